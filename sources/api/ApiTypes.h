@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QString>
+
+#include <array>
+
+namespace api {
+
+// Data texts of a record as the component takes them: Add and Remove carry the first six, SetValues all seven.
+using FirstSixValues = std::array<QString, 6>;
+using AllSevenValues = std::array<QString, 7>;
+
+// The component's boolean: non-zero is true.
+using ComBool = qint16;
+
+// UpdateZone's mode for "store every change".
+inline constexpr qint32 UpdateAllChanges = -1;
+
+}  // namespace api

@@ -1,0 +1,83 @@
+#pragma once
+
+#include "ApiTypes.h"
+#include "platform/ComObject.h"
+
+#include <QString>
+
+#include <memory>
+
+// The interfaces of the server management API component, as far as the client calls them.
+// Out arguments are return values; every failure is thrown as api::ApiError.
+// Objects handed out stay valid as long as the caller holds them.
+
+namespace api {
+
+class _RecordData : public platform::ComObject {
+public:
+    virtual qint32 get_Count() = 0;
+    virtual QString get_Value(qint32 index) = 0;
+    virtual void SetValues(const AllSevenValues& values) = 0;
+};
+
+class _Record : public platform::ComObject {
+public:
+    virtual std::shared_ptr<_RecordData> get_Data() = 0;
+    virtual QString get_Comments() = 0;
+    virtual void put_Comments(const QString& comments) = 0;
+    virtual QString get_Name() = 0;  // full name, without the trailing dot
+    virtual qint32 get_Ttl() = 0;
+    virtual void put_Ttl(qint32 ttl) = 0;
+    virtual QString get_Type() = 0;  // mnemonic
+};
+
+class _RecordList : public platform::ComObject {
+public:
+    virtual std::shared_ptr<_Record> get_Item(qint32 index) = 0;
+    virtual std::shared_ptr<_Record> Add(const QString& name, const QString& type, const FirstSixValues& values) = 0;
+    virtual qint32 get_Count() = 0;
+    virtual void Remove(const QString& name, const QString& type, const FirstSixValues& values) = 0;
+};
+
+class _Zone : public platform::ComObject {
+public:
+    virtual std::shared_ptr<_RecordList> get_Records() = 0;
+    virtual QString get_Name() = 0;
+    virtual QString get_NameServer() = 0;
+    virtual void put_NameServer(const QString& nameServer) = 0;
+    virtual QString get_Hostmaster() = 0;  // an e-mail address
+    virtual void put_Hostmaster(const QString& hostmaster) = 0;
+    virtual QString get_Comments() = 0;
+    virtual void put_Comments(const QString& comments) = 0;
+    virtual qint32 get_MinimumTtl() = 0;
+    virtual void put_MinimumTtl(qint32 ttl) = 0;
+    virtual qint32 get_DefaultTtl() = 0;
+    virtual void put_DefaultTtl(qint32 ttl) = 0;
+    virtual QString get_PrimaryIp() = 0;  // empty unless secondary
+};
+
+class _ZoneListItem : public platform::ComObject {
+public:
+    virtual QString get_PrimaryIp() = 0;
+    virtual ComBool get_Secondary() = 0;
+    virtual QString get_Name() = 0;
+};
+
+class _ZoneList : public platform::ComObject {
+public:
+    virtual qint32 get_Count() = 0;
+    virtual std::shared_ptr<_ZoneListItem> get_Item(qint32 index) = 0;
+};
+
+class _Connection : public platform::ComObject {
+public:
+    virtual void InitConnection(const QString& server, qint32 port, const QString& password) = 0;
+    virtual std::shared_ptr<_Zone> NewZone(const QString& name, const QString& nameServer,
+                                           const QString& hostmaster) = 0;
+    virtual std::shared_ptr<_Zone> GetZone(const QString& name) = 0;
+    virtual std::shared_ptr<_ZoneList> GetZoneList(qint32 groupId) = 0;
+    virtual void DeleteZone(const QString& name) = 0;
+    virtual void UpdateZone(const std::shared_ptr<_Zone>& zone, qint32 mode) = 0;
+};
+
+}  // namespace api

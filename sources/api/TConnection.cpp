@@ -1,0 +1,57 @@
+#include "TConnection.h"
+
+#include "ApiError.h"
+#include "ClassIds.h"
+#include "platform/ComRuntime.h"
+
+namespace api {
+
+QString TConnection::assertionMessage() {
+    return QStringLiteral(
+        "DefaultInterface is NULL. Component is not connected to Server. You must call \"Connect\" or "
+        "\"ConnectTo\" before this operation");
+}
+
+void TConnection::Connect() {
+    if (m_interface) {
+        return;
+    }
+    std::shared_ptr<platform::ComObject> object = platform::ComRuntime::getActiveObject(CLASS_Connection);
+    if (!object) {
+        object = platform::ComRuntime::createInstance(CLASS_Connection);
+    }
+    m_interface = std::dynamic_pointer_cast<_Connection>(object);
+}
+
+void TConnection::Disconnect() { m_interface.reset(); }
+
+std::shared_ptr<_Connection> TConnection::DefaultInterface() {
+    Connect();
+    if (!m_interface) {
+        throw ApiError(assertionMessage());
+    }
+    return m_interface;
+}
+
+void TConnection::InitConnection(const QString& server, qint32 port, const QString& password) {
+    DefaultInterface()->InitConnection(server, port, password);
+}
+
+std::shared_ptr<_Zone> TConnection::NewZone(const QString& name, const QString& nameServer,
+                                            const QString& hostmaster) {
+    return DefaultInterface()->NewZone(name, nameServer, hostmaster);
+}
+
+std::shared_ptr<_Zone> TConnection::GetZone(const QString& name) { return DefaultInterface()->GetZone(name); }
+
+std::shared_ptr<_ZoneList> TConnection::GetZoneList(qint32 groupId) {
+    return DefaultInterface()->GetZoneList(groupId);
+}
+
+void TConnection::DeleteZone(const QString& name) { DefaultInterface()->DeleteZone(name); }
+
+void TConnection::UpdateZone(const std::shared_ptr<_Zone>& zone, qint32 mode) {
+    DefaultInterface()->UpdateZone(zone, mode);
+}
+
+}  // namespace api

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "NamedObjectList.h"
+#include "TDnsZone.h"
+#include "api/TConnection.h"
+#include "platform/TRegExpr.h"
+
+#include <QString>
+
+// The client's connection to one DNS server and the zones of one group. Used on the worker thread only;
+// no error leaves its public operations: they answer false and leave the reason in LastMessage.
+class TDnsObj {
+public:
+    TDnsObj();
+    TDnsObj(const TDnsObj&) = delete;
+    TDnsObj& operator=(const TDnsObj&) = delete;
+    ~TDnsObj();
+
+    api::TConnection Connection;
+    QString Server;
+    QString Port;
+    QString Password;
+    QString LastMessage;
+    quint8 LinkState = 0;  // 0 initial, 1 refused or lost, 2 connection data accepted
+    platform::TRegExpr IpPattern;
+    bool Connected = false;
+    NamedObjectList<TDnsZone> Zones;
+    qint32 GroupId = 0;
+
+    bool Connect(const QString& server, const QString& port, const QString& password);
+    void Disconnect();
+    bool GetAllZone();
+    bool CreateZone(const QString& zoneName, const QString& ip);
+    bool RemoveZone(const QString& zoneName);
+    void ClearZones();
+    void CheckConnectionLost(const QString& errorText);
+};

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "NamedObjectList.h"
+#include "TDataValues.h"
+#include "TDnsRecord.h"
+
+#include <QString>
+
+#include <memory>
+
+namespace api {
+class TConnection;
+class _Zone;
+}  // namespace api
+
+enum class TZoneState : quint8 {
+    Listed = 0,
+    Created = 1,
+    Modified = 2,
+    Saved = 3,
+};
+
+// A zone of the server with its settings and, once loaded, its records. Used on the worker thread only.
+class TDnsZone {
+public:
+    TDnsZone() = default;
+    TDnsZone(const TDnsZone&) = delete;
+    TDnsZone& operator=(const TDnsZone&) = delete;
+    ~TDnsZone();
+
+    api::TConnection* Connection = nullptr;  // borrowed from the connection object
+    QString ZoneName;
+    qint32 DefaultTtl = 86400;
+    qint32 MinimumTtl = 3600;
+    QString Comments;
+    QString NameServer;
+    QString Hostmaster;
+    QString PrimaryIp;
+    bool Secondary = false;
+    TZoneState ZoneState = TZoneState::Listed;
+    NamedObjectList<TDnsRecord> Records;
+
+    void SetZoneName(const QString& name);
+    void SetDefaultTtl(qint32 ttl);
+    void SetMinimumTtl(qint32 ttl);
+    void SetComments(const QString& comments);
+    void SetNameServer(const QString& nameServer);
+    void SetHostmaster(const QString& hostmaster);
+    void SetPrimaryIp(const QString& primaryIp);  // the one setter that leaves ZoneState alone
+    void SetSecondary(bool secondary);
+
+    // Reloads settings and records from the server; component errors pass to the caller.
+    bool GetRecords();
+    // Creates a record on the server and reloads; false for a secondary zone.
+    bool AddRecord(const QString& host, const QString& recordType, const TDataValues& values);
+    // Writes the settings and every pending record change; false for a secondary zone.
+    bool Save();
+    void ApplyRecordChange(const std::shared_ptr<api::_Zone>& zone, TDnsRecord& record);
+    void ClearRecords();
+};

@@ -1,0 +1,7 @@
+#include "ComError.h"
+
+namespace platform {
+
+ComError::ComError(const QString& message) : std::runtime_error(message.toStdString()), m_message(message) {}
+
+}  // namespace platform
