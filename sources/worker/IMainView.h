@@ -1,0 +1,82 @@
+#pragma once
+
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QStringList>
+
+class TDnsRecord;
+
+// What the worker's main-thread procedures may do to the main window. Every call runs on the main thread,
+// only while the worker waits for it. The window copies what it shows: it keeps record pointers only as
+// row identities and never reads a record through them.
+class IMainView {
+public:
+    struct ZoneNode {
+        QString name;
+        bool secondary = false;  // image 1 instead of image 0
+    };
+
+    struct RecordRow {
+        const TDnsRecord* record = nullptr;  // identity of the row; never dereferenced by the window
+        QString name;
+        QString type;
+        QString data;  // the first FieldCount values joined with ","
+    };
+
+    struct ZoneSettings {
+        QString defaultTtl;
+        QString minimumTtl;
+        QString comments;
+        QString primaryIp;
+        QString secondaryCaption;  // " YES ", "no" or "..."
+    };
+
+    struct ZoneEdits {
+        QString defaultTtl;
+        QString minimumTtl;
+        QString comments;
+    };
+
+    struct RecordEdits {
+        QString ttl;
+        QString comments;
+        QStringList fieldValues;  // value column of the field editor, in row order
+    };
+
+    using FieldRow = QPair<QString, QString>;  // caption, value
+
+    virtual ~IMainView() = default;
+
+    virtual void LogMsg(const QString& message) = 0;
+    // Raises a zone-select request as a click in the zone tree does.
+    virtual void tvZonesClick() = 0;
+
+    // Connection look.
+    virtual void setBodyEnabled(bool enabled) = 0;
+    virtual void setConnectionButtons(bool connectEnabled, bool disconnectEnabled) = 0;
+    virtual void setStatusConnectCaption(const QString& caption) = 0;
+    virtual void setStatusZonesCaption(const QString& caption) = 0;
+
+    // Zone tree: root node i stands for zone i of the zone list.
+    virtual void setZoneNodes(const QList<ZoneNode>& nodes) = 0;  // replaces all nodes in one update
+    virtual void appendZoneNode(const ZoneNode& node) = 0;
+    virtual void selectZoneNode(int index) = 0;
+    virtual void removeZoneNode(int index) = 0;
+    virtual int zoneNodeCount() const = 0;
+    virtual int selectedZoneNode() const = 0;  // -1 when no node is selected
+
+    // Zone settings strip.
+    virtual ZoneEdits zoneEdits() const = 0;
+    virtual void showZoneSettings(const ZoneSettings& settings) = 0;
+
+    // Record list.
+    virtual void setRecordRows(const QList<RecordRow>& rows) = 0;  // replaces all rows in one update
+    virtual void removeRecordRow(const TDnsRecord* record) = 0;
+    virtual const TDnsRecord* selectedRecord() const = 0;  // nullptr when no row with a record is selected
+
+    // Record settings strip and field editor.
+    virtual RecordEdits recordEdits() const = 0;
+    virtual void setRecordBoxes(const QString& ttl, const QString& comments) = 0;
+    virtual void setFieldRows(const QList<FieldRow>& rows) = 0;  // replaces all rows
+};
