@@ -1,0 +1,68 @@
+#pragma once
+
+#include <QString>
+
+#include <atomic>
+#include <chrono>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <thread>
+
+namespace platform {
+
+class SyncChannel;
+
+// Thrown on a thread whose Synchronize call was dropped because the thread has been asked to stop.
+class SyncCancelled : public std::runtime_error {
+public:
+    SyncCancelled();
+};
+
+// A thread that is created suspended and started later, carries a stop request, and can run code on the main
+// (GUI) thread while it waits. The main thread serves those calls from its event loop, so also while a modal
+// dialog is open. Shutdown cannot deadlock: once Terminate() is set, a call that has not begun on the main thread
+// is dropped (the thread gets SyncCancelled), so the main thread may Terminate() and WaitFor() without serving
+// events. A QCoreApplication must exist while the thread runs.
+class TThread {
+public:
+    TThread();
+    TThread(const TThread&) = delete;
+    TThread& operator=(const TThread&) = delete;
+    // Terminates and waits. A derived class whose Execute() uses its own members must do both in its own
+    // destructor, before those members go.
+    virtual ~TThread();
+
+    // Runs Execute() on a new thread; later calls do nothing. A derived class that wants to run at once calls
+    // Start() at the end of its own constructor, never earlier (Execute() is not there before).
+    void Start();
+    // Sets the stop request and drops a Synchronize call that is still waiting for the main thread.
+    void Terminate();
+    bool Terminated() const { return m_terminated.load(std::memory_order_acquire); }
+    // Waits until Execute() has returned (at once when never started). On the main thread it keeps serving the
+    // thread's Synchronize calls meanwhile.
+    void WaitFor();
+    bool Finished() const;
+    // What escaped Execute(), if anything.
+    std::exception_ptr FatalException() const;
+
+protected:
+    virtual void Execute() = 0;
+
+    // Runs fn on the main thread and waits for it; an exception thrown by fn is thrown here again. On the main
+    // thread itself fn runs directly. Throws SyncCancelled when the stop request is or becomes set before fn began.
+    void Synchronize(const std::function<void()>& fn);
+    // Sleeps for the given time or until the stop request is set; true when the full time has passed.
+    bool SleepUnlessTerminated(std::chrono::milliseconds duration);
+
+private:
+    void run();
+
+    std::atomic<bool> m_terminated{false};
+    std::shared_ptr<SyncChannel> m_channel;  // shared with the calls queued on the main thread
+    std::thread m_thread;
+    std::exception_ptr m_fatalException;  // written by the thread before it reports itself finished
+};
+
+}  // namespace platform

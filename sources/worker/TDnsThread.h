@@ -1,0 +1,104 @@
+#pragma once
+
+#include "IMainView.h"
+#include "model/TDataValues.h"
+#include "model/TDnsObj.h"
+#include "platform/TThread.h"
+
+#include <QString>
+
+#include <mutex>
+
+class TDnsZone;
+class TDnsRecord;
+
+// The background worker: owns the server connection and serves the window's requests one after the other,
+// in a fixed order, every 200 ms. The window raises requests only through the Request*/Queue* functions
+// (thread-safe); results reach the window through procedures run on the main thread while the worker waits.
+class TDnsThread : public platform::TThread {
+public:
+    TDnsThread(IMainView& view, bool createSuspended);
+    ~TDnsThread() override;
+
+    // Request slots. Guarded by m_requestMutex: written only through the functions below, read and cleared by
+    // the worker. A flag or a non-empty marker text means the request is pending.
+    bool ConnectRequested = false;
+    bool DisconnectRequested = false;
+    bool ZoneSelectRequested = false;
+    bool RecordSelectRequested = false;
+    bool RefreshRequested = false;
+    QString ConnServer;
+    QString ConnPort;
+    QString ConnPassword;  // never logged
+    QString StatusText;    // worker's (or a main-thread procedure's) next log line; read by LogStatus
+    QString ZoneToRemove;
+    QString NewZoneName;
+    QString NewZoneIp;
+    QString ZoneToSave;
+    QString NewRecordName;
+    QString NewRecordType;
+    TDataValues NewRecordValues;
+    TDnsObj Dns;                        // used by the worker thread only (and by main-thread procedures)
+    TDnsZone* CurrentZone = nullptr;    // the zone whose records the record list shows; never dangling
+    qint32 GroupId = 0;
+    bool SaveRecordRequested = false;
+    bool RemoveRecordRequested = false;
+
+    // Called by the window on the main thread; each stores its arguments and returns at once.
+    void RequestConnect(const QString& server, const QString& port, const QString& password);
+    void RequestDisconnect();
+    void RequestZoneSelect();
+    void RequestRecordSelect();
+    void RequestRefresh(qint32 groupId);
+    void RequestSaveRecord();
+    void RequestRemoveRecord();
+    void QueueZoneCreate(const QString& name, const QString& ip);
+    void QueueZoneRemove(const QString& name);
+    void QueueZoneSave(const QString& name);
+    void QueueRecordCreate(const QString& name, const QString& type, const TDataValues& values);
+
+protected:
+    void Execute() override;
+
+private:
+    void runPass();
+    bool isPending(const bool& flag);
+    bool isPending(const QString& marker);
+    void reportPassError(const std::exception_ptr& error);
+    void logText(const QString& text);
+    void logNotConnected(const QString& requestWords);
+
+    // Connection requests.
+    void DoConnect();
+    void DoDisconnect();
+    void DoRefresh();
+    void LogStatus();
+    void ShowConnected();
+    void ShowDisconnected();
+    void FillZoneTree();
+
+    // Zone and record requests.
+    void DoSelectZone();
+    void ShowZone();
+    void DoSelectRecord();
+    void DoCreateZone();
+    void ShowZoneCreated(const QString& zoneName);
+    void DoRemoveZone();
+    void ShowZoneRemoved(int position);
+    void DoSaveZone();
+    void DoCreateRecord();
+    void ReloadSelectedZone();
+    void DoSaveRecord();
+    void DoRemoveRecord();
+    void ShowRecordRemoved(const TDnsRecord* record);
+
+    // Freed-record safety.
+    TDnsZone* zoneAtNode(int position) const;
+    void forgetCurrentZoneIfFreed();
+    void clearRecordPanes();
+    void clearRecordPanesIfShown(const TDnsZone* zone);
+
+    IMainView& m_view;
+    std::mutex m_requestMutex;
+    quint64 m_newZoneSerial = 0;  // guarded by m_requestMutex; tells a re-raised create-zone request apart
+};
