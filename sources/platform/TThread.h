@@ -62,6 +62,7 @@ private:
     std::atomic<bool> m_terminated{false};
     std::shared_ptr<SyncChannel> m_channel;  // shared with the calls queued on the main thread
     std::thread m_thread;
+    bool m_started = false;  // main-thread side only
     std::exception_ptr m_fatalException;  // written by the thread before it reports itself finished
 };
 

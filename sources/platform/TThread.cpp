@@ -1,0 +1,197 @@
+#include "TThread.h"
+
+#include "ThreadStop.h"
+
+#include <QCoreApplication>
+#include <QMetaObject>
+#include <QThread>
+
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+
+namespace platform {
+
+SyncCancelled::SyncCancelled() : std::runtime_error("the thread is stopping; its call to the main thread was dropped") {}
+
+// The meeting point of one thread and the main thread. Queued main-thread calls hold it too, so a call that the
+// event loop delivers after the thread object has gone finds only dropped or finished work.
+class SyncChannel {
+public:
+    enum class CallState { Pending, Running, Done, Cancelled };
+
+    struct Call {
+        std::function<void()> fn;
+        CallState state = CallState::Pending;
+        std::exception_ptr error;
+    };
+
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::deque<std::shared_ptr<Call>> queue;  // guarded by mutex
+    bool stopping = false;                    // guarded by mutex
+    bool finished = false;                    // guarded by mutex
+
+    // Main thread: runs every call that is still pending.
+    void serveQueued() {
+        std::unique_lock lock(mutex);
+        while (!queue.empty()) {
+            std::shared_ptr<Call> call = queue.front();
+            queue.pop_front();
+            if (call->state != CallState::Pending) {
+                continue;
+            }
+            call->state = CallState::Running;
+            lock.unlock();
+            try {
+                call->fn();
+            } catch (...) {
+                call->error = std::current_exception();
+            }
+            lock.lock();
+            call->state = CallState::Done;
+            changed.notify_all();
+        }
+    }
+
+    // With mutex held.
+    bool hasPendingCall() const {
+        for (const std::shared_ptr<Call>& call : queue) {
+            if (call->state == CallState::Pending) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    // With mutex held: calls that have not begun will never run.
+    void cancelPending() {
+        for (const std::shared_ptr<Call>& call : queue) {
+            if (call->state == CallState::Pending) {
+                call->state = CallState::Cancelled;
+                call->fn = nullptr;  // may hold references into the waiting thread's stack
+            }
+        }
+        queue.clear();
+    }
+};
+
+namespace {
+
+bool onMainThread() {
+    const QCoreApplication* app = QCoreApplication::instance();
+    return app != nullptr && QThread::currentThread() == app->thread();
+}
+
+}  // namespace
+
+TThread::TThread() : m_channel(std::make_shared<SyncChannel>()) {}
+
+TThread::~TThread() {
+    Terminate();
+    if (m_thread.joinable() && m_thread.get_id() == std::this_thread::get_id()) {
+        m_thread.detach();  // destroyed from its own Execute(): nobody is left to join it
+        return;
+    }
+    WaitFor();
+}
+
+void TThread::Start() {
+    if (m_started) {
+        return;
+    }
+    m_started = true;
+    m_thread = std::thread([this] { run(); });
+}
+
+void TThread::Terminate() {
+    m_terminated.store(true, std::memory_order_release);
+    std::lock_guard lock(m_channel->mutex);
+    m_channel->stopping = true;
+    m_channel->cancelPending();
+    m_channel->changed.notify_all();
+}
+
+void TThread::WaitFor() {
+    if (!m_thread.joinable() || m_thread.get_id() == std::this_thread::get_id()) {
+        return;
+    }
+    if (onMainThread()) {
+        // The thread may be waiting for us: serve its calls until it has finished.
+        std::unique_lock lock(m_channel->mutex);
+        while (!m_channel->finished) {
+            m_channel->changed.wait(lock, [this] { return m_channel->finished || m_channel->hasPendingCall(); });
+            if (!m_channel->finished) {
+                lock.unlock();
+                m_channel->serveQueued();
+                lock.lock();
+            }
+        }
+    }
+    m_thread.join();
+}
+
+bool TThread::Finished() const {
+    std::lock_guard lock(m_channel->mutex);
+    return m_channel->finished;
+}
+
+std::exception_ptr TThread::FatalException() const {
+    std::lock_guard lock(m_channel->mutex);
+    return m_channel->finished ? m_fatalException : nullptr;
+}
+
+void TThread::Synchronize(const std::function<void()>& fn) {
+    if (onMainThread()) {
+        fn();
+        return;
+    }
+    QCoreApplication* app = QCoreApplication::instance();
+    if (app == nullptr) {
+        throw std::logic_error("Synchronize needs an application object on the main thread");
+    }
+    auto call = std::make_shared<SyncChannel::Call>();
+    call->fn = fn;
+    {
+        std::lock_guard lock(m_channel->mutex);
+        if (m_channel->stopping) {
+            throw SyncCancelled();
+        }
+        m_channel->queue.push_back(call);
+    }
+    std::shared_ptr<SyncChannel> channel = m_channel;
+    QMetaObject::invokeMethod(app, [channel] { channel->serveQueued(); }, Qt::QueuedConnection);
+
+    std::unique_lock lock(m_channel->mutex);
+    m_channel->changed.wait(lock, [&call] {
+        return call->state == SyncChannel::CallState::Done || call->state == SyncChannel::CallState::Cancelled;
+    });
+    if (call->state == SyncChannel::CallState::Cancelled) {
+        throw SyncCancelled();
+    }
+    if (call->error) {
+        std::rethrow_exception(call->error);
+    }
+}
+
+bool TThread::SleepUnlessTerminated(std::chrono::milliseconds duration) {
+    std::unique_lock lock(m_channel->mutex);
+    return !m_channel->changed.wait_for(lock, duration, [this] { return m_channel->stopping; });
+}
+
+void TThread::run() {
+    ThreadStop::install(&m_terminated);
+    std::exception_ptr fatal;
+    try {
+        Execute();
+    } catch (...) {
+        fatal = std::current_exception();
+    }
+    ThreadStop::install(nullptr);
+    std::lock_guard lock(m_channel->mutex);
+    m_fatalException = fatal;
+    m_channel->finished = true;
+    m_channel->changed.notify_all();
+}
+
+}  // namespace platform
