@@ -1,0 +1,88 @@
+#pragma once
+
+#include "FakeContent.h"
+#include "api/Interfaces.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+class FakeState;
+
+// An in-memory stand-in for the server management API component that behaves like a small server and records
+// every call in order as text, e.g. "GetZone(example.com)", "Add(www.example.com,A,1.2.3.4,,,,,)",
+// "SetValues(a,b,c,d,e,f,g)", "UpdateZone(-1)", "put_Comments(x)". Getters are recorded too; writes() keeps only
+// the calls that change something. A failing call is recorded before it throws.
+//
+// Server behaviour: GetZone hands out a private snapshot of the zone; puts, Add, Remove and SetValues change only
+// that snapshot; UpdateZone commits it (a snapshot from NewZone creates the zone, in the group last listed).
+// Records keep their order; Remove closes the gap. Names are matched ignoring letter case.
+//
+// Thread-safe: every call and every accessor takes one mutex.
+class FakeComponent : public api::_Connection {
+public:
+    FakeComponent();
+    ~FakeComponent() override;
+
+    // Registers a new fake as the running object of api::CLASS_Connection.
+    static std::shared_ptr<FakeComponent> install();
+    static void uninstall();
+
+    // _Connection
+    void InitConnection(const QString& server, qint32 port, const QString& password) override;
+    std::shared_ptr<api::_Zone> NewZone(const QString& name, const QString& nameServer,
+                                        const QString& hostmaster) override;
+    std::shared_ptr<api::_Zone> GetZone(const QString& name) override;
+    std::shared_ptr<api::_ZoneList> GetZoneList(qint32 groupId) override;
+    void DeleteZone(const QString& name) override;
+    void UpdateZone(const std::shared_ptr<api::_Zone>& zone, qint32 mode) override;
+
+    // Seeding; none of these is recorded. A primary zone gets "ns1." + name and "hostmaster@" + name.
+    void addZone(const QString& name, qint32 group = 0, bool secondary = false, const QString& primaryIp = {});
+    // Adds the SOA and apex NS records that a newly created zone has.
+    void addSoaAndNs(const QString& zone);
+    void addRecord(const QString& zone, const QString& name, const QString& type, qint32 ttl, const QString& comment,
+                   const QStringList& values);
+    void setZoneComments(const QString& zone, const QString& comments);
+    void setZoneTtls(const QString& zone, qint32 defaultTtl, qint32 minimumTtl);
+    void setZoneServerNames(const QString& zone, const QString& nameServer, const QString& hostmaster);
+
+    // Failures: operation is a method name ("UpdateZone", "get_Item") or one qualified by its interface
+    // ("Connection", "ZoneList", "ZoneListItem", "Zone", "RecordList", "Record", "RecordData"), e.g.
+    // "RecordList.get_Item"; "*" is every call. Each throws api::ApiError(message).
+    void failNext(const QString& operation, const QString& message);
+    void failAlways(const QString& operation, const QString& message);
+    // The next passingCalls matching calls succeed, the one after throws (once).
+    void failAfter(const QString& operation, int passingCalls, const QString& message);
+    void clearFailures();
+    // Matching calls sleep this long (without holding the fake's lock) before they act; 0 removes the delay.
+    void setDelay(const QString& operation, int milliseconds);
+
+    // Call log.
+    QStringList calls() const;
+    QStringList writes() const;
+    // Each call prefixed by the object it was made on, e.g. "Record(example.com#2).put_Comments(x)".
+    QStringList detailedCalls() const;
+    // How many recorded calls begin with prefix, e.g. "UpdateZone(" or "GetZoneList(".
+    int countCalls(const QString& prefix) const;
+    void clearCalls();
+
+    // Server state.
+    QStringList zoneNames() const;
+    std::optional<FakeZoneContent> zone(const QString& name) const;
+    std::vector<FakeRecordContent> records(const QString& zone) const;
+    int initCount() const;
+    QString initServer() const;
+    qint32 initPort() const;
+    QString initPassword() const;
+
+private:
+    std::unique_lock<std::mutex> enter(const QString& operation, const QString& text, bool isWrite);
+    FakeZoneContent& seededZone(const QString& name);
+
+    std::shared_ptr<FakeState> m_state;
+};

@@ -1,0 +1,63 @@
+#include "FakeRecordListObject.h"
+
+#include "FakeCallText.h"
+#include "FakeRecordDataObject.h"
+#include "FakeRecordObject.h"
+#include "api/ApiError.h"
+
+#include <algorithm>
+
+FakeRecordListObject::FakeRecordListObject(std::shared_ptr<FakeState> state, std::shared_ptr<FakeZoneSnapshot> snapshot)
+    : m_state(std::move(state)), m_snapshot(std::move(snapshot)) {}
+
+std::unique_lock<std::mutex> FakeRecordListObject::enter(const QString& operation, const QString& text, bool isWrite) {
+    const QString target = u"Records(" + m_snapshot->content.name + u')';
+    return m_state->enter(QStringLiteral("RecordList"), target, operation, text, isWrite);
+}
+
+std::shared_ptr<api::_Record> FakeRecordListObject::get_Item(qint32 index) {
+    auto lock = enter(QStringLiteral("get_Item"), fakeCallText(QStringLiteral("get_Item"), {QString::number(index)}));
+    FakeRecordObject::recordAt(*m_snapshot, index);
+    return std::make_shared<FakeRecordObject>(m_state, m_snapshot, index);
+}
+
+std::shared_ptr<api::_Record> FakeRecordListObject::Add(const QString& name, const QString& type,
+                                                        const api::FirstSixValues& values) {
+    auto lock =
+        enter(QStringLiteral("Add"), fakeCallText(QStringLiteral("Add"), fakeArguments(name, type, values)), true);
+    FakeZoneContent& zone = m_snapshot->content;
+    zone.records.push_back(
+        FakeRecordContent{name, type, zone.defaultTtl, QString(), FakeRecordDataObject::storedValues(values)});
+    return std::make_shared<FakeRecordObject>(m_state, m_snapshot, static_cast<qint32>(zone.records.size() - 1));
+}
+
+qint32 FakeRecordListObject::get_Count() {
+    auto lock = enter(QStringLiteral("get_Count"), fakeCallText(QStringLiteral("get_Count")));
+    return static_cast<qint32>(m_snapshot->content.records.size());
+}
+
+bool FakeRecordListObject::sameRecord(const FakeRecordContent& record, const QString& name, const QString& type,
+                                      const api::FirstSixValues& values) {
+    if (record.name.compare(name, Qt::CaseInsensitive) != 0 || record.type != type) {
+        return false;
+    }
+    for (qsizetype i = 0; i < qsizetype(values.size()); ++i) {
+        if (record.values.value(i) != values[static_cast<size_t>(i)]) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void FakeRecordListObject::Remove(const QString& name, const QString& type, const api::FirstSixValues& values) {
+    auto lock = enter(QStringLiteral("Remove"),
+                      fakeCallText(QStringLiteral("Remove"), fakeArguments(name, type, values)), true);
+    std::vector<FakeRecordContent>& records = m_snapshot->content.records;
+    const auto found = std::find_if(records.begin(), records.end(), [&](const FakeRecordContent& record) {
+        return sameRecord(record, name, type, values);
+    });
+    if (found == records.end()) {
+        throw api::ApiError(u"No record " + name + u' ' + type + u" with these data to remove");
+    }
+    records.erase(found);
+}

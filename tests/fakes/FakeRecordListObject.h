@@ -1,0 +1,27 @@
+#pragma once
+
+#include "FakeState.h"
+#include "api/Interfaces.h"
+
+#include <memory>
+
+// The records of a zone object's snapshot. Add appends; Remove takes out the first record with the given name,
+// type and first six data texts and closes the gap.
+class FakeRecordListObject : public api::_RecordList {
+public:
+    FakeRecordListObject(std::shared_ptr<FakeState> state, std::shared_ptr<FakeZoneSnapshot> snapshot);
+
+    std::shared_ptr<api::_Record> get_Item(qint32 index) override;
+    std::shared_ptr<api::_Record> Add(const QString& name, const QString& type,
+                                      const api::FirstSixValues& values) override;
+    qint32 get_Count() override;
+    void Remove(const QString& name, const QString& type, const api::FirstSixValues& values) override;
+
+private:
+    std::unique_lock<std::mutex> enter(const QString& operation, const QString& text, bool isWrite = false);
+    static bool sameRecord(const FakeRecordContent& record, const QString& name, const QString& type,
+                           const api::FirstSixValues& values);
+
+    std::shared_ptr<FakeState> m_state;
+    std::shared_ptr<FakeZoneSnapshot> m_snapshot;
+};

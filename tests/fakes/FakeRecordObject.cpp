@@ -1,0 +1,62 @@
+#include "FakeRecordObject.h"
+
+#include "FakeCallText.h"
+#include "FakeRecordDataObject.h"
+#include "api/ApiError.h"
+
+FakeRecordObject::FakeRecordObject(std::shared_ptr<FakeState> state, std::shared_ptr<FakeZoneSnapshot> snapshot,
+                                   qint32 index)
+    : m_state(std::move(state)), m_snapshot(std::move(snapshot)), m_index(index) {}
+
+FakeRecordContent& FakeRecordObject::recordAt(FakeZoneSnapshot& snapshot, qint32 index) {
+    if (index < 0 || index >= static_cast<qint32>(snapshot.content.records.size())) {
+        throw api::ApiError(u"Record index out of range: " + QString::number(index));
+    }
+    return snapshot.content.records[static_cast<size_t>(index)];
+}
+
+QString FakeRecordObject::targetName(const FakeZoneSnapshot& snapshot, qint32 index) {
+    return snapshot.content.name + u'#' + QString::number(index);
+}
+
+std::unique_lock<std::mutex> FakeRecordObject::enter(const QString& operation, const QString& text, bool isWrite) {
+    // The snapshot's name is only read here; it never changes after the snapshot is made.
+    const QString target = u"Record(" + targetName(*m_snapshot, m_index) + u')';
+    return m_state->enter(QStringLiteral("Record"), target, operation, text, isWrite);
+}
+
+std::shared_ptr<api::_RecordData> FakeRecordObject::get_Data() {
+    auto lock = enter(QStringLiteral("get_Data"), fakeCallText(QStringLiteral("get_Data")));
+    recordAt(*m_snapshot, m_index);
+    return std::make_shared<FakeRecordDataObject>(m_state, m_snapshot, m_index);
+}
+
+QString FakeRecordObject::get_Comments() {
+    auto lock = enter(QStringLiteral("get_Comments"), fakeCallText(QStringLiteral("get_Comments")));
+    return recordAt(*m_snapshot, m_index).comment;
+}
+
+void FakeRecordObject::put_Comments(const QString& comments) {
+    auto lock = enter(QStringLiteral("put_Comments"), fakeCallText(QStringLiteral("put_Comments"), {comments}), true);
+    recordAt(*m_snapshot, m_index).comment = comments;
+}
+
+QString FakeRecordObject::get_Name() {
+    auto lock = enter(QStringLiteral("get_Name"), fakeCallText(QStringLiteral("get_Name")));
+    return recordAt(*m_snapshot, m_index).name;
+}
+
+qint32 FakeRecordObject::get_Ttl() {
+    auto lock = enter(QStringLiteral("get_Ttl"), fakeCallText(QStringLiteral("get_Ttl")));
+    return recordAt(*m_snapshot, m_index).ttl;
+}
+
+void FakeRecordObject::put_Ttl(qint32 ttl) {
+    auto lock = enter(QStringLiteral("put_Ttl"), fakeCallText(QStringLiteral("put_Ttl"), {QString::number(ttl)}), true);
+    recordAt(*m_snapshot, m_index).ttl = ttl;
+}
+
+QString FakeRecordObject::get_Type() {
+    auto lock = enter(QStringLiteral("get_Type"), fakeCallText(QStringLiteral("get_Type")));
+    return recordAt(*m_snapshot, m_index).type;
+}

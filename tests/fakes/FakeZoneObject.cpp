@@ -1,0 +1,82 @@
+#include "FakeZoneObject.h"
+
+#include "FakeCallText.h"
+#include "FakeRecordListObject.h"
+
+FakeZoneObject::FakeZoneObject(std::shared_ptr<FakeState> state, std::shared_ptr<FakeZoneSnapshot> snapshot)
+    : m_state(std::move(state)), m_snapshot(std::move(snapshot)) {}
+
+std::unique_lock<std::mutex> FakeZoneObject::enterGet(const QString& operation) {
+    const QString target = u"Zone(" + m_snapshot->content.name + u')';
+    return m_state->enter(QStringLiteral("Zone"), target, operation, fakeCallText(operation), false);
+}
+
+std::unique_lock<std::mutex> FakeZoneObject::enterPut(const QString& operation, const QString& argument) {
+    const QString target = u"Zone(" + m_snapshot->content.name + u')';
+    return m_state->enter(QStringLiteral("Zone"), target, operation, fakeCallText(operation, {argument}), true);
+}
+
+std::shared_ptr<api::_RecordList> FakeZoneObject::get_Records() {
+    auto lock = enterGet(QStringLiteral("get_Records"));
+    return std::make_shared<FakeRecordListObject>(m_state, m_snapshot);
+}
+
+QString FakeZoneObject::get_Name() {
+    auto lock = enterGet(QStringLiteral("get_Name"));
+    return m_snapshot->content.name;
+}
+
+QString FakeZoneObject::get_NameServer() {
+    auto lock = enterGet(QStringLiteral("get_NameServer"));
+    return m_snapshot->content.nameServer;
+}
+
+void FakeZoneObject::put_NameServer(const QString& nameServer) {
+    auto lock = enterPut(QStringLiteral("put_NameServer"), nameServer);
+    m_snapshot->content.nameServer = nameServer;
+}
+
+QString FakeZoneObject::get_Hostmaster() {
+    auto lock = enterGet(QStringLiteral("get_Hostmaster"));
+    return m_snapshot->content.hostmaster;
+}
+
+void FakeZoneObject::put_Hostmaster(const QString& hostmaster) {
+    auto lock = enterPut(QStringLiteral("put_Hostmaster"), hostmaster);
+    m_snapshot->content.hostmaster = hostmaster;
+}
+
+QString FakeZoneObject::get_Comments() {
+    auto lock = enterGet(QStringLiteral("get_Comments"));
+    return m_snapshot->content.comments;
+}
+
+void FakeZoneObject::put_Comments(const QString& comments) {
+    auto lock = enterPut(QStringLiteral("put_Comments"), comments);
+    m_snapshot->content.comments = comments;
+}
+
+qint32 FakeZoneObject::get_MinimumTtl() {
+    auto lock = enterGet(QStringLiteral("get_MinimumTtl"));
+    return m_snapshot->content.minimumTtl;
+}
+
+void FakeZoneObject::put_MinimumTtl(qint32 ttl) {
+    auto lock = enterPut(QStringLiteral("put_MinimumTtl"), QString::number(ttl));
+    m_snapshot->content.minimumTtl = ttl;
+}
+
+qint32 FakeZoneObject::get_DefaultTtl() {
+    auto lock = enterGet(QStringLiteral("get_DefaultTtl"));
+    return m_snapshot->content.defaultTtl;
+}
+
+void FakeZoneObject::put_DefaultTtl(qint32 ttl) {
+    auto lock = enterPut(QStringLiteral("put_DefaultTtl"), QString::number(ttl));
+    m_snapshot->content.defaultTtl = ttl;
+}
+
+QString FakeZoneObject::get_PrimaryIp() {
+    auto lock = enterGet(QStringLiteral("get_PrimaryIp"));
+    return m_snapshot->content.primaryIp;
+}
