@@ -108,14 +108,18 @@ void FakeComponent::UpdateZone(const std::shared_ptr<api::_Zone>& zone, qint32 m
         if (stored) {
             throw api::ApiError(u"Zone " + snapshot.content.name + u" already exists");
         }
-        m_state->zones.push_back(snapshot.content);
+        m_state->zones.push_back(snapshot.committed());
+        snapshot.content = m_state->zones.back();
+        snapshot.removedIndexes.clear();
         snapshot.isNew = false;
         return;
     }
     if (!stored) {
         throw api::ApiError(u"Zone " + snapshot.content.name + u" not found");
     }
-    *stored = snapshot.content;
+    *stored = snapshot.committed();
+    snapshot.content = *stored;
+    snapshot.removedIndexes.clear();
 }
 
 FakeZoneContent& FakeComponent::seededZone(const QString& name) {

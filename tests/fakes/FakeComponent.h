@@ -20,7 +20,8 @@ class FakeState;
 //
 // Server behaviour: GetZone hands out a private snapshot of the zone; puts, Add, Remove and SetValues change only
 // that snapshot; UpdateZone commits it (a snapshot from NewZone creates the zone, in the group last listed).
-// Records keep their order; Remove closes the gap. Names are matched ignoring letter case.
+// Records keep their order; a removal keeps the positions as read until UpdateZone, which closes the gap.
+// Names are matched ignoring letter case.
 //
 // Thread-safe: every call and every accessor takes one mutex.
 class FakeComponent : public api::_Connection {

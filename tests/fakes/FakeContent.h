@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <algorithm>
 #include <vector>
 
 // What the fake server holds for one record: up to nine data texts (more than a client reads).
@@ -29,7 +30,29 @@ struct FakeZoneContent {
 };
 
 // A zone object handed to a client: a private copy that UpdateZone commits to the server.
+// Like a server transaction, a removal keeps the positions of the other records as read until the commit, which
+// closes the gaps: a client may address records by position after removing an earlier one.
 struct FakeZoneSnapshot {
     FakeZoneContent content;
-    bool isNew = false;  // made by NewZone and not yet committed
+    bool isNew = false;                  // made by NewZone and not yet committed
+    std::vector<size_t> removedIndexes;  // records removed in this snapshot, still in place until UpdateZone
+
+    bool isRemoved(size_t index) const;
+    // The content as UpdateZone stores it: removed records gone.
+    FakeZoneContent committed() const;
 };
+
+inline bool FakeZoneSnapshot::isRemoved(size_t index) const {
+    return std::find(removedIndexes.begin(), removedIndexes.end(), index) != removedIndexes.end();
+}
+
+inline FakeZoneContent FakeZoneSnapshot::committed() const {
+    FakeZoneContent result = content;
+    result.records.clear();
+    for (size_t i = 0; i < content.records.size(); ++i) {
+        if (!isRemoved(i)) {
+            result.records.push_back(content.records[i]);
+        }
+    }
+    return result;
+}

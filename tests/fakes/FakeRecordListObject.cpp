@@ -5,8 +5,6 @@
 #include "FakeRecordObject.h"
 #include "api/ApiError.h"
 
-#include <algorithm>
-
 FakeRecordListObject::FakeRecordListObject(std::shared_ptr<FakeState> state, std::shared_ptr<FakeZoneSnapshot> snapshot)
     : m_state(std::move(state)), m_snapshot(std::move(snapshot)) {}
 
@@ -52,12 +50,12 @@ bool FakeRecordListObject::sameRecord(const FakeRecordContent& record, const QSt
 void FakeRecordListObject::Remove(const QString& name, const QString& type, const api::FirstSixValues& values) {
     auto lock = enter(QStringLiteral("Remove"),
                       fakeCallText(QStringLiteral("Remove"), fakeArguments(name, type, values)), true);
-    std::vector<FakeRecordContent>& records = m_snapshot->content.records;
-    const auto found = std::find_if(records.begin(), records.end(), [&](const FakeRecordContent& record) {
-        return sameRecord(record, name, type, values);
-    });
-    if (found == records.end()) {
-        throw api::ApiError(u"No record " + name + u' ' + type + u" with these data to remove");
+    const std::vector<FakeRecordContent>& records = m_snapshot->content.records;
+    for (size_t i = 0; i < records.size(); ++i) {
+        if (!m_snapshot->isRemoved(i) && sameRecord(records[i], name, type, values)) {
+            m_snapshot->removedIndexes.push_back(i);
+            return;
+        }
     }
-    records.erase(found);
+    throw api::ApiError(u"No record " + name + u' ' + type + u" with these data to remove");
 }

@@ -5,8 +5,8 @@
 
 #include <memory>
 
-// The records of a zone object's snapshot. Add appends; Remove takes out the first record with the given name,
-// type and first six data texts and closes the gap.
+// The records of a zone object's snapshot. Add appends; Remove marks the first record with the given name, type
+// and first six data texts; UpdateZone drops it and closes the gap.
 class FakeRecordListObject : public api::_RecordList {
 public:
     FakeRecordListObject(std::shared_ptr<FakeState> state, std::shared_ptr<FakeZoneSnapshot> snapshot);

@@ -42,11 +42,11 @@ private slots:
         QCOMPARE(records.size(), size_t(2));
         QCOMPARE(records[0].values, QStringList{u"9.9.9.9"_s});
         QCOMPARE(records[1].name, u"mail.example.com"_s);
-        QCOMPARE(fake.writes(), (QStringList{u"Add(mail.example.com,A,5.6.7.8,,,,,)"_s,
-                                             u"SetValues(9.9.9.9,,,,,,)"_s, u"UpdateZone(-1)"_s}));
+        QCOMPARE(fake.writes(), (QStringList{u"Add(mail.example.com,A,5.6.7.8,,,,,)"_s, u"SetValues(9.9.9.9,,,,,,)"_s,
+                                             u"UpdateZone(-1)"_s}));
     }
 
-    void removeClosesTheGap() {
+    void removalKeepsPositionsUntilTheCommitClosesTheGap() {
         FakeComponent fake;
         fake.addZone(u"example.com"_s);
         for (const QString& ip : {u"1.1.1.1"_s, u"2.2.2.2"_s, u"3.3.3.3"_s}) {
@@ -54,10 +54,17 @@ private slots:
         }
         auto zone = fake.GetZone(u"example.com"_s);
         zone->get_Records()->Remove(u"www.example.com"_s, u"A"_s, {u"2.2.2.2"_s});
-        QCOMPARE(zone->get_Records()->get_Count(), 2);
-        QCOMPARE(zone->get_Records()->get_Item(1)->get_Data()->get_Value(0), u"3.3.3.3"_s);
         QVERIFY_THROWS_EXCEPTION(api::ApiError,
                                  zone->get_Records()->Remove(u"www.example.com"_s, u"A"_s, {u"2.2.2.2"_s}));
+        zone->get_Records()->get_Item(2)->put_Ttl(60);
+        fake.UpdateZone(zone, -1);
+
+        QCOMPARE(zone->get_Records()->get_Count(), 2);
+        QCOMPARE(zone->get_Records()->get_Item(1)->get_Data()->get_Value(0), u"3.3.3.3"_s);
+        const auto records = fake.records(u"example.com"_s);
+        QCOMPARE(records.size(), size_t(2));
+        QCOMPARE(records[1].values, QStringList{u"3.3.3.3"_s});
+        QCOMPARE(records[1].ttl, 60);
     }
 
     void newZoneIsCreatedByUpdateZoneInTheGroupLastListed() {
