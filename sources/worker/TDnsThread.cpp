@@ -1,0 +1,677 @@
+#include "TDnsThread.h"
+
+#include "ConvertError.h"
+#include "model/TDnsRecord.h"
+#include "model/TDnsZone.h"
+#include "platform/ComError.h"
+#include "platform/ComRuntime.h"
+
+#include <QStringList>
+
+#include <chrono>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr std::chrono::milliseconds kPassPause{200};
+
+QString errorMessage(const std::exception_ptr& error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const platform::ComError& e) {
+        return e.message();
+    } catch (const ConvertError& e) {
+        return e.message();
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return u"Unknown error"_s;
+    }
+}
+
+// The "Data" cell: the type's fields joined with "," and nothing else.
+QString joinedData(const TDnsRecord& record) {
+    QStringList values;
+    for (qint32 i = 0; i < record.FieldCount; ++i) {
+        values << record.GetValue(i);
+    }
+    return values.join(u',');
+}
+
+// Records that a successful save of zone will free, apart from except.
+bool savesDropRecords(const TDnsZone& zone, const TDnsRecord* except) {
+    for (const auto& entry : zone.Records) {
+        if (entry.object.get() != except && entry.object->RecordState == TRecordState::Deleted) {
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+TDnsThread::TDnsThread(IMainView& view, bool createSuspended) : m_view(view) {
+    if (!createSuspended) {
+        Start();
+    }
+}
+
+TDnsThread::~TDnsThread() {
+    // The loop must be gone before the connection object it uses.
+    Terminate();
+    WaitFor();
+    Dns.Disconnect();
+}
+
+// ---- Requests raised by the window -------------------------------------------------------------------------
+
+void TDnsThread::RequestConnect(const QString& server, const QString& port, const QString& password) {
+    std::lock_guard lock(m_requestMutex);
+    ConnServer = server;
+    ConnPort = port;
+    ConnPassword = password;
+    ConnectRequested = true;
+}
+
+void TDnsThread::RequestDisconnect() {
+    std::lock_guard lock(m_requestMutex);
+    DisconnectRequested = true;
+}
+
+void TDnsThread::RequestZoneSelect() {
+    std::lock_guard lock(m_requestMutex);
+    ZoneSelectRequested = true;
+}
+
+void TDnsThread::RequestRecordSelect() {
+    std::lock_guard lock(m_requestMutex);
+    RecordSelectRequested = true;
+}
+
+void TDnsThread::RequestRefresh(qint32 groupId) {
+    std::lock_guard lock(m_requestMutex);
+    GroupId = groupId;
+    RefreshRequested = true;
+}
+
+void TDnsThread::RequestSaveRecord() {
+    std::lock_guard lock(m_requestMutex);
+    SaveRecordRequested = true;
+}
+
+void TDnsThread::RequestRemoveRecord() {
+    std::lock_guard lock(m_requestMutex);
+    RemoveRecordRequested = true;
+}
+
+void TDnsThread::QueueZoneCreate(const QString& name, const QString& ip) {
+    std::lock_guard lock(m_requestMutex);
+    NewZoneIp = ip;
+    NewZoneName = name;
+    ++m_newZoneSerial;
+}
+
+void TDnsThread::QueueZoneRemove(const QString& name) {
+    std::lock_guard lock(m_requestMutex);
+    ZoneToRemove = name;
+}
+
+void TDnsThread::QueueZoneSave(const QString& name) {
+    std::lock_guard lock(m_requestMutex);
+    ZoneToSave = name;
+}
+
+void TDnsThread::QueueRecordCreate(const QString& name, const QString& type, const TDataValues& values) {
+    std::lock_guard lock(m_requestMutex);
+    NewRecordType = type;
+    NewRecordValues = values;
+    NewRecordName = name;
+}
+
+// ---- The loop ---------------------------------------------------------------------------------------------
+
+void TDnsThread::Execute() {
+    bool joined = false;
+    try {
+        platform::CoInitializeEx(platform::ApartmentModel::Multithreaded);
+        joined = true;
+    } catch (...) {
+        // Without the apartment every server call fails with its own clear message; the loop still serves.
+    }
+    while (!Terminated()) {
+        try {
+            runPass();
+            SleepUnlessTerminated(kPassPause);
+        } catch (...) {
+            reportPassError(std::current_exception());
+        }
+    }
+    if (joined) {
+        platform::CoUninitialize();
+    }
+}
+
+void TDnsThread::runPass() {
+    if (isPending(ConnectRequested)) {
+        DoConnect();
+    }
+    if (isPending(DisconnectRequested)) {
+        DoDisconnect();
+    }
+    if (isPending(ZoneSelectRequested)) {
+        DoSelectZone();
+    }
+    if (isPending(RecordSelectRequested)) {
+        Synchronize([this] { DoSelectRecord(); });
+    }
+    if (isPending(NewZoneName)) {
+        DoCreateZone();
+    }
+    if (isPending(ZoneToRemove)) {
+        DoRemoveZone();
+    }
+    if (isPending(ZoneToSave)) {
+        DoSaveZone();
+    }
+    if (isPending(NewRecordName)) {
+        DoCreateRecord();
+    }
+    if (isPending(SaveRecordRequested)) {
+        DoSaveRecord();
+    }
+    if (isPending(RemoveRecordRequested)) {
+        DoRemoveRecord();
+    }
+    if (isPending(RefreshRequested)) {
+        DoRefresh();
+    }
+}
+
+bool TDnsThread::isPending(const bool& flag) {
+    std::lock_guard lock(m_requestMutex);
+    return flag;
+}
+
+bool TDnsThread::isPending(const QString& marker) {
+    std::lock_guard lock(m_requestMutex);
+    return !marker.isEmpty();
+}
+
+void TDnsThread::reportPassError(const std::exception_ptr& error) {
+    StatusText = errorMessage(error);
+    try {
+        LogStatus();
+    } catch (...) {
+        // Stopping, or the window could not take the line: the loop goes on either way.
+    }
+}
+
+void TDnsThread::logText(const QString& text) {
+    StatusText = text;
+    LogStatus();
+}
+
+void TDnsThread::logNotConnected(const QString& requestWords) {
+    logText(u"Try "_s + requestWords + u": Tool has been disconnected. Please try connect."_s);
+}
+
+// ---- Connection requests ----------------------------------------------------------------------------------
+
+void TDnsThread::DoConnect() {
+    QString server;
+    QString port;
+    QString password;
+    {
+        std::lock_guard lock(m_requestMutex);
+        ConnectRequested = false;
+        server = ConnServer;
+        port = ConnPort;
+        password = ConnPassword;
+    }
+    logText(u"Try connect to "_s + server + u":"_s + port);
+    if (!Dns.Connect(server, port, password)) {
+        ShowDisconnected();
+        logText(Dns.LastMessage);
+        return;
+    }
+    {
+        std::lock_guard lock(m_requestMutex);
+        Dns.GroupId = GroupId;
+    }
+    const bool listed = Dns.GetAllZone();
+    forgetCurrentZoneIfFreed();
+    if (listed) {
+        logText(u"Found zones: "_s + QString::number(Dns.Zones.count()));
+        FillZoneTree();
+        ShowConnected();
+    } else {
+        ShowDisconnected();
+        logText(Dns.LastMessage);
+    }
+}
+
+void TDnsThread::DoDisconnect() {
+    QString server;
+    {
+        std::lock_guard lock(m_requestMutex);
+        ConnectRequested = false;
+        DisconnectRequested = false;
+        server = ConnServer;
+    }
+    Dns.Disconnect();
+    ShowDisconnected();
+    logText(u"Disconnected from "_s + server);
+}
+
+void TDnsThread::DoRefresh() {
+    qint32 groupId = 0;
+    {
+        std::lock_guard lock(m_requestMutex);
+        RefreshRequested = false;
+        groupId = GroupId;
+    }
+    if (!Dns.Connected) {
+        logNotConnected(u"refresh list zones"_s);
+        return;
+    }
+    Dns.GroupId = groupId;
+    std::vector<const TDnsZone*> zonesBefore;
+    for (const auto& entry : Dns.Zones) {
+        zonesBefore.push_back(entry.object.get());
+    }
+    const bool listed = Dns.GetAllZone();
+    forgetCurrentZoneIfFreed();
+    if (listed) {
+        logText(u"Found zones: "_s + QString::number(Dns.Zones.count()));
+        FillZoneTree();
+        return;
+    }
+    // A query that failed half-way has replaced part of the list: the tree follows the list again.
+    std::vector<const TDnsZone*> zonesAfter;
+    for (const auto& entry : Dns.Zones) {
+        zonesAfter.push_back(entry.object.get());
+    }
+    if (zonesAfter != zonesBefore) {
+        FillZoneTree();
+    }
+    logText(Dns.LastMessage);
+}
+
+void TDnsThread::LogStatus() {
+    Synchronize([this] { m_view.LogMsg(StatusText); });
+}
+
+void TDnsThread::ShowConnected() {
+    Synchronize([this] {
+        m_view.setBodyEnabled(true);
+        m_view.setConnectionButtons(false, true);
+        m_view.setStatusConnectCaption(u"   Connected   "_s);
+        m_view.setStatusZonesCaption(u"   "_s + QString::number(Dns.Zones.count()) + u"   "_s);
+    });
+}
+
+void TDnsThread::ShowDisconnected() {
+    Synchronize([this] {
+        m_view.setBodyEnabled(false);
+        m_view.setConnectionButtons(true, false);
+        m_view.setStatusConnectCaption(u"   Disconnected   "_s);
+        m_view.setStatusZonesCaption(u"   0   "_s);
+        m_view.setFieldRows({});
+        m_view.setRecordRows({});
+        m_view.setZoneNodes({});
+    });
+}
+
+void TDnsThread::FillZoneTree() {
+    QList<IMainView::ZoneNode> nodes;
+    nodes.reserve(Dns.Zones.count());
+    for (const auto& entry : Dns.Zones) {
+        nodes.append(IMainView::ZoneNode{entry.object->ZoneName, entry.object->Secondary});
+    }
+    // The zone list query freed every zone: no row or editor may keep showing their records.
+    Synchronize([this, &nodes] {
+        m_view.setZoneNodes(nodes);
+        m_view.setRecordRows({});
+        m_view.setFieldRows({});
+        m_view.setRecordBoxes(QString(), QString());
+    });
+}
+
+// ---- Zone and record requests -----------------------------------------------------------------------------
+
+void TDnsThread::DoSelectZone() {
+    {
+        std::lock_guard lock(m_requestMutex);
+        ZoneSelectRequested = false;
+    }
+    if (!Dns.Connected) {
+        logNotConnected(u"get zone"_s);
+        return;
+    }
+    int position = -1;
+    Synchronize([this, &position] { position = m_view.selectedZoneNode(); });
+    TDnsZone* zone = zoneAtNode(position);
+    if (zone == nullptr) {
+        return;
+    }
+    try {
+        zone->GetRecords();
+    } catch (...) {
+        clearRecordPanesIfShown(zone);  // the load freed the records the rows point to
+        throw;
+    }
+    CurrentZone = zone;
+    ShowZone();
+}
+
+void TDnsThread::ShowZone() {
+    if (CurrentZone == nullptr) {
+        return;
+    }
+    // Built here while the worker owns the data; the main thread only hands the copies to the controls.
+    const TDnsZone& zone = *CurrentZone;
+    const IMainView::ZoneSettings settings{QString::number(zone.DefaultTtl), QString::number(zone.MinimumTtl),
+                                           zone.Comments, zone.PrimaryIp, zone.Secondary ? u" YES "_s : u"no"_s};
+    QList<IMainView::RecordRow> rows;
+    rows.reserve(zone.Records.count());
+    for (const auto& entry : zone.Records) {
+        const TDnsRecord& record = *entry.object;
+        rows.append(IMainView::RecordRow{&record, record.RecordName, record.RecordType, joinedData(record)});
+    }
+    Synchronize([this, &settings, &rows] {
+        m_view.showZoneSettings(settings);
+        m_view.setRecordRows(rows);
+        m_view.setFieldRows({});
+        m_view.setRecordBoxes(QString(), QString());
+    });
+}
+
+// Runs on the main thread while the worker waits.
+void TDnsThread::DoSelectRecord() {
+    {
+        std::lock_guard lock(m_requestMutex);
+        RecordSelectRequested = false;
+    }
+    if (!Dns.Connected) {
+        logNotConnected(u"get record info"_s);
+        return;
+    }
+    const TDnsRecord* selected = m_view.selectedRecord();
+    // The rows show the records of CurrentZone; a pointer it does not hold is never followed.
+    if (selected == nullptr || CurrentZone == nullptr || CurrentZone->Records.indexOf(selected) < 0) {
+        return;
+    }
+    m_view.setRecordBoxes(QString::number(selected->Ttl), selected->Comments);
+    QList<IMainView::FieldRow> fields;
+    for (qint32 i = 0; i < selected->FieldCount; ++i) {
+        fields.append(IMainView::FieldRow(selected->FieldCaption(i), selected->GetValue(i)));
+    }
+    m_view.setFieldRows(fields);
+}
+
+void TDnsThread::DoCreateZone() {
+    QString name;
+    QString ip;
+    quint64 serial = 0;
+    {
+        std::lock_guard lock(m_requestMutex);
+        name = NewZoneName;
+        ip = NewZoneIp;
+        serial = m_newZoneSerial;
+    }
+    // The slot is cleared after the work, also when it fails; a request raised meanwhile stays pending.
+    auto clearSlot = [this, serial] {
+        std::lock_guard lock(m_requestMutex);
+        if (m_newZoneSerial == serial) {
+            NewZoneName.clear();
+            NewZoneIp.clear();
+        }
+    };
+    try {
+        if (!Dns.Connected) {
+            logNotConnected(u"create zone"_s);
+        } else if (Dns.CreateZone(name, ip)) {
+            ShowZoneCreated(name);
+        } else {
+            logText(u"Error create zone: "_s + name + u". "_s + Dns.LastMessage);
+        }
+    } catch (...) {
+        clearSlot();
+        throw;
+    }
+    clearSlot();
+}
+
+void TDnsThread::ShowZoneCreated(const QString& zoneName) {
+    Synchronize([this, &zoneName] {
+        m_view.appendZoneNode(IMainView::ZoneNode{zoneName, false});
+        m_view.selectZoneNode(m_view.zoneNodeCount() - 1);
+        m_view.tvZonesClick();
+    });
+}
+
+void TDnsThread::DoRemoveZone() {
+    QString name;
+    {
+        std::lock_guard lock(m_requestMutex);
+        name = ZoneToRemove;
+        ZoneToRemove.clear();
+    }
+    if (!Dns.Connected) {
+        logNotConnected(u"remove zone"_s);
+        return;
+    }
+    const int position = Dns.Zones.indexOfName(name);
+    if (Dns.RemoveZone(name)) {
+        forgetCurrentZoneIfFreed();
+        ShowZoneRemoved(position);
+    } else {
+        logText(u"Errror of remove zone: "_s + name + u". "_s + Dns.LastMessage);
+    }
+}
+
+void TDnsThread::ShowZoneRemoved(int position) {
+    Synchronize([this, position] {
+        if (position >= 0 && position < m_view.zoneNodeCount()) {
+            m_view.removeZoneNode(position);
+        }
+        m_view.setRecordRows({});
+        m_view.setFieldRows({});
+        m_view.setRecordBoxes(QString(), QString());
+        m_view.showZoneSettings(IMainView::ZoneSettings{QString(), QString(), QString(), QString(), u"..."_s});
+        m_view.setStatusZonesCaption(QString::number(m_view.zoneNodeCount()));
+    });
+}
+
+void TDnsThread::DoSaveZone() {
+    QString name;
+    {
+        std::lock_guard lock(m_requestMutex);
+        name = ZoneToSave;
+        ZoneToSave.clear();
+    }
+    if (!Dns.Connected) {
+        logNotConnected(u"update zone"_s);
+        return;
+    }
+    int position = -1;
+    IMainView::ZoneEdits edits;
+    Synchronize([this, &position, &edits] {
+        position = m_view.selectedZoneNode();
+        edits = m_view.zoneEdits();
+    });
+    TDnsZone* zone = zoneAtNode(position);
+    if (zone == nullptr) {
+        return;
+    }
+    zone->ZoneState = TZoneState::Modified;
+    zone->SetComments(edits.comments);
+    zone->SetDefaultTtl(ConvertError::toInt32(edits.defaultTtl));
+    zone->SetMinimumTtl(ConvertError::toInt32(edits.minimumTtl));
+    const bool dropsRecords = savesDropRecords(*zone, nullptr);
+    if (zone->Save()) {
+        if (dropsRecords) {
+            clearRecordPanesIfShown(zone);
+        }
+        logText(u"Zone ["_s + name + u"] has been updated"_s);
+    } else {
+        logText(u"Error update zone: "_s + name + u"."_s + Dns.LastMessage);
+    }
+}
+
+void TDnsThread::DoCreateRecord() {
+    QString name;
+    QString type;
+    TDataValues values;
+    {
+        std::lock_guard lock(m_requestMutex);
+        name = NewRecordName;
+        NewRecordName.clear();
+        type = NewRecordType;
+        values = NewRecordValues;
+    }
+    if (!Dns.Connected) {
+        logNotConnected(u"create record"_s);
+        return;
+    }
+    int position = -1;
+    Synchronize([this, &position] { position = m_view.selectedZoneNode(); });
+    TDnsZone* zone = zoneAtNode(position);
+    if (zone == nullptr) {
+        return;
+    }
+    bool created = false;
+    try {
+        created = zone->AddRecord(name, type, values);
+    } catch (...) {
+        clearRecordPanesIfShown(zone);  // the reload inside may have freed the records already
+        throw;
+    }
+    if (!created) {
+        logText(u"Record can not be created in secondary zone "_s + zone->ZoneName);
+        return;
+    }
+    clearRecordPanesIfShown(zone);  // reloaded: every earlier record is gone
+    logText(u"Record ["_s + name + u"("_s + type + u")"_s + u"] in zone "_s + zone->ZoneName +
+            u" has been created"_s);
+    ReloadSelectedZone();
+}
+
+void TDnsThread::ReloadSelectedZone() {
+    Synchronize([this] { m_view.tvZonesClick(); });
+}
+
+void TDnsThread::DoSaveRecord() {
+    {
+        std::lock_guard lock(m_requestMutex);
+        SaveRecordRequested = false;
+    }
+    if (!Dns.Connected) {
+        logNotConnected(u"save record"_s);
+        return;
+    }
+    int position = -1;
+    const TDnsRecord* selected = nullptr;
+    IMainView::RecordEdits edits;
+    Synchronize([this, &position, &selected, &edits] {
+        position = m_view.selectedZoneNode();
+        selected = m_view.selectedRecord();
+        edits = m_view.recordEdits();
+    });
+    TDnsZone* zone = zoneAtNode(position);
+    // A row's record is followed only while the selected zone still holds it.
+    const int index = zone == nullptr || selected == nullptr ? -1 : zone->Records.indexOf(selected);
+    if (index < 0) {
+        return;
+    }
+    TDnsRecord* record = zone->Records.at(index);
+    zone->ZoneState = TZoneState::Modified;
+    record->RecordState = TRecordState::Modified;
+    record->SetTtl(ConvertError::toInt32(edits.ttl));
+    record->SetComments(edits.comments.isEmpty() ? u" "_s : edits.comments);
+    for (qsizetype i = 0; i < edits.fieldValues.size(); ++i) {
+        record->SetValue(static_cast<qint32>(i), edits.fieldValues.at(i));
+    }
+    const bool dropsRecords = savesDropRecords(*zone, nullptr);
+    if (zone->Save()) {
+        if (dropsRecords) {
+            clearRecordPanesIfShown(zone);
+        }
+        logText(u"Record has been saved."_s);
+    } else {
+        logText(u"Record can not be saved in secondary zone "_s + zone->ZoneName);
+    }
+}
+
+void TDnsThread::DoRemoveRecord() {
+    {
+        std::lock_guard lock(m_requestMutex);
+        RemoveRecordRequested = false;
+    }
+    if (!Dns.Connected) {
+        logNotConnected(u"remove record"_s);
+        return;
+    }
+    int position = -1;
+    const TDnsRecord* selected = nullptr;
+    Synchronize([this, &position, &selected] {
+        position = m_view.selectedZoneNode();
+        selected = m_view.selectedRecord();
+    });
+    TDnsZone* zone = zoneAtNode(position);
+    const int index = zone == nullptr || selected == nullptr ? -1 : zone->Records.indexOf(selected);
+    if (index < 0) {
+        return;
+    }
+    TDnsRecord* record = zone->Records.at(index);
+    zone->ZoneState = TZoneState::Modified;
+    record->RecordState = TRecordState::Deleted;
+    const bool dropsOthers = savesDropRecords(*zone, record);
+    if (zone->Save()) {
+        ShowRecordRemoved(record);  // only the row's identity is used: the record itself is gone
+        if (dropsOthers) {
+            clearRecordPanesIfShown(zone);
+        }
+        logText(u"Record has been removed."_s);
+    } else {
+        logText(u"Record can not be removed from secondary zone "_s + zone->ZoneName);
+    }
+}
+
+void TDnsThread::ShowRecordRemoved(const TDnsRecord* record) {
+    Synchronize([this, record] {
+        m_view.removeRecordRow(record);
+        m_view.setRecordBoxes(QString(), u" "_s);
+        m_view.setFieldRows({});
+    });
+}
+
+// ---- Freed-record safety ----------------------------------------------------------------------------------
+
+TDnsZone* TDnsThread::zoneAtNode(int position) const {
+    if (position < 0 || position >= Dns.Zones.count()) {
+        return nullptr;
+    }
+    return Dns.Zones.at(position);
+}
+
+void TDnsThread::forgetCurrentZoneIfFreed() {
+    // Compares the address only: the zone behind it may be gone.
+    if (CurrentZone != nullptr && Dns.Zones.indexOf(CurrentZone) < 0) {
+        CurrentZone = nullptr;
+    }
+}
+
+void TDnsThread::clearRecordPanes() {
+    Synchronize([this] {
+        m_view.setRecordRows({});
+        m_view.setFieldRows({});
+    });
+}
+
+void TDnsThread::clearRecordPanesIfShown(const TDnsZone* zone) {
+    if (zone == CurrentZone) {
+        clearRecordPanes();
+    }
+}
