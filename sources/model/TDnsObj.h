@@ -7,6 +7,9 @@
 
 #include <QString>
 
+#include <functional>
+#include <memory>
+
 // The client's connection to one DNS server and the zones of one group. Used on the worker thread only;
 // no error leaves its public operations: they answer false and leave the reason in LastMessage.
 class TDnsObj {
@@ -34,4 +37,12 @@ public:
     bool RemoveZone(const QString& zoneName);
     void ClearZones();
     void CheckConnectionLost(const QString& errorText);
+
+private:
+    // Runs operation; an error becomes LastMessage = prefix + its text, checked for a lost connection.
+    bool guarded(const QString& prefix, const std::function<void()>& operation);
+    void reportFailure(const QString& prefix, const QString& errorMessage);
+    bool refuseConnect(const QString& message);
+    void appendListedZone(api::_ZoneList& list, qint32 index);
+    std::unique_ptr<TDnsZone> zoneFromServer(const QString& zoneName);
 };

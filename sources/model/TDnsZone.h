@@ -57,4 +57,13 @@ public:
     bool Save();
     void ApplyRecordChange(const std::shared_ptr<api::_Zone>& zone, TDnsRecord& record);
     void ClearRecords();
+
+private:
+    // The borrowed connection; throws api::ApiError when none was given.
+    api::TConnection& connection() const;
+    static std::unique_ptr<TDnsRecord> loadRecord(api::_Zone& zone, qint32 index);
+    // After a committed save: modified records are saved, deleted ones dropped, positions renumbered.
+    void settleRecords();
+    // An SOA record marked deleted: never removed on the server, so it stays in the list.
+    static bool isKeptSoa(const TDnsRecord& record);
 };

@@ -1,0 +1,202 @@
+#include "TDnsObj.h"
+
+#include "ControlTrim.h"
+#include "platform/ComError.h"
+
+#include <exception>
+#include <optional>
+
+namespace {
+
+// The component's message for its own errors (and the platform's); what() for anything else.
+QString errorText(const std::exception& error) {
+    if (const auto* comError = dynamic_cast<const platform::ComError*>(&error)) {
+        return comError->message();
+    }
+    return QString::fromLocal8Bit(error.what());
+}
+
+// A signed 32-bit decimal number with an optional sign. Blanks, other digits than 0-9 and hexadecimal notation
+// are refused, so that what the user typed is exactly the number used.
+std::optional<qint32> toInt32(const QString& text) {
+    qsizetype position = 0;
+    bool negative = false;
+    if (!text.isEmpty() && (text.front() == u'+' || text.front() == u'-')) {
+        negative = text.front() == u'-';
+        position = 1;
+    }
+    if (position == text.size()) {
+        return std::nullopt;
+    }
+    const qint64 limit = negative ? qint64(1) << 31 : (qint64(1) << 31) - 1;
+    qint64 value = 0;
+    for (; position < text.size(); ++position) {
+        const char16_t c = text.at(position).unicode();
+        if (c < u'0' || c > u'9') {
+            return std::nullopt;
+        }
+        value = value * 10 + (c - u'0');
+        if (value > limit) {
+            return std::nullopt;
+        }
+    }
+    return static_cast<qint32>(negative ? -value : value);
+}
+
+constexpr qint32 LowestPort = 2;
+constexpr qint32 HighestPort = 65534;
+
+}  // namespace
+
+TDnsObj::TDnsObj() {
+    IpPattern.setModifierI(true);
+}
+
+TDnsObj::~TDnsObj() {
+    ClearZones();
+}
+
+void TDnsObj::reportFailure(const QString& prefix, const QString& errorMessage) {
+    LastMessage = prefix + errorMessage;
+    CheckConnectionLost(errorMessage);
+}
+
+bool TDnsObj::refuseConnect(const QString& message) {
+    LastMessage = message;
+    LinkState = 1;
+    return false;
+}
+
+bool TDnsObj::Connect(const QString& server, const QString& port, const QString& password) {
+    Server = server;
+    Port = port;
+    Password = password;
+
+    IpPattern.setExpression(QStringLiteral("\\d{1,3}\\.\\d{1,3}\\.\\d{1,3}\\.\\d{1,3}"));
+    if (!IpPattern.Exec(Server)) {
+        return refuseConnect(QStringLiteral("Wrong IP for connect to DNS server!"));
+    }
+    const std::optional<qint32> portValue = toInt32(Port);
+    if (!portValue) {
+        return refuseConnect(QStringLiteral("Wrong PORT for connect to DNS server! Please use only numbers."));
+    }
+    if (*portValue < LowestPort || *portValue > HighestPort) {
+        return refuseConnect(QStringLiteral("Wrong value PORT for connect to DNS server!"));
+    }
+
+    const bool done = guarded(QStringLiteral("DnsObj.Connect.VarnelApi: "), [&] {
+        Connection.InitConnection(Server, *portValue, Password);
+        Connection.Connect();
+    });
+    if (!done) {
+        return false;
+    }
+    LastMessage = QStringLiteral("Initialized connection info");
+    LinkState = 2;
+    Connected = true;
+    return true;
+}
+
+void TDnsObj::Disconnect() {
+    Connection.Disconnect();
+    Connected = false;
+}
+
+bool TDnsObj::GetAllZone() {
+    std::shared_ptr<api::_ZoneList> list;
+    if (!guarded(QStringLiteral("DnsObj.GetAllZone.VarnelApi: "), [&] { list = Connection.GetZoneList(GroupId); })) {
+        return false;
+    }
+    Connected = true;
+    const bool listed = guarded(QStringLiteral("DnsObj.GetAllZone.GetOneZone.VarnelApi: "), [&] {
+        ClearZones();
+        const qint32 count = list->get_Count();
+        for (qint32 i = 0; i < count; ++i) {
+            appendListedZone(*list, i);
+        }
+    });
+    if (!listed) {
+        return false;
+    }
+    Connected = true;
+    return true;
+}
+
+void TDnsObj::appendListedZone(api::_ZoneList& list, qint32 index) {
+    // The item is fetched anew for every read, as the component expects of its callers.
+    auto zone = std::make_unique<TDnsZone>();
+    zone->SetZoneName(list.get_Item(index)->get_Name());
+    zone->SetPrimaryIp(list.get_Item(index)->get_PrimaryIp());
+    zone->SetSecondary(list.get_Item(index)->get_Secondary() != 0);
+    zone->Connection = &Connection;
+    zone->ZoneState = TZoneState::Listed;
+    Zones.append(list.get_Item(index)->get_Name(), std::move(zone));
+}
+
+bool TDnsObj::CreateZone(const QString& zoneName, const QString& ip) {
+    if (trimControlCharacters(zoneName).isEmpty()) {
+        return false;
+    }
+    return guarded(QStringLiteral("DnsObj.CreateZone.VarnelApi: "), [&] {
+        const std::shared_ptr<api::_Zone> created =
+            Connection.NewZone(zoneName, u"ns1." + zoneName, u"hostmaster@" + zoneName);
+        api::FirstSixValues addressOnly;
+        addressOnly[0] = ip;
+        created->get_Records()->Add(u"ns1." + zoneName, QStringLiteral("A"), addressOnly);
+        Connection.UpdateZone(created, api::UpdateAllChanges);
+
+        auto zone = zoneFromServer(zoneName);
+        zone->Connection = &Connection;
+        zone->ZoneState = TZoneState::Created;
+        zone->GetRecords();
+        Zones.append(zoneName, std::move(zone));
+        Connected = true;
+    });
+}
+
+std::unique_ptr<TDnsZone> TDnsObj::zoneFromServer(const QString& zoneName) {
+    const std::shared_ptr<api::_Zone> fresh = Connection.GetZone(zoneName);
+    auto zone = std::make_unique<TDnsZone>();
+    zone->SetZoneName(fresh->get_Name());
+    zone->SetComments(fresh->get_Comments());
+    zone->SetDefaultTtl(fresh->get_DefaultTtl());
+    zone->SetMinimumTtl(fresh->get_MinimumTtl());
+    zone->SetNameServer(fresh->get_NameServer());
+    zone->SetHostmaster(fresh->get_Hostmaster());
+    zone->SetPrimaryIp(fresh->get_PrimaryIp());
+    zone->SetSecondary(!zone->PrimaryIp.isEmpty());
+    return zone;
+}
+
+bool TDnsObj::RemoveZone(const QString& zoneName) {
+    return guarded(QStringLiteral("DnsObj.RemoveZone.VarnelApi: "), [&] {
+        Connection.DeleteZone(zoneName);
+        if (const int index = Zones.indexOfName(zoneName); index >= 0) {
+            Zones.removeAt(index);
+        }
+        Connected = true;
+    });
+}
+
+void TDnsObj::ClearZones() {
+    Zones.clear();
+}
+
+void TDnsObj::CheckConnectionLost(const QString& errorText) {
+    if (errorText.contains(QStringLiteral("Unable to connect"), Qt::CaseSensitive)) {
+        Connected = false;
+        LinkState = 1;
+    }
+}
+
+bool TDnsObj::guarded(const QString& prefix, const std::function<void()>& operation) {
+    try {
+        operation();
+        return true;
+    } catch (const std::exception& error) {
+        reportFailure(prefix, errorText(error));
+    } catch (...) {
+        reportFailure(prefix, QStringLiteral("Unknown error"));
+    }
+    return false;
+}
