@@ -1,0 +1,156 @@
+#include "TFrmAddRec.h"
+
+#include "model/RecordTypeCatalogue.h"
+
+#include <QComboBox>
+#include <QFont>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTableWidget>
+
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int KeyColumn = 0;
+constexpr int ValueColumn = 1;
+
+}  // namespace
+
+TFrmAddRec::TFrmAddRec(QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
+      m_nameCheck(uR"(^([a-zA-Z\d\-\.]+)$)"_s) {
+    setObjectName(u"FrmAddRec"_s);
+    setWindowTitle(u"Add record"_s);
+    QFont tahoma(u"Tahoma"_s);
+    tahoma.setPixelSize(11);
+    setFont(tahoma);
+    setFixedSize(401, 295);
+    createControls();
+}
+
+void TFrmAddRec::createControls() {
+    edtRecordName = new QLineEdit(this);
+    edtRecordName->setObjectName(u"edtRecordName"_s);
+    edtRecordName->setGeometry(81, 8, 312, 21);
+
+    cmdRecordType = new QComboBox(this);
+    cmdRecordType->setObjectName(u"cmdRecordType"_s);
+    cmdRecordType->setGeometry(81, 35, 312, 21);
+    cmdRecordType->setEditable(false);
+    cmdRecordType->addItems(AddableRecordTypes());
+    cmdRecordType->setCurrentIndex(-1);
+    // Every choice by the user rebuilds the rows, also a choice of the type already shown.
+    connect(cmdRecordType, &QComboBox::activated, this, &TFrmAddRec::cmdRecordTypeChange);
+
+    lblRecordName = new QLabel(u"Record &name:"_s, this);
+    lblRecordName->setObjectName(u"lblRecordName"_s);
+    lblRecordName->setGeometry(8, 8, 67, 13);
+    lblRecordName->setBuddy(edtRecordName);
+    lblRecordType = new QLabel(u"Record &type:"_s, this);
+    lblRecordType->setObjectName(u"lblRecordType"_s);
+    lblRecordType->setGeometry(8, 38, 63, 13);
+    lblRecordType->setBuddy(cmdRecordType);
+
+    createDataGrid();
+
+    btnOK = new QPushButton(u"&OK"_s, this);
+    btnOK->setObjectName(u"btnOK"_s);
+    btnOK->setGeometry(122, 263, 75, 25);
+    btnOK->setDefault(true);
+    connect(btnOK, &QPushButton::clicked, this, &TFrmAddRec::btnOKClick);
+    btnCancel = new QPushButton(u"&Cancel"_s, this);
+    btnCancel->setObjectName(u"btnCancel"_s);
+    btnCancel->setGeometry(203, 263, 75, 25);
+    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+
+    setTabOrder(edtRecordName, cmdRecordType);
+    setTabOrder(cmdRecordType, vleData);
+    setTabOrder(vleData, btnOK);
+    setTabOrder(btnOK, btnCancel);
+}
+
+void TFrmAddRec::createDataGrid() {
+    vleData = new QTableWidget(0, 2, this);
+    vleData->setObjectName(u"vleData"_s);
+    vleData->setGeometry(8, 62, 385, 195);
+    vleData->horizontalHeader()->hide();
+    vleData->verticalHeader()->hide();
+    vleData->horizontalHeader()->setSectionResizeMode(KeyColumn, QHeaderView::Fixed);
+    vleData->horizontalHeader()->setSectionResizeMode(ValueColumn, QHeaderView::Stretch);
+    vleData->setColumnWidth(KeyColumn, 150);
+    vleData->setSelectionMode(QAbstractItemView::SingleSelection);
+    vleData->setSelectionBehavior(QAbstractItemView::SelectItems);
+    vleData->setEditTriggers(QAbstractItemView::AllEditTriggers);
+    // Tab leaves the grid for the next control instead of walking its cells.
+    vleData->setTabKeyNavigation(false);
+    vleData->setWordWrap(false);
+}
+
+QString TFrmAddRec::recordName() const {
+    return edtRecordName->text();
+}
+
+QString TFrmAddRec::recordType() const {
+    return cmdRecordType->currentText();
+}
+
+TDataValues TFrmAddRec::values() const {
+    TDataValues result;
+    const int rows = std::min(vleData->rowCount(), static_cast<int>(result.size()));
+    for (int row = 0; row < rows; ++row) {
+        if (const QTableWidgetItem* cell = vleData->item(row, ValueColumn)) {
+            result[static_cast<size_t>(row)] = cell->text();
+        }
+    }
+    return result;
+}
+
+void TFrmAddRec::cmdRecordTypeChange() {
+    vleData->setRowCount(0);
+    m_scratchRecord.SetRecordType(recordType());
+    for (int field = 0; field < m_scratchRecord.FieldCount; ++field) {
+        appendDataRow(m_scratchRecord.FieldCaption(field));
+    }
+}
+
+void TFrmAddRec::appendDataRow(const QString& caption) {
+    const int row = vleData->rowCount();
+    vleData->insertRow(row);
+    auto* key = new QTableWidgetItem(caption);
+    key->setFlags(Qt::ItemIsEnabled);  // fixed: neither editable nor selectable
+    key->setBackground(palette().button());
+    key->setToolTip(caption);
+    vleData->setItem(row, KeyColumn, key);
+    auto* value = new QTableWidgetItem(QString());
+    value->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable);
+    vleData->setItem(row, ValueColumn, value);
+}
+
+void TFrmAddRec::btnOKClick() {
+    if (recordType().isEmpty()) {
+        showCheckMessage(u"Please select record type."_s);
+        return;
+    }
+    if (!recordNameIsValid()) {
+        showCheckMessage(u"Please check record name, allowed chars: 0..9, a..z, A..Z, -, ."_s);
+        return;
+    }
+    accept();
+}
+
+bool TFrmAddRec::recordNameIsValid() {
+    // "$" also matches before a final line break; the whole text has to be the match.
+    return m_nameCheck.Exec(recordName()) && m_nameCheck.Match() == recordName();
+}
+
+void TFrmAddRec::showCheckMessage(const QString& text) {
+    QMessageBox box(QMessageBox::NoIcon, u"Varnel Client"_s, text, QMessageBox::Ok, this);
+    box.exec();
+}

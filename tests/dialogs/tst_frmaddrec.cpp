@@ -1,0 +1,267 @@
+#include "MessageBoxWatcher.h"
+#include "dialogs/TFrmAddRec.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QStringList addableTypes{u"A"_s,    u"A6"_s,  u"AAAA"_s,  u"AFSDB"_s, u"ATMA"_s, u"CNAME"_s, u"DNAME"_s,
+                               u"HINFO"_s, u"ISDN"_s, u"LOC"_s,  u"MB"_s,    u"MG"_s,   u"MINFO"_s, u"MR"_s,
+                               u"MX"_s,   u"NAPTR"_s, u"NS"_s,  u"NSAP"_s,  u"PTR"_s,  u"RP"_s,    u"RT"_s,
+                               u"SRV"_s,  u"SPF"_s, u"TXT"_s,   u"X25"_s};
+
+const QString typeMessage = u"Please select record type."_s;
+const QString nameMessage = u"Please check record name, allowed chars: 0..9, a..z, A..Z, -, ."_s;
+
+}  // namespace
+
+class TstFrmAddRec : public QObject {
+    Q_OBJECT
+
+private:
+    static QComboBox* types(TFrmAddRec& dialog) { return dialog.findChild<QComboBox*>(u"cmdRecordType"_s); }
+    static QTableWidget* grid(TFrmAddRec& dialog) { return dialog.findChild<QTableWidget*>(u"vleData"_s); }
+    static QLineEdit* nameEdit(TFrmAddRec& dialog) { return dialog.findChild<QLineEdit*>(u"edtRecordName"_s); }
+    static QPushButton* okButton(TFrmAddRec& dialog) { return dialog.findChild<QPushButton*>(u"btnOK"_s); }
+
+    static void openAndWait(TFrmAddRec& dialog) {
+        dialog.open();
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+    }
+
+    // Chooses type the way a user does with the keyboard on the closed list: one arrow key per entry.
+    static void chooseType(TFrmAddRec& dialog, const QString& type) {
+        QComboBox* combo = types(dialog);
+        const int target = combo->findText(type);
+        QVERIFY(target >= 0);
+        while (combo->currentIndex() != target) {
+            QTest::keyClick(combo, combo->currentIndex() < target ? Qt::Key_Down : Qt::Key_Up);
+        }
+    }
+
+    static QStringList keys(TFrmAddRec& dialog) {
+        QStringList result;
+        for (int row = 0; row < grid(dialog)->rowCount(); ++row) {
+            result.append(grid(dialog)->item(row, 0)->text());
+        }
+        return result;
+    }
+
+private slots:
+    void controlsNamedAtStart() {
+        TFrmAddRec dialog;
+        QCOMPARE(dialog.objectName(), u"FrmAddRec"_s);
+        QCOMPARE(dialog.windowTitle(), u"Add record"_s);
+        QCOMPARE(dialog.size(), QSize(401, 295));
+        QCOMPARE(dialog.minimumSize(), dialog.maximumSize());
+        QCOMPARE(dialog.findChild<QLabel*>(u"lblRecordName"_s)->text(), u"Record &name:"_s);
+        QCOMPARE(dialog.findChild<QLabel*>(u"lblRecordName"_s)->buddy(), nameEdit(dialog));
+        QCOMPARE(dialog.findChild<QLabel*>(u"lblRecordType"_s)->text(), u"Record &type:"_s);
+        QCOMPARE(dialog.findChild<QLabel*>(u"lblRecordType"_s)->buddy(), types(dialog));
+        QCOMPARE(okButton(dialog)->text(), u"&OK"_s);
+        QVERIFY(okButton(dialog)->isDefault());
+        QCOMPARE(dialog.findChild<QPushButton*>(u"btnCancel"_s)->text(), u"&Cancel"_s);
+        QVERIFY(!types(dialog)->isEditable());
+        QCOMPARE(types(dialog)->currentIndex(), -1);
+        QCOMPARE(grid(dialog)->rowCount(), 0);
+        QCOMPARE(dialog.recordType(), QString());
+        QCOMPARE(dialog.values(), TDataValues{});
+    }
+
+    void offersTheAddableTypes() {
+        TFrmAddRec dialog;
+        QStringList offered;
+        for (int i = 0; i < types(dialog)->count(); ++i) {
+            offered.append(types(dialog)->itemText(i));
+        }
+        QCOMPARE(offered, addableTypes);
+        QVERIFY(!offered.contains(u"SOA"_s));
+        QVERIFY(offered.indexOf(u"SRV"_s) < offered.indexOf(u"SPF"_s));
+    }
+
+    void typeChangeShowsOneRowPerField_data() {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QStringList>("captions");
+        QTest::newRow("MX") << u"MX"_s
+                            << QStringList{u"Preference value (0-32767)"_s, u"Mail server host name (FQDN)"_s};
+        QTest::newRow("ATMA") << u"ATMA"_s
+                              << QStringList{u"ATM address format (0=AESA, 1=E164)"_s,
+                                             u"Hexadecimal or decimal ATM address"_s};
+        QTest::newRow("AAAA") << u"AAAA"_s << QStringList{u"IP address"_s};
+        QTest::newRow("NAPTR") << u"NAPTR"_s
+                               << QStringList{u"Order value (0-65535)"_s, u"Preference value (0-65535)"_s,
+                                              u"Flags"_s,  u"Services"_s, u"Regular expression"_s,
+                                              u"Replacement name (FQDN)"_s};
+    }
+    void typeChangeShowsOneRowPerField() {
+        QFETCH(QString, type);
+        QFETCH(QStringList, captions);
+        TFrmAddRec dialog;
+        chooseType(dialog, type);
+        QCOMPARE(dialog.recordType(), type);
+        QCOMPARE(keys(dialog), captions);
+        for (int row = 0; row < grid(dialog)->rowCount(); ++row) {
+            QVERIFY(!(grid(dialog)->item(row, 0)->flags() & Qt::ItemIsEditable));
+            QVERIFY(grid(dialog)->item(row, 1)->flags() & Qt::ItemIsEditable);
+            QCOMPARE(grid(dialog)->item(row, 1)->text(), QString());
+        }
+    }
+
+    void typeChangeReplacesRowsAndValues() {
+        TFrmAddRec dialog;
+        chooseType(dialog, u"LOC"_s);
+        QCOMPARE(grid(dialog)->rowCount(), 6);
+        for (int row = 0; row < 6; ++row) {
+            grid(dialog)->item(row, 1)->setText(u"loc value %1"_s.arg(row));
+        }
+        chooseType(dialog, u"MX"_s);
+        QCOMPARE(keys(dialog),
+                 (QStringList{u"Preference value (0-32767)"_s, u"Mail server host name (FQDN)"_s}));
+        QCOMPARE(dialog.values(), TDataValues{});
+    }
+
+    void valuesInRowOrderRestEmpty() {
+        TFrmAddRec dialog;
+        chooseType(dialog, u"SRV"_s);
+        const QStringList typed{u"10"_s, u" 20 "_s, u""_s, u"sip.example.org."_s};
+        for (int row = 0; row < typed.size(); ++row) {
+            grid(dialog)->item(row, 1)->setText(typed.at(row));
+        }
+        const TDataValues expected{u"10"_s, u" 20 "_s, u""_s, u"sip.example.org."_s, {}, {}, {}};
+        QCOMPARE(dialog.values(), expected);
+    }
+
+    void checkOnOk_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("type");  // empty: none chosen
+        QTest::addColumn<QString>("message");  // empty: the dialog closes with OK
+        QTest::newRow("no type, good name") << u"www"_s << QString() << typeMessage;
+        QTest::newRow("no type, empty name") << QString() << QString() << typeMessage;
+        QTest::newRow("no type, bad name") << u"bad name"_s << QString() << typeMessage;
+        QTest::newRow("good") << u"www"_s << u"A"_s << QString();
+        QTest::newRow("dots and hyphens only") << u"-.-."_s << u"A"_s << QString();
+        QTest::newRow("empty name") << QString() << u"A"_s << nameMessage;
+        QTest::newRow("blank") << u"my host"_s << u"A"_s << nameMessage;
+        QTest::newRow("underscore") << u"_sip._tcp"_s << u"SRV"_s << nameMessage;
+        QTest::newRow("asterisk") << u"*"_s << u"A"_s << nameMessage;
+        QTest::newRow("at sign") << u"@"_s << u"MX"_s << nameMessage;
+        QTest::newRow("line break after name") << u"www\n"_s << u"A"_s << nameMessage;
+        QTest::newRow("values not checked") << u"mail"_s << u"MX"_s << QString();
+    }
+    void checkOnOk() {
+        QFETCH(QString, name);
+        QFETCH(QString, type);
+        QFETCH(QString, message);
+        TFrmAddRec dialog;
+        openAndWait(dialog);
+        if (!type.isEmpty()) {
+            chooseType(dialog, type);
+        }
+        nameEdit(dialog)->setText(name);
+        if (type == u"MX"_s) {
+            grid(dialog)->item(0, 1)->setText(u"not a number"_s);
+        }
+        MessageBoxWatcher boxes;
+
+        QTest::mouseClick(okButton(dialog), Qt::LeftButton);
+
+        if (message.isEmpty()) {
+            QVERIFY(boxes.seen().isEmpty());
+            QVERIFY(!dialog.isVisible());
+            QCOMPARE(dialog.result(), int(QDialog::Accepted));
+            QCOMPARE(dialog.recordName(), name);
+            QCOMPARE(dialog.recordType(), type);
+            return;
+        }
+        QCOMPARE(boxes.texts(), QStringList{message});
+        QCOMPARE(boxes.seen().first().title, u"Varnel Client"_s);
+        QCOMPARE(boxes.seen().first().icon, QMessageBox::NoIcon);
+        QCOMPARE(boxes.seen().first().buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+        QVERIFY(dialog.isVisible());
+        QCOMPARE(nameEdit(dialog)->text(), name);
+        QCOMPARE(dialog.recordType(), type);
+    }
+
+    // A value still in its cell editor when OK is pressed is part of the record.
+    void valueBeingEditedIsKept_data() {
+        QTest::addColumn<bool>("byMnemonic");
+        QTest::newRow("Alt+O") << true;
+        QTest::newRow("click") << false;
+    }
+    void valueBeingEditedIsKept() {
+        QFETCH(bool, byMnemonic);
+        TFrmAddRec dialog;
+        openAndWait(dialog);
+        nameEdit(dialog)->setText(u"www"_s);
+        chooseType(dialog, u"A"_s);
+        QTableWidget* data = grid(dialog);
+        data->setFocus();
+        data->setCurrentCell(0, 1);
+        data->editItem(data->item(0, 1));
+        QTRY_VERIFY_WITH_TIMEOUT(QApplication::focusWidget() && QApplication::focusWidget() != data, 15000);
+        QTest::keyClicks(QApplication::focusWidget(), u"192.0.2.7"_s);
+        if (byMnemonic) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_O, Qt::AltModifier);
+        } else {
+            okButton(dialog)->click();
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(!dialog.isVisible(), 15000);
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        QCOMPARE(dialog.values().at(0), u"192.0.2.7"_s);
+    }
+
+    void cancelWithoutCheck_data() {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("Cancel button") << u"button"_s;
+        QTest::newRow("Escape") << u"escape"_s;
+        QTest::newRow("close box") << u"close"_s;
+    }
+    void cancelWithoutCheck() {
+        QFETCH(QString, how);
+        TFrmAddRec dialog;
+        openAndWait(dialog);
+        nameEdit(dialog)->setText(u"bad name"_s);
+        MessageBoxWatcher boxes;
+        if (how == u"button"_s) {
+            QTest::mouseClick(dialog.findChild<QPushButton*>(u"btnCancel"_s), Qt::LeftButton);
+        } else if (how == u"escape"_s) {
+            QTest::keyClick(nameEdit(dialog), Qt::Key_Escape);
+        } else {
+            dialog.close();
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(!dialog.isVisible(), 15000);
+        QCOMPARE(dialog.result(), int(QDialog::Rejected));
+        QTest::qWait(50);
+        QVERIFY(boxes.seen().isEmpty());
+    }
+
+    void everythingKeptBetweenOpenings() {
+        TFrmAddRec dialog;
+        openAndWait(dialog);
+        nameEdit(dialog)->setText(u"mail"_s);
+        chooseType(dialog, u"MX"_s);
+        grid(dialog)->item(0, 1)->setText(u"10"_s);
+        grid(dialog)->item(1, 1)->setText(u"mx.example.org."_s);
+        QTest::mouseClick(okButton(dialog), Qt::LeftButton);
+        QVERIFY(!dialog.isVisible());
+
+        openAndWait(dialog);
+        QCOMPARE(nameEdit(dialog)->text(), u"mail"_s);
+        QCOMPARE(dialog.recordType(), u"MX"_s);
+        const TDataValues expected{u"10"_s, u"mx.example.org."_s, {}, {}, {}, {}, {}};
+        QCOMPARE(dialog.values(), expected);
+        QTest::mouseClick(okButton(dialog), Qt::LeftButton);
+        QVERIFY(!dialog.isVisible());
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    }
+};
+
+QTEST_MAIN(TstFrmAddRec)
+#include "tst_frmaddrec.moc"
