@@ -158,6 +158,7 @@ void TThread::Synchronize(const std::function<void()>& fn) {
             throw SyncCancelled();
         }
         m_channel->queue.push_back(call);
+        m_channel->changed.notify_all();  // a main thread inside WaitFor() serves it from there
     }
     std::shared_ptr<SyncChannel> channel = m_channel;
     QMetaObject::invokeMethod(app, [channel] { channel->serveQueued(); }, Qt::QueuedConnection);

@@ -142,9 +142,12 @@ void TDnsThread::Execute() {
     while (!Terminated()) {
         try {
             runPass();
+            m_passCount.fetch_add(1, std::memory_order_release);
             SleepUnlessTerminated(kPassPause);
+            m_pauseCount.fetch_add(1, std::memory_order_release);
         } catch (...) {
             reportPassError(std::current_exception());
+            m_passCount.fetch_add(1, std::memory_order_release);
         }
     }
     if (joined) {

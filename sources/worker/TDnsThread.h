@@ -7,6 +7,7 @@
 
 #include <QString>
 
+#include <atomic>
 #include <mutex>
 
 class TDnsZone;
@@ -57,6 +58,10 @@ public:
     void QueueZoneSave(const QString& name);
     void QueueRecordCreate(const QString& name, const QString& type, const TDataValues& values);
 
+    // Passes finished so far (served or ended by an error) and pauses taken after them; for diagnostics.
+    quint64 passCount() const { return m_passCount.load(std::memory_order_acquire); }
+    quint64 pauseCount() const { return m_pauseCount.load(std::memory_order_acquire); }
+
 protected:
     void Execute() override;
 
@@ -101,4 +106,6 @@ private:
     IMainView& m_view;
     std::mutex m_requestMutex;
     quint64 m_newZoneSerial = 0;  // guarded by m_requestMutex; tells a re-raised create-zone request apart
+    std::atomic<quint64> m_passCount{0};
+    std::atomic<quint64> m_pauseCount{0};
 };
