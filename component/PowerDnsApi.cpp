@@ -1,0 +1,159 @@
+#include "PowerDnsApi.h"
+
+#include "api/ApiError.h"
+
+#include <QJsonDocument>
+
+using namespace Qt::StringLiterals;
+
+namespace component {
+
+namespace {
+
+constexpr int MaxQuotedServerText = 400;
+
+QString absolute(const QString& zoneName) { return zoneName.endsWith(u'.') ? zoneName : zoneName + u'.'; }
+
+QString zonePath(const QString& zoneName) { return u"/zones/"_s + PowerDnsApi::zoneId(zoneName); }
+
+}  // namespace
+
+PowerDnsApi::PowerDnsApi(ServerAddress address, QString apiKey)
+    : m_address(std::move(address)), m_apiKey(std::move(apiKey)) {}
+
+QString PowerDnsApi::zoneId(const QString& zoneName) {
+    const QByteArray name = absolute(zoneName).toUtf8();
+    QString id;
+    id.reserve(name.size() + 8);
+    for (const char c : name) {
+        const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' ||
+                           c == '-';
+        if (plain) {
+            id += QLatin1Char(c);
+        } else {
+            id += u'=' + QString::number(static_cast<unsigned char>(c), 16).toUpper().rightJustified(2, u'0');
+        }
+    }
+    return id == u"."_s ? u"=2E"_s : id;
+}
+
+QJsonArray PowerDnsApi::listZones() {
+    const HttpResponse response = send("GET", u"/zones?dnssec=false"_s);
+    check(response, Subject::Server, {});
+    const QJsonDocument document = parse(response);
+    if (!document.isArray()) {
+        throw api::ApiError(u"The server's zone list could not be read: it is not the expected JSON list."_s);
+    }
+    return document.array();
+}
+
+QJsonObject PowerDnsApi::getZone(const QString& zoneName) {
+    const HttpResponse response = send("GET", zonePath(zoneName));
+    check(response, Subject::Zone, zoneName);
+    const QJsonDocument document = parse(response);
+    if (!document.isObject() || !document.object().value(u"rrsets"_s).isArray()) {
+        throw api::ApiError(u"The server's answer for the zone %1 could not be read: it is not the expected JSON "
+                            "zone."_s.arg(zoneName));
+    }
+    return document.object();
+}
+
+QJsonArray PowerDnsApi::getMetadata(const QString& zoneName) {
+    const HttpResponse response = send("GET", zonePath(zoneName) + u"/metadata"_s);
+    check(response, Subject::Zone, zoneName);
+    const QJsonDocument document = parse(response);
+    if (!document.isArray()) {
+        throw api::ApiError(u"The server's settings of the zone %1 could not be read: they are not the expected JSON "
+                            "list."_s.arg(zoneName));
+    }
+    return document.array();
+}
+
+void PowerDnsApi::patchZone(const QString& zoneName, const QByteArray& body) {
+    check(send("PATCH", zonePath(zoneName), body), Subject::Zone, zoneName);
+}
+
+void PowerDnsApi::createZone(const QString& zoneName, const QByteArray& body) {
+    check(send("POST", u"/zones"_s, body), Subject::NewZone, zoneName);
+}
+
+void PowerDnsApi::deleteZone(const QString& zoneName) {
+    check(send("DELETE", zonePath(zoneName)), Subject::Zone, zoneName);
+}
+
+void PowerDnsApi::putMetadata(const QString& zoneName, const QString& kind, const QStringList& values) {
+    const QJsonObject object{{u"metadata"_s, QJsonArray::fromStringList(values)}};
+    const QByteArray body = QJsonDocument(object).toJson(QJsonDocument::Compact);
+    check(send("PUT", zonePath(zoneName) + u"/metadata/"_s + kind, body), Subject::Zone, zoneName);
+}
+
+void PowerDnsApi::deleteMetadata(const QString& zoneName, const QString& kind) {
+    check(send("DELETE", zonePath(zoneName) + u"/metadata/"_s + kind), Subject::Zone, zoneName);
+}
+
+HttpResponse PowerDnsApi::send(const QByteArray& method, const QString& path, const QByteArray& body) {
+    HttpRequest request;
+    request.method = method;
+    request.url = m_address.apiBaseUrl() + path;
+    request.peer = m_address.hostAndPort();
+    request.headers = {"X-API-Key: " + m_apiKey.toUtf8(), "Accept: application/json"};
+    if (!body.isEmpty()) {
+        request.headers << "Content-Type: application/json";
+    }
+    request.body = body;
+    return HttpClient::perform(request);
+}
+
+void PowerDnsApi::check(const HttpResponse& response, Subject subject, const QString& zoneName) const {
+    const long status = response.status;
+    if (status >= 200 && status < 300) {
+        return;
+    }
+    const QString serverText = serverErrorText(response);
+    const QString peer = m_address.hostAndPort();
+    if (status == 401 || status == 403) {
+        throw api::ApiError(u"The server at %1 refused access: the password (API key) is wrong (HTTP %2)."_s.arg(
+            peer, QString::number(status)));
+    }
+    if (status == 404 && subject == Subject::Zone) {
+        throw api::ApiError(u"The zone %1 does not exist on the server."_s.arg(zoneName));
+    }
+    if (status == 404) {
+        throw api::ApiError(u"The server at %1 offers no PowerDNS API at this address (HTTP 404)."_s.arg(peer));
+    }
+    if (status == 409 && subject == Subject::NewZone) {
+        throw api::ApiError(u"The zone %1 already exists on the server (%2)."_s.arg(zoneName, serverText));
+    }
+    if (status >= 400 && status < 500) {
+        throw api::ApiError(u"The server refused the request: %1"_s.arg(serverText));
+    }
+    throw api::ApiError(u"The server failed to carry out the request (HTTP %1): %2"_s.arg(QString::number(status),
+                                                                                         serverText));
+}
+
+QJsonDocument PowerDnsApi::parse(const HttpResponse& response) {
+    QJsonParseError error;
+    QJsonDocument document = QJsonDocument::fromJson(response.body, &error);
+    if (error.error != QJsonParseError::NoError) {
+        throw api::ApiError(u"The server's answer could not be read: it is not the expected JSON (%1 at byte %2)."_s.arg(
+            error.errorString(), QString::number(error.offset)));
+    }
+    return document;
+}
+
+QString PowerDnsApi::serverErrorText(const HttpResponse& response) {
+    const QJsonDocument document = QJsonDocument::fromJson(response.body);
+    QString text = document.isObject() ? document.object().value(u"error"_s).toString() : QString();
+    if (text.isEmpty()) {
+        text = QString::fromUtf8(response.body).simplified();
+    }
+    if (text.isEmpty()) {
+        text = u"HTTP status %1"_s.arg(response.status);
+    }
+    if (text.size() > MaxQuotedServerText) {
+        text = text.left(MaxQuotedServerText) + u"..."_s;
+    }
+    return text;
+}
+
+}  // namespace component

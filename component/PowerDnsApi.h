@@ -1,0 +1,43 @@
+#pragma once
+
+#include "HttpClient.h"
+#include "ServerAddress.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QString>
+#include <QStringList>
+
+namespace component {
+
+// The PowerDNS HTTP API calls the component makes, with the server's answers turned into JSON or into
+// api::ApiError messages a user understands. Zone names are given without the trailing dot.
+class PowerDnsApi {
+public:
+    PowerDnsApi(ServerAddress address, QString apiKey);
+
+    QJsonArray listZones();
+    QJsonObject getZone(const QString& zoneName);
+    QJsonArray getMetadata(const QString& zoneName);
+    void patchZone(const QString& zoneName, const QByteArray& body);
+    void createZone(const QString& zoneName, const QByteArray& body);
+    void deleteZone(const QString& zoneName);
+    void putMetadata(const QString& zoneName, const QString& kind, const QStringList& values);
+    void deleteMetadata(const QString& zoneName, const QString& kind);
+
+    // The zone's id in a URL: absolute name with every character outside [A-Za-z0-9.-] written as =XX.
+    static QString zoneId(const QString& zoneName);
+
+private:
+    enum class Subject { Server, Zone, NewZone };
+
+    HttpResponse send(const QByteArray& method, const QString& path, const QByteArray& body = {});
+    void check(const HttpResponse& response, Subject subject, const QString& zoneName) const;
+    static QJsonDocument parse(const HttpResponse& response);
+    static QString serverErrorText(const HttpResponse& response);
+
+    ServerAddress m_address;
+    QString m_apiKey;
+};
+
+}  // namespace component

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "PowerDnsApi.h"
+#include "api/Interfaces.h"
+
+#include <functional>
+#include <memory>
+
+namespace component {
+
+// The component's connection on the PowerDNS HTTP API. InitConnection only stores; each other call talks to
+// the server. Error messages never carry the password.
+class PowerDnsConnection : public api::_Connection {
+public:
+    void InitConnection(const QString& server, qint32 port, const QString& password) override;
+    std::shared_ptr<api::_Zone> NewZone(const QString& name, const QString& nameServer,
+                                        const QString& hostmaster) override;
+    std::shared_ptr<api::_Zone> GetZone(const QString& name) override;
+    std::shared_ptr<api::_ZoneList> GetZoneList(qint32 groupId) override;
+    void DeleteZone(const QString& name) override;
+    void UpdateZone(const std::shared_ptr<api::_Zone>& zone, qint32 mode) override;
+
+private:
+    PowerDnsApi& api();
+    static QString zoneName(const QString& name);
+    // Runs a call and rethrows its failure with the password blotted out of the message.
+    void guarded(const std::function<void()>& call) const;
+
+    std::unique_ptr<PowerDnsApi> m_api;
+    QString m_password;
+    qint32 m_lastGroup = 0;  // new zones join the group last listed
+};
+
+}  // namespace component

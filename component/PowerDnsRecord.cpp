@@ -1,0 +1,34 @@
+#include "PowerDnsRecord.h"
+
+#include "PowerDnsRecordData.h"
+
+namespace component {
+
+PowerDnsRecord::PowerDnsRecord(std::shared_ptr<ZoneSnapshot> zone, qint32 index)
+    : m_zone(std::move(zone)), m_index(index) {}
+
+std::shared_ptr<api::_RecordData> PowerDnsRecord::get_Data() {
+    return std::make_shared<PowerDnsRecordData>(m_zone, m_index);
+}
+
+QString PowerDnsRecord::get_Comments() { return m_zone->recordComment(m_index); }
+
+void PowerDnsRecord::put_Comments(const QString& comments) {
+    if (comments != m_zone->recordComment(m_index)) {
+        m_zone->setRecordComment(m_index, comments);
+    }
+}
+
+QString PowerDnsRecord::get_Name() { return m_zone->recordName(m_index); }
+
+qint32 PowerDnsRecord::get_Ttl() { return m_zone->recordTtl(m_index); }
+
+void PowerDnsRecord::put_Ttl(qint32 ttl) {
+    if (ttl != m_zone->recordTtl(m_index)) {
+        m_zone->setRecordTtl(m_index, ttl);
+    }
+}
+
+QString PowerDnsRecord::get_Type() { return m_zone->recordType(m_index); }
+
+}  // namespace component

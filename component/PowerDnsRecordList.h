@@ -1,0 +1,26 @@
+#pragma once
+
+#include "ZoneSnapshot.h"
+#include "api/Interfaces.h"
+
+#include <memory>
+
+namespace component {
+
+// The records of a zone snapshot. Add and Remove change the snapshot only; a removed record keeps its
+// position until the zone is saved, so later records keep theirs.
+class PowerDnsRecordList : public api::_RecordList {
+public:
+    explicit PowerDnsRecordList(std::shared_ptr<ZoneSnapshot> zone);
+
+    std::shared_ptr<api::_Record> get_Item(qint32 index) override;
+    std::shared_ptr<api::_Record> Add(const QString& name, const QString& type,
+                                      const api::FirstSixValues& values) override;
+    qint32 get_Count() override;
+    void Remove(const QString& name, const QString& type, const api::FirstSixValues& values) override;
+
+private:
+    std::shared_ptr<ZoneSnapshot> m_zone;
+};
+
+}  // namespace component

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "ZoneSnapshot.h"
+#include "api/Interfaces.h"
+
+#include <memory>
+
+namespace component {
+
+// A zone as the client sees it: settings from the SOA and from the component's own zone metadata.
+class PowerDnsZone : public api::_Zone {
+public:
+    explicit PowerDnsZone(std::shared_ptr<ZoneSnapshot> zone);
+
+    const std::shared_ptr<ZoneSnapshot>& snapshot() const { return m_zone; }
+
+    std::shared_ptr<api::_RecordList> get_Records() override;
+    QString get_Name() override;
+    QString get_NameServer() override;
+    void put_NameServer(const QString& nameServer) override;
+    QString get_Hostmaster() override;
+    void put_Hostmaster(const QString& hostmaster) override;
+    QString get_Comments() override;
+    void put_Comments(const QString& comments) override;
+    qint32 get_MinimumTtl() override;
+    void put_MinimumTtl(qint32 ttl) override;
+    qint32 get_DefaultTtl() override;
+    void put_DefaultTtl(qint32 ttl) override;
+    QString get_PrimaryIp() override;
+
+private:
+    std::shared_ptr<ZoneSnapshot> m_zone;
+};
+
+}  // namespace component

@@ -1,0 +1,8 @@
+#include "PowerDnsZoneListItem.h"
+
+namespace component {
+
+PowerDnsZoneListItem::PowerDnsZoneListItem(QString name, bool secondary, QString primaryIp)
+    : m_name(std::move(name)), m_secondary(secondary), m_primaryIp(std::move(primaryIp)) {}
+
+}  // namespace component

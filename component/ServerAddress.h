@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QString>
+
+namespace component {
+
+// Where the API lives: the dotted IPv4 address found in the server text (never a host name, so nothing is
+// resolved), the port, and whether TLS is used (server text starting with "https://").
+class ServerAddress {
+public:
+    ServerAddress() = default;
+
+    // Throws api::ApiError when the text holds no valid IPv4 address or the port is outside 1 to 65535.
+    static ServerAddress fromText(const QString& serverText, qint32 port);
+
+    bool isValid() const { return !m_host.isEmpty(); }
+    bool isSecure() const { return m_secure; }
+    const QString& host() const { return m_host; }
+    int port() const { return m_port; }
+    // "127.0.0.1:8081", for messages.
+    QString hostAndPort() const;
+    // http(s)://HOST:PORT/api/v1/servers/localhost
+    QString apiBaseUrl() const;
+
+private:
+    bool m_secure = false;
+    QString m_host;
+    int m_port = 0;
+};
+
+}  // namespace component

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "ZoneSnapshot.h"
+
+#include <QByteArray>
+#include <QJsonArray>
+#include <QJsonObject>
+
+#include <vector>
+
+namespace component {
+
+class PowerDnsApi;
+
+// Sends what changed in a snapshot: a new zone as one POST; an existing one as one PATCH with the changed RRsets
+// and the SOA with a raised serial (one transaction on the server), then the changed metadata. A save that
+// changes nothing sends nothing. On success the snapshot becomes the new saved state.
+class ZoneSaver {
+public:
+    ZoneSaver(PowerDnsApi& api, ZoneSnapshot& zone);
+
+    void save(const QString& account);
+
+    // The serial a changing save writes: the one set by hand when it is ahead of the saved one, else one more
+    // than the saved one (serial arithmetic, so it never moves backwards).
+    static quint32 raisedSerial(quint32 saved, quint32 wanted);
+
+private:
+    struct RRsetState {
+        QStringList live;   // contents that remain
+        QStringList saved;  // contents on the server
+        std::vector<size_t> liveRecords;
+    };
+
+    void create(const QString& account);
+    void update();
+    void saveMetadata();
+    bool metadataChanged() const;
+    std::vector<RRsetState> touchedRRsets() const;
+    bool rrsetChanged(size_t rrsetIndex, const RRsetState& state) const;
+    QJsonObject rrsetChange(size_t rrsetIndex, const RRsetState& state, const QString& soaContent) const;
+    QString soaContentWithRaisedSerial() const;
+    void markSaved(const QString& soaContent);
+
+    PowerDnsApi& m_api;
+    ZoneSnapshot& m_zone;
+};
+
+}  // namespace component

@@ -1,0 +1,213 @@
+#include "ZoneSnapshot.h"
+
+#include "RecordDataCodec.h"
+#include "api/ApiError.h"
+
+#include <QDate>
+
+using namespace Qt::StringLiterals;
+
+namespace component {
+
+namespace {
+
+constexpr int SoaFieldCount = 7;
+constexpr qint32 NewZoneTtl = 3600;
+
+QString withoutTrailingDot(const QString& name) { return name.endsWith(u'.') ? name.chopped(1) : name; }
+
+// A new zone's first serial in the common date form YYYYMMDD01.
+QString firstSerial() { return QDate::currentDate().toString(u"yyyyMMdd"_s) + u"01"_s; }
+
+}  // namespace
+
+std::shared_ptr<ZoneSnapshot> ZoneSnapshot::createNew(const QString& name, const QString& nameServer,
+                                                      const QString& hostmaster) {
+    auto zone = std::make_shared<ZoneSnapshot>();
+    zone->m_name = withoutTrailingDot(name.trimmed());
+    zone->m_isNew = true;
+    zone->m_defaultTtl = zone->m_savedDefaultTtl = NewZoneTtl;
+    const QStringList soa = {nameServer,          hostmaster, firstSerial(), u"10800"_s, u"3600"_s, u"604800"_s,
+                             QString::number(NewZoneTtl)};
+    zone->m_soaIndex = zone->addRecord(zone->m_name, u"SOA"_s, soa);
+    zone->addRecord(zone->m_name, u"NS"_s, {nameServer});
+    return zone;
+}
+
+void ZoneSnapshot::checkIndex(qint32 index) const {
+    if (index < 0 || index >= recordCount()) {
+        throw api::ApiError(u"There is no record at position %1 of the zone %2 (it holds %3 records)."_s.arg(
+            QString::number(index), m_name, QString::number(recordCount())));
+    }
+}
+
+const ZoneSnapshot::RRset& ZoneSnapshot::rrsetOf(qint32 index) const {
+    return m_rrsets[static_cast<size_t>(m_records[static_cast<size_t>(index)].rrset)];
+}
+
+ZoneSnapshot::RRset& ZoneSnapshot::rrsetOf(qint32 index) {
+    return m_rrsets[static_cast<size_t>(m_records[static_cast<size_t>(index)].rrset)];
+}
+
+qint32 ZoneSnapshot::minimumTtl() const {
+    bool ok = false;
+    const qint32 ttl = soaField(6).toInt(&ok);
+    return ok ? ttl : NewZoneTtl;
+}
+
+const QStringList& ZoneSnapshot::recordFields(qint32 index) const {
+    const Record& record = m_records[static_cast<size_t>(index)];
+    if (!record.decoded) {
+        record.fields = RecordDataCodec::decode(recordType(index), record.content);
+        record.decoded = true;
+    }
+    return record.fields;
+}
+
+void ZoneSnapshot::setRecordTtl(qint32 index, qint32 ttl) {
+    RRset& rrset = rrsetOf(index);
+    rrset.ttl = ttl;
+    rrset.touched = true;
+}
+
+void ZoneSnapshot::setRecordComment(qint32 index, const QString& comment) {
+    RRset& rrset = rrsetOf(index);
+    rrset.comment = comment;
+    rrset.touched = true;
+}
+
+void ZoneSnapshot::setRecordFields(qint32 index, const QStringList& fields) {
+    const QStringList& current = recordFields(index);
+    const qsizetype count = std::max<qsizetype>(current.size(), 1);
+    const QStringList wanted = fields.mid(0, count);
+    if (wanted == current) {
+        return;  // the values read, written back: nothing to send
+    }
+    const QString content = RecordDataCodec::encode(recordType(index), wanted);
+    Record& record = m_records[static_cast<size_t>(index)];
+    if (content == record.content) {
+        return;
+    }
+    record.content = content;
+    record.decoded = false;
+    rrsetOf(index).touched = true;
+}
+
+QString ZoneSnapshot::soaField(int field) const {
+    if (m_soaIndex < 0) {
+        return {};
+    }
+    return recordFields(m_soaIndex).value(field);
+}
+
+void ZoneSnapshot::setSoaField(int field, const QString& value) {
+    if (soaField(field) == value) {
+        return;
+    }
+    if (m_soaIndex < 0) {
+        throw api::ApiError(u"The zone %1 has no SOA record to hold this setting."_s.arg(m_name));
+    }
+    QStringList fields = recordFields(m_soaIndex);
+    if (fields.size() < SoaFieldCount) {
+        throw api::ApiError(u"The SOA record of the zone %1 cannot be read."_s.arg(m_name));
+    }
+    if (fields[field] == value) {
+        return;
+    }
+    fields[field] = value;
+    setRecordFields(m_soaIndex, fields);
+}
+
+qint32 ZoneSnapshot::findRRset(const QString& name, const QString& serverType) const {
+    for (size_t i = 0; i < m_rrsets.size(); ++i) {
+        const RRset& rrset = m_rrsets[i];
+        if (rrset.serverType == serverType && rrset.name.compare(name, Qt::CaseInsensitive) == 0) {
+            return static_cast<qint32>(i);
+        }
+    }
+    return -1;
+}
+
+qint32 ZoneSnapshot::addRecord(const QString& name, const QString& type, const QStringList& fields) {
+    const QString mnemonic = type.trimmed().toUpper();
+    const QString recordName = withoutTrailingDot(name.trimmed());
+    if (recordName.isEmpty() || mnemonic.isEmpty()) {
+        throw api::ApiError(u"A record needs a name and a type."_s);
+    }
+    const QString content = RecordDataCodec::encode(mnemonic, fields);
+    const QString serverType = RecordDataCodec::serverTypeName(mnemonic);
+    qint32 rrsetIndex = findRRset(recordName, serverType);
+    if (rrsetIndex < 0) {
+        RRset rrset;
+        rrset.name = recordName;
+        rrset.serverType = serverType;
+        rrset.mnemonic = mnemonic;
+        rrset.ttl = rrset.savedTtl = m_defaultTtl;
+        m_rrsets.push_back(std::move(rrset));
+        rrsetIndex = static_cast<qint32>(m_rrsets.size() - 1);
+    }
+    m_rrsets[static_cast<size_t>(rrsetIndex)].touched = true;
+    Record record;
+    record.rrset = rrsetIndex;
+    record.content = content;
+    record.added = true;
+    m_records.push_back(std::move(record));
+    return recordCount() - 1;
+}
+
+void ZoneSnapshot::removeRecord(const QString& name, const QString& type, const QStringList& fields) {
+    const QString mnemonic = type.trimmed().toUpper();
+    const qint32 index = findRecordToRemove(withoutTrailingDot(name.trimmed()), mnemonic, fields);
+    if (index < 0) {
+        return;  // already gone: the wanted state holds
+    }
+    if (index == m_soaIndex) {
+        throw api::ApiError(u"The SOA record of the zone %1 cannot be removed."_s.arg(m_name));
+    }
+    m_records[static_cast<size_t>(index)].removed = true;
+    rrsetOf(index).touched = true;
+}
+
+qint32 ZoneSnapshot::findRecordToRemove(const QString& name, const QString& mnemonic,
+                                        const QStringList& fields) const {
+    // First by the data fields as shown, then by the server's text form of the given fields (so that, say, a
+    // name typed with its trailing dot still finds its record).
+    QString encoded;
+    try {
+        encoded = RecordDataCodec::encode(mnemonic, fields);
+    } catch (const api::ApiError&) {
+        encoded.clear();
+    }
+    qint32 byContent = -1;
+    for (qint32 i = 0; i < recordCount(); ++i) {
+        const Record& record = m_records[static_cast<size_t>(i)];
+        const RRset& rrset = m_rrsets[static_cast<size_t>(record.rrset)];
+        if (record.removed || rrset.mnemonic.compare(mnemonic, Qt::CaseInsensitive) != 0 ||
+            rrset.name.compare(name, Qt::CaseInsensitive) != 0) {
+            continue;
+        }
+        if (matchesFields(record, rrset.mnemonic, fields)) {
+            return i;
+        }
+        if (byContent < 0 && !encoded.isEmpty() && record.content == encoded) {
+            byContent = i;
+        }
+    }
+    return byContent;
+}
+
+bool ZoneSnapshot::matchesFields(const Record& record, const QString& mnemonic, const QStringList& fields) const {
+    if (!record.decoded) {
+        record.fields = RecordDataCodec::decode(mnemonic, record.content);
+        record.decoded = true;
+    }
+    for (qsizetype i = 0; i < fields.size(); ++i) {
+        // Only the record's own fields count; further values must be empty.
+        if (i < record.fields.size() ? fields[i] != record.fields[i] : !fields[i].isEmpty()) {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace component

@@ -1,0 +1,108 @@
+#pragma once
+
+#include "api/ApiTypes.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <vector>
+
+namespace component {
+
+// A zone as read from the server, plus the changes made to it since. Every change stays here until
+// ZoneSaver sends it. PowerDNS keeps TTL and comment per RRset, so records share them through their RRset.
+// Record positions stay fixed until a save: a removed record keeps its place (marked removed) until then.
+class ZoneSnapshot {
+public:
+    struct RRset {
+        QString name;        // without the trailing dot, spelled as the server spells it
+        QString serverType;  // the type as the API names it
+        QString mnemonic;    // the type as the client names it
+        qint32 ttl = 0;
+        qint32 savedTtl = 0;
+        QString comment;     // the RRset's comments, one per line
+        QString savedComment;
+        bool touched = false;
+    };
+
+    struct Record {
+        qint32 rrset = 0;
+        QString content;       // PowerDNS text form
+        QString savedContent;  // empty for an added record
+        bool disabled = false;
+        bool added = false;
+        bool removed = false;
+        mutable bool decoded = false;
+        mutable QStringList fields;  // decoded content, filled on first use
+    };
+
+    ZoneSnapshot() = default;
+    ZoneSnapshot(const ZoneSnapshot&) = delete;
+    ZoneSnapshot& operator=(const ZoneSnapshot&) = delete;
+
+    // A zone that exists only here until its first save: SOA and apex NS for the given name server.
+    static std::shared_ptr<ZoneSnapshot> createNew(const QString& name, const QString& nameServer,
+                                                   const QString& hostmaster);
+
+    const QString& name() const { return m_name; }
+    bool isNew() const { return m_isNew; }
+    bool isSecondary() const { return m_secondary; }
+    const QString& primaryIp() const { return m_primaryIp; }
+
+    QString nameServer() const { return soaField(0); }
+    void setNameServer(const QString& nameServer) { setSoaField(0, nameServer); }
+    QString hostmaster() const { return soaField(1); }
+    void setHostmaster(const QString& hostmaster) { setSoaField(1, hostmaster); }
+    qint32 minimumTtl() const;
+    void setMinimumTtl(qint32 ttl) { setSoaField(6, QString::number(ttl)); }
+    const QString& comment() const { return m_comment; }
+    void setComment(const QString& comment) { m_comment = comment; }
+    qint32 defaultTtl() const { return m_defaultTtl; }
+    void setDefaultTtl(qint32 ttl) { m_defaultTtl = ttl; }
+
+    qint32 recordCount() const { return static_cast<qint32>(m_records.size()); }
+    void checkIndex(qint32 index) const;  // throws api::ApiError outside 0 to count - 1
+    const QString& recordName(qint32 index) const { return rrsetOf(index).name; }
+    const QString& recordType(qint32 index) const { return rrsetOf(index).mnemonic; }
+    qint32 recordTtl(qint32 index) const { return rrsetOf(index).ttl; }
+    const QString& recordComment(qint32 index) const { return rrsetOf(index).comment; }
+    const QStringList& recordFields(qint32 index) const;
+    void setRecordTtl(qint32 index, qint32 ttl);
+    void setRecordComment(qint32 index, const QString& comment);
+    // Stores the data fields; only the type's fields count, and nothing changes when they equal the current ones.
+    void setRecordFields(qint32 index, const QStringList& fields);
+
+    // Appends a record to its RRset (a new RRset takes the zone's default TTL); returns its position.
+    qint32 addRecord(const QString& name, const QString& type, const QStringList& fields);
+    // Marks the first live record with this name, type and data as removed; unknown records are ignored.
+    void removeRecord(const QString& name, const QString& type, const QStringList& fields);
+
+private:
+    friend class ZoneLoader;
+    friend class ZoneSaver;
+
+    const RRset& rrsetOf(qint32 index) const;
+    RRset& rrsetOf(qint32 index);
+    QString soaField(int field) const;
+    void setSoaField(int field, const QString& value);
+    qint32 findRRset(const QString& name, const QString& serverType) const;
+    qint32 findRecordToRemove(const QString& name, const QString& mnemonic, const QStringList& fields) const;
+    bool matchesFields(const Record& record, const QString& mnemonic, const QStringList& fields) const;
+
+    QString m_name;  // without the trailing dot
+    bool m_isNew = false;
+    bool m_secondary = false;
+    QString m_primaryIp;
+    qint32 m_soaIndex = -1;  // position of the apex SOA record, -1 when the zone has none (yet)
+
+    QString m_comment;
+    QString m_savedComment;
+    qint32 m_defaultTtl = 3600;
+    qint32 m_savedDefaultTtl = 3600;
+
+    std::vector<RRset> m_rrsets;
+    std::vector<Record> m_records;
+};
+
+}  // namespace component
