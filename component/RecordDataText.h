@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace component {
+
+// Master-file text as PowerDNS prints record content, and the field texts a user reads and types: character-strings,
+// domain names and mailboxes. The *FromField functions throw RecordDataProblem.
+class RecordDataText {
+public:
+    // Removes every leading and trailing character whose code is 32 or less.
+    static QString trimmed(const QString& text);
+    // Blank-separated words; a quoted string is one word with its quotes, blanks and escapes inside kept.
+    static QStringList splitWords(const QString& content);
+
+    // Character-strings. A field holds the plain text when that shows the data unambiguously and survives
+    // trimming, otherwise the string in master-file form with its quotes; both are accepted back.
+    static QString fieldFromQuoted(const QString& word);
+    static QString quotedFromField(const QString& field);
+    static QString fieldFromBytes(const QByteArray& bytes);
+    static QByteArray bytesFromField(const QString& field);
+    static bool isQuotedString(const QString& word);
+
+    // TXT and SPF data: one field for the whole content. A single plain string of at most 255 bytes shows as its
+    // text; anything else shows in master-file form. A plain text is quoted and split into 255-byte strings.
+    static QString fieldFromTextData(const QString& content);
+    static QString textDataFromField(const QString& field);
+
+    // Domain names: shown without the trailing dot, sent absolute. emptyIsRoot lets an empty field mean ".".
+    static QString fieldFromName(const QString& name);
+    static QString nameFromField(const QString& field, bool emptyIsRoot = false);
+    // Mailboxes (RFC 1035 8): the domain-name form "local.domain." shown as "local@domain".
+    static QString fieldFromMailbox(const QString& name);
+    static QString mailboxFromField(const QString& field);
+
+    static QByteArray nameToWire(const QString& absoluteName);
+    static QString nameFromWire(const QByteArray& wire);
+
+    // An unsigned decimal number up to max, written without leading zeros (PowerDNS refuses them).
+    static QString numberFromField(const QString& field, quint64 max);
+
+private:
+    static std::optional<QByteArray> unescape(const QString& inner);
+    static std::optional<QStringList> quotedStrings(const QString& text);
+    static std::optional<QString> plainText(const QByteArray& bytes);
+    static QString escapeText(const QString& text);
+    static QString escapeBytes(const QByteArray& bytes);
+    static QString escapedByte(quint8 byte);
+    static bool endsWithUnescapedDot(const QString& name);
+    static qsizetype firstUnescapedDot(const QString& name);
+    static QStringList plainTextChunks(const QString& text);
+};
+
+}  // namespace component

@@ -1,0 +1,357 @@
+#include "component/RecordDataCodec.h"
+
+#include "api/ApiError.h"
+
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+using component::RecordDataCodec;
+
+namespace {
+
+QString repeated(QChar c, int count)
+{
+    return QString(count, c);
+}
+
+}  // namespace
+
+class TestRecordDataCodec : public QObject {
+    Q_OBJECT
+
+private slots:
+    void serverTypeNames_data();
+    void serverTypeNames();
+    void typedFieldsTravelAndReadBack_data();
+    void typedFieldsTravelAndReadBack();
+    void serverContentSurvivesDecodeAndEncode_data();
+    void serverContentSurvivesDecodeAndEncode();
+    void malformedFieldsAreRefusedNamingTypeAndField_data();
+    void malformedFieldsAreRefusedNamingTypeAndField();
+    void extraFieldsAreIgnoredAndMissingOnesAreEmpty();
+    void longPlainTextIsSplitIntoStringsOf255Bytes();
+};
+
+void TestRecordDataCodec::serverTypeNames_data()
+{
+    QTest::addColumn<QString>("mnemonic");
+    QTest::addColumn<QString>("serverType");
+
+    QTest::newRow("ATMA") << u"ATMA"_s << u"TYPE34"_s;
+    QTest::newRow("ISDN") << u"ISDN"_s << u"TYPE20"_s;
+    QTest::newRow("X25") << u"X25"_s << u"TYPE19"_s;
+    QTest::newRow("RT") << u"RT"_s << u"TYPE21"_s;
+    QTest::newRow("NSAP") << u"NSAP"_s << u"TYPE22"_s;
+    QTest::newRow("A6 is known by name") << u"A6"_s << u"A6"_s;
+    QTest::newRow("MX") << u"MX"_s << u"MX"_s;
+    QTest::newRow("outside the catalogue") << u"CAA"_s << u"CAA"_s;
+    QTest::newRow("unknown number") << u"TYPE65280"_s << u"TYPE65280"_s;
+}
+
+void TestRecordDataCodec::serverTypeNames()
+{
+    QFETCH(QString, mnemonic);
+    QFETCH(QString, serverType);
+    QCOMPARE(RecordDataCodec::serverTypeName(mnemonic), serverType);
+    QCOMPARE(RecordDataCodec::mnemonicFromServerType(serverType), mnemonic);
+}
+
+// What a user types -> the content sent to the server -> the fields shown after reading it back.
+void TestRecordDataCodec::typedFieldsTravelAndReadBack_data()
+{
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QStringList>("typed");
+    QTest::addColumn<QString>("content");
+    QTest::addColumn<QStringList>("shown");
+
+    const auto row = [](const char* name, const QString& type, const QStringList& typed, const QString& content,
+                        const QStringList& shown) { QTest::newRow(name) << type << typed << content << shown; };
+
+    row("A", u"A"_s, {u"192.0.2.1"_s}, u"192.0.2.1"_s, {u"192.0.2.1"_s});
+    row("A leading zeros", u"A"_s, {u" 192.000.002.010 "_s}, u"192.0.2.10"_s, {u"192.0.2.10"_s});
+    row("AAAA", u"AAAA"_s, {u"2001:db8::1"_s}, u"2001:db8::1"_s, {u"2001:db8::1"_s});
+    row("AFSDB", u"AFSDB"_s, {u"1"_s, u"afs.t.test"_s}, u"1 afs.t.test."_s, {u"1"_s, u"afs.t.test"_s});
+    row("CNAME typed with dot", u"CNAME"_s, {u"www.t.test."_s}, u"www.t.test."_s, {u"www.t.test"_s});
+    row("DNAME", u"DNAME"_s, {u"other.test"_s}, u"other.test."_s, {u"other.test"_s});
+    row("HINFO", u"HINFO"_s, {u"Intel x86"_s, u"Linux 6"_s}, u"\"Intel x86\" \"Linux 6\""_s,
+        {u"Intel x86"_s, u"Linux 6"_s});
+    row("HINFO quote inside", u"HINFO"_s, {u"say \"hi\""_s, u"back\\slash"_s}, u"\"say \\\"hi\\\"\" \"back\\\\slash\""_s,
+        {u"say \"hi\""_s, u"back\\slash"_s});
+    row("LOC full", u"LOC"_s,
+        {u"52 22 23.000 N"_s, u"4 53 32.000 E"_s, u"-2.00m"_s, u"1.00m"_s, u"10000.00m"_s, u"10.00m"_s},
+        u"52 22 23.000 N 4 53 32.000 E -2.00m 1.00m 10000.00m 10.00m"_s,
+        {u"52 22 23.000 N"_s, u"4 53 32.000 E"_s, u"-2.00m"_s, u"1.00m"_s, u"10000.00m"_s, u"10.00m"_s});
+    row("LOC short, defaults", u"LOC"_s, {u"52 22 s"_s, u"4 w"_s, u"12.5"_s, QString(), QString(), QString()},
+        u"52 22 0.000 S 4 0 0.000 W 12.50m 1.00m 10000.00m 10.00m"_s,
+        {u"52 22 0.000 S"_s, u"4 0 0.000 W"_s, u"12.50m"_s, u"1.00m"_s, u"10000.00m"_s, u"10.00m"_s});
+    row("LOC truncated as the server does", u"LOC"_s,
+        {u"1 2 3.1239 N"_s, u"1 2 59.9999 E"_s, u"0.2999m"_s, u"0.29m"_s, u"1234m"_s, u"0.019m"_s},
+        u"1 2 3.123 N 1 2 59.999 E 0.29m 0.20m 1000.00m 0.01m"_s,
+        {u"1 2 3.123 N"_s, u"1 2 59.999 E"_s, u"0.29m"_s, u"0.20m"_s, u"1000.00m"_s, u"0.01m"_s});
+    row("LOC equator is south", u"LOC"_s, {u"0 0 0 N"_s, u"0 E"_s, u"0m"_s, u"0m"_s, u"0m"_s, u"0m"_s},
+        u"0 0 0.000 S 0 0 0.000 W 0.00m 0.00m 0.00m 0.00m"_s,
+        {u"0 0 0.000 S"_s, u"0 0 0.000 W"_s, u"0.00m"_s, u"0.00m"_s, u"0.00m"_s, u"0.00m"_s});
+    row("MB", u"MB"_s, {u"mail.t.test"_s}, u"mail.t.test."_s, {u"mail.t.test"_s});
+    row("MG", u"MG"_s, {u"member@t.test"_s}, u"member.t.test."_s, {u"member@t.test"_s});
+    row("MINFO dotted local part", u"MINFO"_s, {u"john.doe@t.test"_s, u"errors@t.test"_s},
+        u"john\\.doe.t.test. errors.t.test."_s, {u"john.doe@t.test"_s, u"errors@t.test"_s});
+    row("MR", u"MR"_s, {u"new@t.test"_s}, u"new.t.test."_s, {u"new@t.test"_s});
+    row("MX", u"MX"_s, {u"10"_s, u"mx.t.test"_s}, u"10 mx.t.test."_s, {u"10"_s, u"mx.t.test"_s});
+    row("MX leading zeros", u"MX"_s, {u"010"_s, u"MX.T.Test"_s}, u"10 MX.T.Test."_s, {u"10"_s, u"MX.T.Test"_s});
+    row("MX null", u"MX"_s, {u"0"_s, u"."_s}, u"0 ."_s, {u"0"_s, u"."_s});
+    row("NAPTR regexp", u"NAPTR"_s,
+        {u"100"_s, u"10"_s, u"u"_s, u"E2U+sip"_s, u"!^\\+1(.*)$!sip:\\1@t.test!"_s, QString()},
+        u"100 10 \"u\" \"E2U+sip\" \"!^\\\\+1(.*)$!sip:\\\\1@t.test!\" ."_s,
+        {u"100"_s, u"10"_s, u"u"_s, u"E2U+sip"_s, u"!^\\+1(.*)$!sip:\\1@t.test!"_s, u"."_s});
+    row("NAPTR replacement", u"NAPTR"_s, {u"102"_s, u"10"_s, u"S"_s, u"SIP+D2T"_s, QString(), u"_sip._tcp.t.test"_s},
+        u"102 10 \"S\" \"SIP+D2T\" \"\" _sip._tcp.t.test."_s,
+        {u"102"_s, u"10"_s, u"S"_s, u"SIP+D2T"_s, QString(), u"_sip._tcp.t.test"_s});
+    row("NS", u"NS"_s, {u"ns2.t.test"_s}, u"ns2.t.test."_s, {u"ns2.t.test"_s});
+    row("PTR", u"PTR"_s, {u"host.t.test"_s}, u"host.t.test."_s, {u"host.t.test"_s});
+    row("RP", u"RP"_s, {u"admin@t.test"_s, u"info.t.test"_s}, u"admin.t.test. info.t.test."_s,
+        {u"admin@t.test"_s, u"info.t.test"_s});
+    row("RP no mailbox", u"RP"_s, {u"."_s, u"."_s}, u". ."_s, {u"."_s, u"."_s});
+    row("SOA", u"SOA"_s,
+        {u"ns1.t.test"_s, u"host.master@t.test"_s, u"2024010101"_s, u"7200"_s, u"900"_s, u"1209600"_s, u"300"_s},
+        u"ns1.t.test. host\\.master.t.test. 2024010101 7200 900 1209600 300"_s,
+        {u"ns1.t.test"_s, u"host.master@t.test"_s, u"2024010101"_s, u"7200"_s, u"900"_s, u"1209600"_s, u"300"_s});
+    row("SOA mailbox typed as a name", u"SOA"_s,
+        {u"ns1.t.test"_s, u"hostmaster.t.test"_s, u"4294967295"_s, u"1"_s, u"2"_s, u"3"_s, u"4"_s},
+        u"ns1.t.test. hostmaster.t.test. 4294967295 1 2 3 4"_s,
+        {u"ns1.t.test"_s, u"hostmaster@t.test"_s, u"4294967295"_s, u"1"_s, u"2"_s, u"3"_s, u"4"_s});
+    row("SRV", u"SRV"_s, {u"0"_s, u"5"_s, u"5060"_s, u"sip.t.test"_s}, u"0 5 5060 sip.t.test."_s,
+        {u"0"_s, u"5"_s, u"5060"_s, u"sip.t.test"_s});
+    row("SPF", u"SPF"_s, {u"v=spf1 ip4:192.0.2.0/24 -all"_s}, u"\"v=spf1 ip4:192.0.2.0/24 -all\""_s,
+        {u"v=spf1 ip4:192.0.2.0/24 -all"_s});
+    row("TXT plain", u"TXT"_s, {u"hello world"_s}, u"\"hello world\""_s, {u"hello world"_s});
+    row("TXT empty", u"TXT"_s, {QString()}, u"\"\""_s, {QString()});
+    row("TXT quotes and backslash typed plainly", u"TXT"_s, {u"say \"hi\" \\o/"_s}, u"\"say \\\"hi\\\" \\\\o/\""_s,
+        {u"say \"hi\" \\o/"_s});
+    row("TXT several strings typed in master form", u"TXT"_s, {u"\"first\"   \"second\""_s},
+        u"\"first\" \"second\""_s, {u"\"first\" \"second\""_s});
+    row("TXT starting with a quote but not master form", u"TXT"_s, {u"\"quoted\" word"_s},
+        u"\"\\\"quoted\\\" word\""_s, {u"\"\\\"quoted\\\" word\""_s});
+    row("TXT non-ASCII", u"TXT"_s, {u"caf\u00e9 \u2713"_s}, u"\"caf\u00e9 \u2713\""_s, {u"caf\u00e9 \u2713"_s});
+    row("TXT control character", u"TXT"_s, {u"a\tb"_s}, u"\"a\\009b\""_s, {u"\"a\\009b\""_s});
+    row("A6 prefix 0", u"A6"_s, {u"0"_s, u"2001:db8::1"_s, QString()},
+        u"\\# 17 0020010db8000000000000000000000001"_s, {u"0"_s, u"2001:db8::1"_s, QString()});
+    row("A6 prefix 64", u"A6"_s, {u"64"_s, u"::1:2:3:4"_s, u"prefix.t.test"_s},
+        u"\\# 24 400001000200030004067072656669780174047465737400"_s, {u"64"_s, u"::1:2:3:4"_s, u"prefix.t.test"_s});
+    row("A6 prefix 70 keeps a partial octet", u"A6"_s, {u"70"_s, u"::3ff:ffff:ffff:ffff"_s, u"p.test"_s},
+        u"\\# 17 4603ffffffffffffff0170047465737400"_s, {u"70"_s, u"::3ff:ffff:ffff:ffff"_s, u"p.test"_s});
+    row("A6 prefix 128", u"A6"_s, {u"128"_s, QString(), u"p.test"_s}, u"\\# 9 800170047465737400"_s,
+        {u"128"_s, u"::"_s, u"p.test"_s});
+    row("ATMA AESA with dots", u"ATMA"_s, {u"0"_s, u"47.0005.80FFFF0000003210999911112222333344"_s},
+        u"\\# 21 0047000580ffff0000003210999911112222333344"_s,
+        {u"0"_s, u"47000580ffff0000003210999911112222333344"_s});
+    row("ATMA E.164", u"ATMA"_s, {u"1"_s, u"+358400123456"_s}, u"\\# 13 01333538343030313233343536"_s,
+        {u"1"_s, u"358400123456"_s});
+    row("ISDN with subaddress", u"ISDN"_s, {u"150862028003217"_s, u"004"_s},
+        u"\\# 20 0f31353038363230323830303332313703303034"_s, {u"150862028003217"_s, u"004"_s});
+    row("ISDN without subaddress", u"ISDN"_s, {u"150862028003217"_s, QString()},
+        u"\\# 16 0f313530383632303238303033323137"_s, {u"150862028003217"_s, QString()});
+    row("ISDN empty subaddress is kept", u"ISDN"_s, {u"1234"_s, u"\"\""_s}, u"\\# 6 043132333400"_s,
+        {u"1234"_s, u"\"\""_s});
+    row("NSAP", u"NSAP"_s, {u"0x47.0005.80.005a00.0000.0001.e133.ffffff000161.00"_s},
+        u"\\# 20 47000580005a0000000001e133ffffff00016100"_s, {u"0x47000580005a0000000001e133ffffff00016100"_s});
+    row("NSAP without prefix", u"NSAP"_s, {u"4700"_s}, u"\\# 2 4700"_s, {u"0x4700"_s});
+    row("RT", u"RT"_s, {u"10"_s, u"relay.t.test"_s}, u"\\# 16 000a0572656c61790174047465737400"_s,
+        {u"10"_s, u"relay.t.test"_s});
+    row("X25", u"X25"_s, {u"311061700956"_s}, u"\\# 13 0c333131303631373030393536"_s, {u"311061700956"_s});
+    row("X25 typed as generic data", u"X25"_s, {u"\\# 5 04 31323334"_s}, u"\\# 5 0431323334"_s, {u"1234"_s});
+}
+
+void TestRecordDataCodec::typedFieldsTravelAndReadBack()
+{
+    QFETCH(QString, type);
+    QFETCH(QStringList, typed);
+    QFETCH(QString, content);
+    QFETCH(QStringList, shown);
+
+    QCOMPARE(RecordDataCodec::encode(type, typed), content);
+    QCOMPARE(RecordDataCodec::decode(type, content), shown);
+    QCOMPARE(RecordDataCodec::encode(type, shown), content);
+}
+
+// Content exactly as PowerDNS 4.7 prints it, partly from a zone file with awkward data: reading it into fields and
+// writing them back must give the same text, or an unchanged save would change the record.
+void TestRecordDataCodec::serverContentSurvivesDecodeAndEncode_data()
+{
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QString>("content");
+    QTest::addColumn<QStringList>("fields");
+
+    const auto row = [](const char* name, const QString& type, const QString& content, const QStringList& fields) {
+        QTest::newRow(name) << type << content << fields;
+    };
+    row("TXT several strings", u"TXT"_s, u"\"first string\" \"second string\" \"third\""_s,
+        {u"\"first string\" \"second string\" \"third\""_s});
+    row("TXT quotes and backslashes", u"TXT"_s, u"\"say \\\"hi\\\"\" \"back\\\\slash\""_s,
+        {u"\"say \\\"hi\\\"\" \"back\\\\slash\""_s});
+    row("TXT one string of 300 bytes", u"TXT"_s, u"\"LONG300\""_s, {u"\"LONG300\""_s});
+    row("TXT of 255 bytes is plain", u"TXT"_s, u"\"A255\""_s, {u"A255"_s});
+    row("TXT decimal escapes", u"TXT"_s, u"\"caf\\195\\169 \\065\""_s, {u"\"caf\\195\\169 \\065\""_s});
+    row("TXT raw tab", u"TXT"_s, u"\"tab\tx\""_s, {u"\"tab\tx\""_s});
+    row("TXT escaped letter", u"TXT"_s, u"\"x\\~y\""_s, {u"\"x\\~y\""_s});
+    row("TXT empty", u"TXT"_s, u"\"\""_s, {QString()});
+    row("TXT leading blank", u"TXT"_s, u"\" padded \""_s, {u"\" padded \""_s});
+    row("TXT looks like generic data", u"TXT"_s, u"\"\\\\# 1 00\""_s, {u"\"\\\\# 1 00\""_s});
+    row("SPF", u"SPF"_s, u"\"v=spf1 ip4:192.0.2.0/24 -all\""_s, {u"v=spf1 ip4:192.0.2.0/24 -all"_s});
+    row("SPF two strings", u"SPF"_s, u"\"\\065\" \"b\""_s, {u"\"\\065\" \"b\""_s});
+    row("HINFO", u"HINFO"_s, u"\"Intel x86\" \"Linux 6\""_s, {u"Intel x86"_s, u"Linux 6"_s});
+    row("HINFO escapes", u"HINFO"_s, u"\"a\\032b\" \"del\\127\""_s, {u"\"a\\032b\""_s, u"\"del\\127\""_s});
+    row("HINFO empty os", u"HINFO"_s, u"\"a b\" \"\""_s, {u"a b"_s, QString()});
+    row("LOC", u"LOC"_s, u"52 22 23.000 N 4 53 32.000 E -2.00m 1.00m 10000.00m 10.00m"_s,
+        {u"52 22 23.000 N"_s, u"4 53 32.000 E"_s, u"-2.00m"_s, u"1.00m"_s, u"10000.00m"_s, u"10.00m"_s});
+    row("LOC from a short zone-file form", u"LOC"_s, u"52 22 0.000 N 4 53 0.000 E 10.00m 1.00m 10000.00m 10.00m"_s,
+        {u"52 22 0.000 N"_s, u"4 53 0.000 E"_s, u"10.00m"_s, u"1.00m"_s, u"10000.00m"_s, u"10.00m"_s});
+    row("NAPTR regexp", u"NAPTR"_s, u"100 10 \"u\" \"E2U+sip\" \"!^\\\\+1(.*)$!sip:\\\\1@awk.test!\" ."_s,
+        {u"100"_s, u"10"_s, u"u"_s, u"E2U+sip"_s, u"!^\\+1(.*)$!sip:\\1@awk.test!"_s, u"."_s});
+    row("NAPTR escapes", u"NAPTR"_s, u"100 10 \"\\065\" \"\u00e9\" \"a\\\"b\" ."_s,
+        {u"100"_s, u"10"_s, u"\"\\065\""_s, u"\u00e9"_s, u"a\"b"_s, u"."_s});
+    row("SRV", u"SRV"_s, u"10 60 5060 sip.awk.test."_s, {u"10"_s, u"60"_s, u"5060"_s, u"sip.awk.test"_s});
+    row("SRV root target", u"SRV"_s, u"0 0 5060 ."_s, {u"0"_s, u"0"_s, u"5060"_s, u"."_s});
+    row("RP escaped local part", u"RP"_s, u"john\\.doe.awk.test. txt.awk.test."_s,
+        {u"john.doe@awk.test"_s, u"txt.awk.test"_s});
+    row("SOA", u"SOA"_s, u"ns1.awk.test. host\\.master.awk.test. 2024010101 7200 900 1209600 300"_s,
+        {u"ns1.awk.test"_s, u"host.master@awk.test"_s, u"2024010101"_s, u"7200"_s, u"900"_s, u"1209600"_s,
+         u"300"_s});
+    row("MINFO", u"MINFO"_s, u"r.t.test. e.t.test."_s, {u"r@t.test"_s, u"e@t.test"_s});
+    row("MX mixed case", u"MX"_s, u"10 MX.T.Test."_s, {u"10"_s, u"MX.T.Test"_s});
+    row("AAAA", u"AAAA"_s, u"2001:db8::1:0:0:1"_s, {u"2001:db8::1:0:0:1"_s});
+    row("ATMA", u"ATMA"_s, u"\\# 21 0047000580ffff0000003210999911112222333344"_s,
+        {u"0"_s, u"47000580ffff0000003210999911112222333344"_s});
+    row("X25", u"X25"_s, u"\\# 13 0c333131303631373030393536"_s, {u"311061700956"_s});
+    row("RT", u"RT"_s, u"\\# 18 000a0572656c61790361776b047465737400"_s, {u"10"_s, u"relay.awk.test"_s});
+    row("NSAP", u"NSAP"_s, u"\\# 2 4700"_s, {u"0x4700"_s});
+    row("ISDN odd bytes", u"ISDN"_s, u"\\# 5 02ff2201e9"_s, {u"\"\\255\\\"\""_s, u"\"\\233\""_s});
+    row("RT name with a dot and a blank in a label", u"RT"_s, u"\\# 10 000104612e6220017400"_s,
+        {u"1"_s, u"a\\.b\\032.t"_s});
+    row("ATMA unknown format stays generic", u"ATMA"_s, u"\\# 3 abcdef"_s, {u"\\# 3 abcdef"_s});
+    row("A6 too short stays generic", u"A6"_s, u"\\# 1 00"_s, {u"\\# 1 00"_s});
+    row("X25 with trailing bytes stays generic", u"X25"_s, u"\\# 6 04313233343a"_s, {u"\\# 6 04313233343a"_s});
+    row("CAA outside the catalogue", u"CAA"_s, u"0 issue \"ca.example.net\""_s, {u"0 issue \"ca.example.net\""_s});
+    row("DS outside the catalogue", u"DS"_s, u"60485 5 1 2bb183af5f22588179a53b0a98631fad1a292118"_s,
+        {u"60485 5 1 2bb183af5f22588179a53b0a98631fad1a292118"_s});
+    row("TLSA outside the catalogue", u"TLSA"_s, u"3 1 1 0123456789abcdef"_s, {u"3 1 1 0123456789abcdef"_s});
+    row("lower-case mnemonic is outside the catalogue", u"mx"_s, u"10 mx.t.test."_s, {u"10 mx.t.test."_s});
+}
+
+void TestRecordDataCodec::serverContentSurvivesDecodeAndEncode()
+{
+    QFETCH(QString, type);
+    QFETCH(QString, content);
+    QFETCH(QStringList, fields);
+    content.replace(u"LONG300"_s, repeated(u'b', 300)).replace(u"A255"_s, repeated(u'a', 255));
+    for (QString& field : fields)
+        field.replace(u"LONG300"_s, repeated(u'b', 300)).replace(u"A255"_s, repeated(u'a', 255));
+
+    const QStringList decoded = RecordDataCodec::decode(type, content);
+    QCOMPARE(decoded, fields);
+    QCOMPARE(RecordDataCodec::encode(type, decoded), content);
+}
+
+void TestRecordDataCodec::malformedFieldsAreRefusedNamingTypeAndField_data()
+{
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QStringList>("fields");
+    QTest::addColumn<QString>("caption");
+
+    const auto row = [](const char* name, const QString& type, const QStringList& fields, const QString& caption) {
+        QTest::newRow(name) << type << fields << caption;
+    };
+    row("A out of range", u"A"_s, {u"192.0.2.256"_s}, u"IP address"_s);
+    row("A empty", u"A"_s, {QString()}, u"IP address"_s);
+    row("AAAA not an address", u"AAAA"_s, {u"2001:db8::zz"_s}, u"IP address"_s);
+    row("MX letters", u"MX"_s, {u"ten"_s, u"mx.t.test"_s}, u"Preference value (0-32767)"_s);
+    row("MX above 16 bits", u"MX"_s, {u"65536"_s, u"mx.t.test"_s}, u"Preference value (0-32767)"_s);
+    row("MX negative", u"MX"_s, {u"-1"_s, u"mx.t.test"_s}, u"Preference value (0-32767)"_s);
+    row("MX host missing", u"MX"_s, {u"10"_s, QString()}, u"Mail server host name (FQDN)"_s);
+    row("CNAME with blanks", u"CNAME"_s, {u"www t.test"_s}, u"Alias name (FQDN)"_s);
+    row("NS empty label", u"NS"_s, {u"ns1..t.test"_s}, u"DNS server host name (FQDN)"_s);
+    row("SOA serial above 32 bits", u"SOA"_s,
+        {u"ns1.t.test"_s, u"hm@t.test"_s, u"4294967296"_s, u"1"_s, u"1"_s, u"1"_s, u"1"_s}, u"Serial number of zone"_s);
+    row("SOA mailbox without domain", u"SOA"_s,
+        {u"ns1.t.test"_s, u"hm@"_s, u"1"_s, u"1"_s, u"1"_s, u"1"_s, u"1"_s},
+        u"Person responsible for zone (e-mail address)"_s);
+    row("MG mailbox without user", u"MG"_s, {u"@t.test"_s}, u"Member mailbox (e-mail address)"_s);
+    row("SRV port too big", u"SRV"_s, {u"0"_s, u"0"_s, u"70000"_s, u"sip.t.test"_s}, u"Port number (0-65535)"_s);
+    row("HINFO longer than 255 bytes", u"HINFO"_s, {repeated(u'x', 256), u"os"_s}, u"Host CPU"_s);
+    row("LOC latitude beyond 90", u"LOC"_s, {u"91 0 0 N"_s, u"0 E"_s, u"0m"_s},
+        u"Latitude in master file format (DDD MM SS.SSS {N|S})"_s);
+    row("LOC latitude with east", u"LOC"_s, {u"52 22 23 E"_s, u"4 E"_s, u"0m"_s},
+        u"Latitude in master file format (DDD MM SS.SSS {N|S})"_s);
+    row("LOC minutes of 60", u"LOC"_s, {u"1 2 3 N"_s, u"1 60 3 E"_s, u"0m"_s},
+        u"Longitude in master file format (DDD MM SS.SSS {E|W})"_s);
+    row("LOC longitude beyond 180", u"LOC"_s, {u"1 N"_s, u"180 0 0.001 W"_s, u"0m"_s},
+        u"Longitude in master file format (DDD MM SS.SSS {E|W})"_s);
+    row("LOC altitude missing", u"LOC"_s, {u"1 N"_s, u"1 E"_s, QString()}, u"Altitude in meters"_s);
+    row("LOC altitude the server would wrap", u"LOC"_s, {u"1 N"_s, u"1 E"_s, u"21374836.48m"_s},
+        u"Altitude in meters"_s);
+    row("LOC altitude below the floor", u"LOC"_s, {u"1 N"_s, u"1 E"_s, u"-100000.01m"_s}, u"Altitude in meters"_s);
+    row("LOC size the server would wrap", u"LOC"_s, {u"1 N"_s, u"1 E"_s, u"0m"_s, u"90000000m"_s},
+        u"The diameter of a sphere enclosing the described entity in meters"_s);
+    row("LOC vertical precision not a number", u"LOC"_s,
+        {u"1 N"_s, u"1 E"_s, u"0m"_s, u"1m"_s, u"1m"_s, u"9e7"_s}, u"The vertical precision of the data in meters"_s);
+    row("A6 prefix length above 128", u"A6"_s, {u"129"_s, u"::1"_s, u"p.test"_s}, u"Prefix length(0-128)"_s);
+    row("A6 address sets prefix bits", u"A6"_s, {u"64"_s, u"2001:db8::1"_s, u"p.test"_s}, u"IPv6 address"_s);
+    row("A6 prefix name without prefix", u"A6"_s, {u"0"_s, u"2001:db8::1"_s, u"p.test"_s}, u"Prefix name (FQDN)"_s);
+    row("A6 prefix name missing", u"A6"_s, {u"64"_s, u"::1"_s, QString()}, u"Prefix name (FQDN)"_s);
+    row("A6 bad address", u"A6"_s, {u"0"_s, u"1:2:3"_s, QString()}, u"IPv6 address"_s);
+    row("ATMA format 2", u"ATMA"_s, {u"2"_s, u"1234"_s}, u"ATM address format (0=AESA, 1=E164)"_s);
+    row("ATMA AESA not hex", u"ATMA"_s, {u"0"_s, u"47zz"_s}, u"Hexadecimal or decimal ATM address"_s);
+    row("ATMA AESA short", u"ATMA"_s, {u"0"_s, u"4700"_s}, u"Hexadecimal or decimal ATM address"_s);
+    row("ATMA E.164 with letters", u"ATMA"_s, {u"1"_s, u"+35840a"_s}, u"Hexadecimal or decimal ATM address"_s);
+    row("ISDN number missing", u"ISDN"_s, {QString(), u"004"_s}, u"ISDN phone number"_s);
+    row("ISDN subaddress not hex", u"ISDN"_s, {u"1234"_s, u"00x4"_s}, u"Hexadecimal ISDN sub-address"_s);
+    row("NSAP odd digits", u"NSAP"_s, {u"0x470"_s}, u"Hexadecimal NSAP address"_s);
+    row("NSAP empty", u"NSAP"_s, {u"0x"_s}, u"Hexadecimal NSAP address"_s);
+    row("NSAP over 20 octets", u"NSAP"_s, {u"0x" + repeated(u'a', 42)}, u"Hexadecimal NSAP address"_s);
+    row("RT host missing", u"RT"_s, {u"10"_s, QString()}, u"Name of intermediate host (FQDN)"_s);
+    row("RT label over 63 bytes", u"RT"_s, {u"10"_s, repeated(u'a', 64) + u".test"_s},
+        u"Name of intermediate host (FQDN)"_s);
+    row("X25 letters", u"X25"_s, {u"3110abc"_s}, u"PSDN address"_s);
+    row("X25 under four digits", u"X25"_s, {u"311"_s}, u"PSDN address"_s);
+    row("X25 generic data with wrong length", u"X25"_s, {u"\\# 4 0431323334"_s}, u"PSDN address"_s);
+    row("RT generic data not hex", u"RT"_s, {u"\\# 2 zzzz"_s}, u"Preference value (0-32767)"_s);
+}
+
+void TestRecordDataCodec::malformedFieldsAreRefusedNamingTypeAndField()
+{
+    QFETCH(QString, type);
+    QFETCH(QStringList, fields);
+    QFETCH(QString, caption);
+
+    try {
+        const QString content = RecordDataCodec::encode(type, fields);
+        QFAIL(qPrintable(u"encoded as: "_s + content));
+    } catch (const api::ApiError& error) {
+        QVERIFY2(error.message().startsWith(type + u" record"_s), qPrintable(error.message()));
+        QVERIFY2(error.message().contains(u'"' + caption + u'"'), qPrintable(error.message()));
+    }
+}
+
+void TestRecordDataCodec::extraFieldsAreIgnoredAndMissingOnesAreEmpty()
+{
+    // The component hands over all seven values; those beyond the type's fields are not data.
+    const QStringList seven{u"10"_s, u"mx.t.test"_s, u"left"_s, u"over"_s, QString(), QString(), QString()};
+    QCOMPARE(RecordDataCodec::encode(u"MX"_s, seven), u"10 mx.t.test."_s);
+    QCOMPARE(RecordDataCodec::encode(u"NAPTR"_s, {u"1"_s, u"2"_s}), u"1 2 \"\" \"\" \"\" ."_s);
+    QCOMPARE(RecordDataCodec::encode(u"CAA"_s, {u"0 issue \"ca.test\""_s, u"ignored"_s}), u"0 issue \"ca.test\""_s);
+}
+
+void TestRecordDataCodec::longPlainTextIsSplitIntoStringsOf255Bytes()
+{
+    // 2-byte characters: a string must not end inside one.
+    const QString text = repeated(u'a', 254) + repeated(u'\u00e9', 200);
+    const QString content = RecordDataCodec::encode(u"TXT"_s, {text});
+    const QStringList strings = content.split(u"\" \""_s);
+    QCOMPARE(strings.size(), 3);
+    QCOMPARE(strings.at(0), u'"' + repeated(u'a', 254));
+    QCOMPARE(strings.at(1).toUtf8().size(), 254);
+    QCOMPARE(strings.join(QString()).remove(u'"'), text);
+    QCOMPARE(RecordDataCodec::encode(u"TXT"_s, RecordDataCodec::decode(u"TXT"_s, content)), content);
+}
+
+QTEST_GUILESS_MAIN(TestRecordDataCodec)
+#include "tst_recorddatacodec.moc"
