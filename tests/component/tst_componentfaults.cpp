@@ -1,0 +1,230 @@
+#include "ComponentTestSupport.h"
+
+#include "api/ApiError.h"
+#include "platform/ThreadStop.h"
+
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTest>
+
+#include <atomic>
+#include <chrono>
+#include <future>
+
+using namespace Qt::StringLiterals;
+using namespace componenttest;
+
+// Every failure ends in a clear message, never in a hang or a crash, and never shows the password.
+class TestComponentFaults : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanup();
+
+    void nothingListening();
+    void wrongPassword();
+    void refusedChangeGivesTheServersText();
+    void serverThatNeverAnswers();
+    void unreadableAnswer_data();
+    void unreadableAnswer();
+    void passwordEchoedByTheServerIsBlotted();
+    void stopRequestCancelsARunningCall();
+    void passwordWithLineBreakIsRefused();
+
+private:
+    // Runs call on another thread while this one serves the event loop (for the canned server); the message.
+    QString failureOnWorker(const std::function<void()>& call);
+    // A one-shot HTTP server on the loopback that answers every request with reply.
+    quint16 startCannedServer(const QByteArray& reply);
+
+    PdnsServer m_server;
+    QTcpServer m_canned;
+    QByteArray m_cannedReply;
+    const QString m_key = u"varnel-secret-key-4711"_s;
+};
+
+namespace {
+
+QString failureOf(const std::function<void()>& call) {
+    try {
+        call();
+    } catch (const api::ApiError& error) {
+        return error.message();
+    }
+    return u"<no failure>"_s;
+}
+
+}  // namespace
+
+void TestComponentFaults::initTestCase() {
+    QString error;
+    QVERIFY2(m_server.start(&error), qPrintable(error));
+    QVERIFY2(m_server.loadZone(u"fault.test"_s,
+                               u"@ 3600 IN SOA ns1.fault.test. hostmaster.fault.test. 1 10800 3600 604800 300\n"
+                               "www 3600 IN A 192.0.2.1\n"_s,
+                               u"0"_s, &error),
+             qPrintable(error));
+    connect(&m_canned, &QTcpServer::newConnection, this, [this] {
+        QTcpSocket* socket = m_canned.nextPendingConnection();
+        connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
+            const QByteArray request = socket->property("request").toByteArray() + socket->readAll();
+            socket->setProperty("request", request);
+            if (socket->property("request").toByteArray().contains("\r\n\r\n")) {
+                socket->write(m_cannedReply);
+                socket->disconnectFromHost();
+            }
+        });
+        connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+    });
+}
+
+void TestComponentFaults::cleanup() {
+    m_server.resume();
+    component::HttpClient::setTimeoutMs(0);
+    m_canned.close();
+}
+
+QString TestComponentFaults::failureOnWorker(const std::function<void()>& call) {
+    auto result = std::async(std::launch::async, [call] { return failureOf(call); });
+    // The component's own timeout ends the call in any case; meanwhile this thread serves the canned server.
+    while (result.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+        QTest::qWait(20);
+    }
+    return result.get();
+}
+
+quint16 TestComponentFaults::startCannedServer(const QByteArray& reply) {
+    m_cannedReply = reply;
+    if (!m_canned.listen(QHostAddress(QHostAddress::LocalHost), 0)) {
+        return 0;
+    }
+    return m_canned.serverPort();
+}
+
+void TestComponentFaults::nothingListening() {
+    quint16 port = 0;
+    {
+        QTcpServer probe;
+        QVERIFY(probe.listen(QHostAddress(QHostAddress::LocalHost), 0));
+        port = probe.serverPort();
+    }
+    component::PowerDnsConnection connection;
+    connection.InitConnection(u"127.0.0.1"_s, port, m_key);
+    const QString message = failureOf([&] { connection.GetZoneList(0); });
+    QVERIFY2(message.contains(u"Unable to connect"_s), qPrintable(message));
+    QVERIFY(message.contains(u"127.0.0.1:%1"_s.arg(port)));
+    QVERIFY(!message.contains(m_key));
+}
+
+void TestComponentFaults::wrongPassword() {
+    component::PowerDnsConnection connection;
+    connection.InitConnection(m_server.address(), m_server.apiPort(), m_key);
+    const QString message = failureOf([&] { connection.GetZoneList(0); });
+    QVERIFY2(message.contains(u"password"_s), qPrintable(message));
+    QVERIFY(!message.contains(u"Unable to connect"_s));
+    QVERIFY(!message.contains(m_key));
+}
+
+void TestComponentFaults::refusedChangeGivesTheServersText() {
+    const auto connection = connectTo(m_server);
+    const auto zone = connection->GetZone(u"fault.test"_s);
+    zone->get_Records()->Add(u"www.fault.test"_s, u"CNAME"_s, sixFrom({u"elsewhere.fault.test"_s}));
+    const QString message = failureOf([&] { connection->UpdateZone(zone, api::UpdateAllChanges); });
+    QVERIFY2(message.contains(u"Conflicts with pre-existing RRset"_s), qPrintable(message));
+    QVERIFY(!message.contains(m_server.apiKey()));
+    QCOMPARE(m_server.dig(u"www.fault.test"_s, u"A"_s), QStringList{u"192.0.2.1"_s});
+}
+
+void TestComponentFaults::serverThatNeverAnswers() {
+    const auto connection = connectTo(m_server);
+    component::HttpClient::setTimeoutMs(1500);
+    m_server.suspend();
+    const QString message = failureOf([&] { connection->GetZone(u"fault.test"_s); });
+    m_server.resume();
+    QVERIFY2(message.contains(u"did not answer"_s), qPrintable(message));
+    QVERIFY(!message.contains(m_server.apiKey()));
+    // Once the server answers again, so does the component.
+    component::HttpClient::setTimeoutMs(0);
+    QCOMPARE(connection->GetZone(u"fault.test"_s)->get_Name(), u"fault.test"_s);
+}
+
+void TestComponentFaults::unreadableAnswer_data() {
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QString>("operation");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("web page") << QByteArray("<html><body>Welcome</body></html>") << u"list"_s
+                              << u"not the expected JSON"_s;
+    QTest::newRow("cut short") << QByteArray("[{\"name\": \"a.test.\", \"acc") << u"list"_s
+                               << u"not the expected JSON"_s;
+    QTest::newRow("object for a list") << QByteArray("{\"name\": \"a.test.\"}") << u"list"_s
+                                       << u"not the expected JSON list"_s;
+    QTest::newRow("zone without records") << QByteArray("{\"name\": \"a.test.\"}") << u"zone"_s
+                                          << u"not the expected JSON zone"_s;
+}
+
+void TestComponentFaults::unreadableAnswer() {
+    QFETCH(QByteArray, body);
+    QFETCH(QString, operation);
+    QFETCH(QString, expected);
+    const QByteArray reply = "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nConnection: close\r\nContent-Length: " +
+                             QByteArray::number(body.size()) + "\r\n\r\n" + body;
+    const quint16 port = startCannedServer(reply);
+    QVERIFY(port != 0);
+    component::PowerDnsConnection connection;
+    connection.InitConnection(u"127.0.0.1"_s, port, m_key);
+    const QString message = failureOnWorker([&] {
+        if (operation == u"list"_s) {
+            connection.GetZoneList(0);
+        } else {
+            connection.GetZone(u"a.test"_s);
+        }
+    });
+    QVERIFY2(message.contains(expected), qPrintable(message));
+    QVERIFY(!message.contains(m_key));
+}
+
+void TestComponentFaults::passwordEchoedByTheServerIsBlotted() {
+    const QByteArray body = "{\"error\": \"Key " + m_key.toUtf8() + " is not allowed to do that\"}";
+    const QByteArray reply = "HTTP/1.1 422 Unprocessable Entity\r\nContent-Type: application/json\r\n"
+                             "Connection: close\r\nContent-Length: " +
+                             QByteArray::number(body.size()) + "\r\n\r\n" + body;
+    const quint16 port = startCannedServer(reply);
+    QVERIFY(port != 0);
+    component::PowerDnsConnection connection;
+    connection.InitConnection(u"127.0.0.1"_s, port, m_key);
+    const QString message = failureOnWorker([&] { connection.DeleteZone(u"a.test"_s); });
+    QVERIFY2(message.contains(u"is not allowed to do that"_s), qPrintable(message));
+    QVERIFY2(!message.contains(m_key), qPrintable(message));
+}
+
+void TestComponentFaults::stopRequestCancelsARunningCall() {
+    const auto connection = connectTo(m_server);
+    component::HttpClient::setTimeoutMs(120000);
+    m_server.suspend();
+    std::atomic<bool> stop{false};
+    std::atomic<bool> started{false};
+    auto result = std::async(std::launch::async, [&] {
+        platform::ThreadStop::install(&stop);
+        started = true;
+        const QString message = failureOf([&] { connection->GetZoneList(0); });
+        platform::ThreadStop::install(nullptr);
+        return message;
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(started.load(), 15000);
+    QTest::qWait(300);  // let the request reach the silent server
+    stop = true;
+    QTRY_VERIFY_WITH_TIMEOUT(result.wait_for(std::chrono::seconds(0)) == std::future_status::ready, 15000);
+    QCOMPARE(result.get(), component::HttpClient::cancelledMessage());
+}
+
+void TestComponentFaults::passwordWithLineBreakIsRefused() {
+    component::PowerDnsConnection connection;
+    const QString password = u"abc\r\nX-Other: 1"_s;
+    const QString message = failureOf([&] { connection.InitConnection(u"127.0.0.1"_s, 8081, password); });
+    QVERIFY2(message.contains(u"line breaks"_s), qPrintable(message));
+    QVERIFY(!message.contains(password));
+}
+
+QTEST_GUILESS_MAIN(TestComponentFaults)
+#include "tst_componentfaults.moc"
