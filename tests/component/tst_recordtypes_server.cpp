@@ -1,0 +1,272 @@
+#include "ComponentTestSupport.h"
+
+#include "api/ApiError.h"
+#include "api/TConnection.h"
+#include "component/HttpClient.h"
+#include "component/PowerDnsComponent.h"
+#include "component/RecordDataCodec.h"
+#include "platform/ComRuntime.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+using namespace componenttest;
+using component::RecordDataCodec;
+
+// Every record type of the catalogue through the component and a real pdns_server, checked by what `dig` answers.
+class TestRecordTypesServer : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+
+    void addedRecordReadsBackAndIsServed_data();
+    void addedRecordReadsBackAndIsServed();
+    void unchangedSaveOfAwkwardDataLosesNothing();
+    void reencodedContentIsWhatTheServerHolds();
+
+private:
+    QStringList servedRecords(const QString& zone) const;
+    QJsonObject zoneJson(const QString& zone) const;
+
+    PdnsServer m_server;
+    api::TConnection m_connection;
+};
+
+namespace {
+
+const QString typesZone = u"types.test"_s;
+const QString awkwardZone = u"awk.test"_s;
+
+const QString typesZoneText = uR"($TTL 3600
+@      IN SOA ns1.types.test. hostmaster.types.test. 2024010101 10800 3600 604800 300
+@      IN NS  ns1.types.test.
+ns1    IN A   192.0.2.1
+)"_s;
+
+// Data that a careless codec would change on the way back: several strings, quotes, backslashes and a string of
+// more than 255 bytes in TXT, LOC, NAPTR with a regular expression, SRV, generic data, and types outside the
+// catalogue.
+QString awkwardZoneText()
+{
+    return uR"($TTL 3600
+@         IN SOA ns1.awk.test. host\.master.awk.test. 2024010101 7200 900 1209600 300
+@         IN NS  ns1.awk.test.
+ns1       IN A   192.0.2.53
+multi     IN TXT "first string" "second string" "third"
+quotes    IN TXT "say \"hi\"" "back\\slash"
+long      IN TXT "LONG"
+spaced    IN TXT "a"    "b"
+plain     IN TXT plainword
+escapes   IN TXT "caf\195\169 \065 \~"
+empty     IN TXT ""
+spf       IN SPF "v=spf1 ip4:192.0.2.0/24 -all"
+loc       IN LOC 52 22 23.000 N 4 53 32.000 E -2.00m 1.00m 10000.00m 10.00m
+shortloc  IN LOC 52 22 N 4 53 E 10m
+naptr     IN NAPTR 100 10 "u" "E2U+sip" "!^\\+1(.*)$!sip:\\1@awk.test!" .
+naptr2    IN NAPTR 102 10 "S" "SIP+D2T" "" _sip._tcp.awk.test.
+srv       IN SRV 10 60 5060 sip.awk.test.
+_sip._tcp IN SRV 0 0 5060 .
+hinfo     IN HINFO "Intel x86" "Linux 6"
+rp        IN RP  john\.doe.awk.test. txt.awk.test.
+mx        IN MX  10 MX.Awk.Test.
+caa       IN CAA 0 issue "ca.example.net"
+ds        IN DS  60485 5 1 2BB183AF5F22588179A53B0A98631FAD1A292118
+tlsa      IN TLSA 3 1 1 0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef
+atma      IN TYPE34 \# 21 0047000580ffff0000003210999911112222333344
+x25       IN TYPE19 \# 13 0c333131303631373030393536
+rt        IN TYPE21 \# 18 000a0572656c61790361776b047465737400
+odd       IN TYPE34 \# 3 abcdef
+)"_s.replace(u"LONG"_s, QString(300, u'b'));
+}
+
+// The serial is the one thing a save may change on purpose.
+QStringList withoutSerial(QStringList records)
+{
+    static const QRegularExpression soaSerial(uR"(( IN SOA \S+ \S+ )\d+)"_s);
+    for (QString& record : records)
+        record.replace(soaSerial, u"\\1SERIAL"_s);
+    return records;
+}
+
+}  // namespace
+
+void TestRecordTypesServer::initTestCase()
+{
+    QString error;
+    QVERIFY2(m_server.start(&error), qPrintable(error));
+    QVERIFY2(m_server.loadZone(typesZone, typesZoneText, u"0"_s, &error), qPrintable(error));
+    component::registerPowerDnsComponent();
+    platform::ComRuntime::joinApartment();
+    m_connection.InitConnection(m_server.address(), m_server.apiPort(), m_server.apiKey());
+}
+
+void TestRecordTypesServer::cleanupTestCase()
+{
+    m_connection.Disconnect();
+    platform::ComRuntime::leaveApartment();
+    component::unregisterPowerDnsComponent();
+}
+
+QStringList TestRecordTypesServer::servedRecords(const QString& zone) const
+{
+    return withoutSerial(m_server.digAxfrOrList(zone));
+}
+
+QJsonObject TestRecordTypesServer::zoneJson(const QString& zone) const
+{
+    component::HttpRequest request;
+    request.method = "GET";
+    request.url = m_server.apiBaseUrl() + u"/zones/"_s + zone + u'.';
+    request.headers = {"X-API-Key: " + m_server.apiKey().toUtf8(), "Accept: application/json"};
+    const component::HttpResponse response = component::HttpClient::perform(request);
+    if (response.status != 200)
+        return {};
+    return QJsonDocument::fromJson(response.body).object();
+}
+
+void TestRecordTypesServer::addedRecordReadsBackAndIsServed_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QStringList>("typed");
+    QTest::addColumn<QStringList>("shown");
+    QTest::addColumn<QString>("served");
+
+    const auto row = [](const QString& label, const QString& type, const QStringList& typed, const QStringList& shown,
+                        const QString& served) {
+        const QString name = label.isEmpty() ? typesZone : label + u'.' + typesZone;
+        QTest::newRow(qPrintable(type)) << name << type << typed << shown << served;
+    };
+    row(u"a"_s, u"A"_s, {u"192.0.2.10"_s}, {u"192.0.2.10"_s}, u"192.0.2.10"_s);
+    row(u"a6"_s, u"A6"_s, {u"64"_s, u"::1:2:3:4"_s, u"prefix.types.test"_s},
+        {u"64"_s, u"::1:2:3:4"_s, u"prefix.types.test"_s}, u"64 ::1:2:3:4 prefix.types.test."_s);
+    row(u"aaaa"_s, u"AAAA"_s, {u"2001:DB8:0:0::1"_s}, {u"2001:db8::1"_s}, u"2001:db8::1"_s);
+    row(u"afsdb"_s, u"AFSDB"_s, {u"1"_s, u"afs.types.test"_s}, {u"1"_s, u"afs.types.test"_s}, u"1 afs.types.test."_s);
+    row(u"atma"_s, u"ATMA"_s, {u"0"_s, u"47.0005.80FFFF0000003210999911112222333344"_s},
+        {u"0"_s, u"47000580ffff0000003210999911112222333344"_s}, u"47000580ffff0000003210999911112222333344"_s);
+    row(u"cname"_s, u"CNAME"_s, {u"www.types.test"_s}, {u"www.types.test"_s}, u"www.types.test."_s);
+    row(u"dname"_s, u"DNAME"_s, {u"other.test."_s}, {u"other.test"_s}, u"other.test."_s);
+    row(u"hinfo"_s, u"HINFO"_s, {u"Intel x86"_s, u"Linux \"6\""_s}, {u"Intel x86"_s, u"Linux \"6\""_s},
+        u"\"Intel x86\" \"Linux \\\"6\\\"\""_s);
+    row(u"isdn"_s, u"ISDN"_s, {u"150862028003217"_s, u"004"_s}, {u"150862028003217"_s, u"004"_s},
+        u"\"150862028003217\" \"004\""_s);
+    row(u"loc"_s, u"LOC"_s, {u"52 22 23 N"_s, u"4 53 32 E"_s, u"-2m"_s, u"1m"_s, u"10000m"_s, u"10m"_s},
+        {u"52 22 23.000 N"_s, u"4 53 32.000 E"_s, u"-2.00m"_s, u"1.00m"_s, u"10000.00m"_s, u"10.00m"_s},
+        u"52 22 23.000 N 4 53 32.000 E -2.00m 1m 10000m 10m"_s);
+    row(u"mb"_s, u"MB"_s, {u"mail.types.test"_s}, {u"mail.types.test"_s}, u"mail.types.test."_s);
+    row(u"mg"_s, u"MG"_s, {u"member@types.test"_s}, {u"member@types.test"_s}, u"member.types.test."_s);
+    row(u"minfo"_s, u"MINFO"_s, {u"john.doe@types.test"_s, u"errors@types.test"_s},
+        {u"john.doe@types.test"_s, u"errors@types.test"_s}, u"john\\.doe.types.test. errors.types.test."_s);
+    row(u"mr"_s, u"MR"_s, {u"new@types.test"_s}, {u"new@types.test"_s}, u"new.types.test."_s);
+    row(u"mx"_s, u"MX"_s, {u"10"_s, u"mx.types.test"_s}, {u"10"_s, u"mx.types.test"_s}, u"10 mx.types.test."_s);
+    row(u"naptr"_s, u"NAPTR"_s, {u"100"_s, u"10"_s, u"u"_s, u"E2U+sip"_s, u"!^\\+1(.*)$!sip:\\1@types.test!"_s, {}},
+        {u"100"_s, u"10"_s, u"u"_s, u"E2U+sip"_s, u"!^\\+1(.*)$!sip:\\1@types.test!"_s, u"."_s},
+        u"100 10 \"u\" \"E2U+sip\" \"!^\\\\+1(.*)$!sip:\\\\1@types.test!\" ."_s);
+    row(QString(), u"NS"_s, {u"ns2.types.test"_s}, {u"ns2.types.test"_s}, u"ns2.types.test."_s);
+    row(u"nsap"_s, u"NSAP"_s, {u"0x47.0005.80.005a00.0000.0001.e133.ffffff000161.00"_s},
+        {u"0x47000580005a0000000001e133ffffff00016100"_s}, u"0x47000580005a0000000001e133ffffff00016100"_s);
+    row(u"ptr"_s, u"PTR"_s, {u"host.types.test"_s}, {u"host.types.test"_s}, u"host.types.test."_s);
+    row(u"rp"_s, u"RP"_s, {u"admin@types.test"_s, u"info.types.test"_s}, {u"admin@types.test"_s, u"info.types.test"_s},
+        u"admin.types.test. info.types.test."_s);
+    row(u"rt"_s, u"RT"_s, {u"10"_s, u"relay.types.test"_s}, {u"10"_s, u"relay.types.test"_s},
+        u"10 relay.types.test."_s);
+    row(u"_sip._tcp"_s, u"SRV"_s, {u"0"_s, u"5"_s, u"5060"_s, u"sip.types.test"_s},
+        {u"0"_s, u"5"_s, u"5060"_s, u"sip.types.test"_s}, u"0 5 5060 sip.types.test."_s);
+    row(u"spf"_s, u"SPF"_s, {u"v=spf1 -all"_s}, {u"v=spf1 -all"_s}, u"\"v=spf1 -all\""_s);
+    row(u"txt"_s, u"TXT"_s, {u"say \"hello\" \\o/"_s}, {u"say \"hello\" \\o/"_s}, u"\"say \\\"hello\\\" \\\\o/\""_s);
+    row(u"x25"_s, u"X25"_s, {u"311061700956"_s}, {u"311061700956"_s}, u"\"311061700956\""_s);
+}
+
+void TestRecordTypesServer::addedRecordReadsBackAndIsServed()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, type);
+    QFETCH(QStringList, typed);
+    QFETCH(QStringList, shown);
+    QFETCH(QString, served);
+
+    const auto zone = m_connection.GetZone(typesZone);
+    zone->get_Records()->Add(name, type, sixFrom(typed));
+    m_connection.UpdateZone(zone, api::UpdateAllChanges);
+
+    const auto fresh = m_connection.GetZone(typesZone);
+    const qint32 index = indexOf(fresh, name, type, shown.first());
+    QVERIFY2(index >= 0, qPrintable(describe(fresh).join(u'\n')));
+    const auto record = fresh->get_Records()->get_Item(index);
+    QCOMPARE(record->get_Type(), type);
+    QCOMPARE(fieldsOf(record), shown);
+    const QStringList answers = m_server.dig(name, type);
+    QVERIFY2(answers.contains(served), qPrintable(answers.join(u'\n')));
+}
+
+void TestRecordTypesServer::unchangedSaveOfAwkwardDataLosesNothing()
+{
+    QString error;
+    QVERIFY2(m_server.loadZone(awkwardZone, awkwardZoneText(), u"0"_s, &error), qPrintable(error));
+    const QStringList servedBefore = servedRecords(awkwardZone);
+    QVERIFY(servedBefore.size() > 25);
+
+    const auto zone = m_connection.GetZone(awkwardZone);
+    const QStringList readBefore = describe(zone);
+    const auto records = zone->get_Records();
+    for (qint32 i = 0; i < records->get_Count(); ++i) {
+        const auto data = records->get_Item(i)->get_Data();
+        api::AllSevenValues values;
+        for (qint32 v = 0; v < 7; ++v)
+            values[static_cast<size_t>(v)] = data->get_Value(v);
+        data->SetValues(values);
+    }
+    m_connection.UpdateZone(zone, api::UpdateAllChanges);
+
+    QCOMPARE(servedRecords(awkwardZone), servedBefore);
+    QCOMPARE(describe(m_connection.GetZone(awkwardZone)), readBefore);
+}
+
+// The component sends only what changed, so the save above never runs the encoder on unchanged records. Here every
+// RRset is written back with its content encoded from its decoded fields: the server must take it and serve the same.
+void TestRecordTypesServer::reencodedContentIsWhatTheServerHolds()
+{
+    QString error;
+    QVERIFY2(m_server.loadZone(awkwardZone, awkwardZoneText(), u"0"_s, &error), qPrintable(error));
+    const QStringList servedBefore = servedRecords(awkwardZone);
+
+    QJsonArray rrsets;
+    for (const QJsonValue& value : zoneJson(awkwardZone).value(u"rrsets"_s).toArray()) {
+        QJsonObject rrset = value.toObject();
+        const QString mnemonic = RecordDataCodec::mnemonicFromServerType(rrset.value(u"type"_s).toString());
+        QJsonArray records;
+        for (const QJsonValue& recordValue : rrset.value(u"records"_s).toArray()) {
+            QJsonObject record = recordValue.toObject();
+            const QString content = record.value(u"content"_s).toString();
+            const QString reencoded = RecordDataCodec::encode(mnemonic, RecordDataCodec::decode(mnemonic, content));
+            QCOMPARE(reencoded, content);
+            record.insert(u"content"_s, reencoded);
+            records.append(record);
+        }
+        rrset.insert(u"records"_s, records);
+        rrset.insert(u"changetype"_s, u"REPLACE"_s);
+        rrset.remove(u"comments"_s);
+        rrsets.append(rrset);
+    }
+    QVERIFY(rrsets.size() > 20);
+
+    component::HttpRequest request;
+    request.method = "PATCH";
+    request.url = m_server.apiBaseUrl() + u"/zones/"_s + awkwardZone + u'.';
+    request.headers = {"X-API-Key: " + m_server.apiKey().toUtf8(), "Accept: application/json",
+                       "Content-Type: application/json"};
+    request.body = QJsonDocument(QJsonObject{{u"rrsets"_s, rrsets}}).toJson(QJsonDocument::Compact);
+    const component::HttpResponse response = component::HttpClient::perform(request);
+    QVERIFY2(response.status == 204, response.body.constData());
+
+    QCOMPARE(servedRecords(awkwardZone), servedBefore);
+}
+
+QTEST_GUILESS_MAIN(TestRecordTypesServer)
+#include "tst_recordtypes_server.moc"
