@@ -23,8 +23,8 @@ constexpr int ValueColumn = 1;
 }  // namespace
 
 TFrmAddRec::TFrmAddRec(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
+    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowCloseButtonHint),
       m_nameCheck(uR"(^([a-zA-Z\d\-\.]+)$)"_s) {
     setObjectName(u"FrmAddRec"_s);
     setWindowTitle(u"Add record"_s);

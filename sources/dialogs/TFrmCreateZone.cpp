@@ -43,8 +43,8 @@ bool bypassesKeyFilter(int key) {
 }  // namespace
 
 TFrmCreateZone::TFrmCreateZone(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint) {
+    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowCloseButtonHint) {
     setObjectName(u"FrmCreateZone"_s);
     setWindowTitle(u"Create new zone"_s);
     QFont tahoma(u"Tahoma"_s);

@@ -12,10 +12,10 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QStringList addableTypes{u"A"_s,    u"A6"_s,  u"AAAA"_s,  u"AFSDB"_s, u"ATMA"_s, u"CNAME"_s, u"DNAME"_s,
-                               u"HINFO"_s, u"ISDN"_s, u"LOC"_s,  u"MB"_s,    u"MG"_s,   u"MINFO"_s, u"MR"_s,
-                               u"MX"_s,   u"NAPTR"_s, u"NS"_s,  u"NSAP"_s,  u"PTR"_s,  u"RP"_s,    u"RT"_s,
-                               u"SRV"_s,  u"SPF"_s, u"TXT"_s,   u"X25"_s};
+const QStringList addableTypes{u"A"_s,     u"A6"_s,    u"AAAA"_s, u"AFSDB"_s, u"ATMA"_s, u"CNAME"_s, u"DNAME"_s,
+                               u"HINFO"_s, u"ISDN"_s,  u"LOC"_s,  u"MB"_s,    u"MG"_s,   u"MINFO"_s, u"MR"_s,
+                               u"MX"_s,    u"NAPTR"_s, u"NS"_s,   u"NSAP"_s,  u"PTR"_s,  u"RP"_s,    u"RT"_s,
+                               u"SRV"_s,   u"SPF"_s,   u"TXT"_s,  u"X25"_s};
 
 const QString typeMessage = u"Please select record type."_s;
 const QString nameMessage = u"Please check record name, allowed chars: 0..9, a..z, A..Z, -, ."_s;
@@ -95,10 +95,12 @@ private slots:
                               << QStringList{u"ATM address format (0=AESA, 1=E164)"_s,
                                              u"Hexadecimal or decimal ATM address"_s};
         QTest::newRow("AAAA") << u"AAAA"_s << QStringList{u"IP address"_s};
-        QTest::newRow("NAPTR") << u"NAPTR"_s
-                               << QStringList{u"Order value (0-65535)"_s, u"Preference value (0-65535)"_s,
-                                              u"Flags"_s,  u"Services"_s, u"Regular expression"_s,
-                                              u"Replacement name (FQDN)"_s};
+        QTest::newRow("NAPTR") << u"NAPTR"_s << QStringList{u"Order value (0-65535)"_s,
+                                                            u"Preference value (0-65535)"_s,
+                                                            u"Flags"_s,
+                                                            u"Services"_s,
+                                                            u"Regular expression"_s,
+                                                            u"Replacement name (FQDN)"_s};
     }
     void typeChangeShowsOneRowPerField() {
         QFETCH(QString, type);
@@ -122,8 +124,7 @@ private slots:
             grid(dialog)->item(row, 1)->setText(u"loc value %1"_s.arg(row));
         }
         chooseType(dialog, u"MX"_s);
-        QCOMPARE(keys(dialog),
-                 (QStringList{u"Preference value (0-32767)"_s, u"Mail server host name (FQDN)"_s}));
+        QCOMPARE(keys(dialog), (QStringList{u"Preference value (0-32767)"_s, u"Mail server host name (FQDN)"_s}));
         QCOMPARE(dialog.values(), TDataValues{});
     }
 
@@ -140,7 +141,7 @@ private slots:
 
     void checkOnOk_data() {
         QTest::addColumn<QString>("name");
-        QTest::addColumn<QString>("type");  // empty: none chosen
+        QTest::addColumn<QString>("type");     // empty: none chosen
         QTest::addColumn<QString>("message");  // empty: the dialog closes with OK
         QTest::newRow("no type, good name") << u"www"_s << QString() << typeMessage;
         QTest::newRow("no type, empty name") << QString() << QString() << typeMessage;

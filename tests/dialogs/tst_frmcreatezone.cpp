@@ -33,9 +33,7 @@ class TstFrmCreateZone : public QObject {
     Q_OBJECT
 
 private:
-    static QLineEdit* edit(TFrmCreateZone& dialog, const QString& name) {
-        return dialog.findChild<QLineEdit*>(name);
-    }
+    static QLineEdit* edit(TFrmCreateZone& dialog, const QString& name) { return dialog.findChild<QLineEdit*>(name); }
 
     static void openAndWait(TFrmCreateZone& dialog) {
         dialog.open();
@@ -78,8 +76,7 @@ private slots:
         const int none = Qt::NoModifier;
         const QString zone = u"edtZone"_s;
         QTest::newRow("zone: lower letter") << zone << int(Qt::Key_X) << none << u"x"_s << u"abx"_s;
-        QTest::newRow("zone: upper letter") << zone << int(Qt::Key_Z) << int(Qt::ShiftModifier) << u"Z"_s
-                                            << u"abZ"_s;
+        QTest::newRow("zone: upper letter") << zone << int(Qt::Key_Z) << int(Qt::ShiftModifier) << u"Z"_s << u"abZ"_s;
         QTest::newRow("zone: digit") << zone << int(Qt::Key_7) << none << u"7"_s << u"ab7"_s;
         QTest::newRow("zone: hyphen") << zone << int(Qt::Key_Minus) << none << u"-"_s << u"ab-"_s;
         QTest::newRow("zone: dot") << zone << int(Qt::Key_Period) << none << u"."_s << u"ab."_s;
@@ -88,8 +85,8 @@ private slots:
         QTest::newRow("zone: underscore") << zone << int(Qt::Key_Underscore) << none << u"_"_s << u"ab"_s;
         QTest::newRow("zone: asterisk") << zone << int(Qt::Key_Asterisk) << none << u"*"_s << u"ab"_s;
         QTest::newRow("zone: accented letter") << zone << int(Qt::Key_Eacute) << none << u"\u00e9"_s << u"ab"_s;
-        QTest::newRow("zone: control character") << zone << int(Qt::Key_B) << int(Qt::ControlModifier)
-                                                 << u"\u0002"_s << u"ab"_s;
+        QTest::newRow("zone: control character")
+            << zone << int(Qt::Key_B) << int(Qt::ControlModifier) << u"\u0002"_s << u"ab"_s;
         const QString ip = u"edtIP"_s;
         QTest::newRow("ip: digit") << ip << int(Qt::Key_3) << none << u"3"_s << u"1.23"_s;
         QTest::newRow("ip: dot") << ip << int(Qt::Key_Period) << none << u"."_s << u"1.2."_s;
@@ -99,8 +96,8 @@ private slots:
         QTest::newRow("ip: blank") << ip << int(Qt::Key_Space) << none << u" "_s << u"1.2"_s;
         QTest::newRow("ip: colon") << ip << int(Qt::Key_Colon) << none << u":"_s << u"1.2"_s;
         QTest::newRow("ip: arabic digit") << ip << 0 << none << u"\u0663"_s << u"1.2"_s;
-        QTest::newRow("ip: control character") << ip << int(Qt::Key_B) << int(Qt::ControlModifier)
-                                               << u"\u0002"_s << u"1.2"_s;
+        QTest::newRow("ip: control character")
+            << ip << int(Qt::Key_B) << int(Qt::ControlModifier) << u"\u0002"_s << u"1.2"_s;
     }
     void keyFilters() {
         QFETCH(QString, editName);

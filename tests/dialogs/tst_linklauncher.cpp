@@ -18,8 +18,9 @@ private:
 private slots:
     void init() {
         m_calls.clear();
-        LinkLauncher::setLauncherForTests(
-            [this](const QString& program, const QStringList& args) { m_calls.append({program, args}); });
+        LinkLauncher::setLauncherForTests([this](const QString& program, const QStringList& args) {
+            m_calls.append({program, args});
+        });
     }
     void cleanup() { LinkLauncher::setLauncherForTests({}); }
 
@@ -43,8 +44,8 @@ private slots:
         QTest::addColumn<QString>("caption");
         QTest::addColumn<QString>("opened");  // empty: refused, nothing started
         QTest::newRow("http") << u"http://www.varnel.example/"_s << u"http://www.varnel.example/"_s;
-        QTest::newRow("https with path")
-            << u"https://support.varnel.example/dns/client"_s << u"https://support.varnel.example/dns/client"_s;
+        QTest::newRow("https with path") << u"https://support.varnel.example/dns/client"_s
+                                         << u"https://support.varnel.example/dns/client"_s;
         QTest::newRow("trimmed") << u"\t  https://www.varnel.example/ \n"_s << u"https://www.varnel.example/"_s;
         QTest::newRow("upper-case scheme") << u"HTTP://www.varnel.example/"_s << u"http://www.varnel.example/"_s;
         QTest::newRow("empty") << QString() << QString();
