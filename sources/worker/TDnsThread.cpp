@@ -243,7 +243,9 @@ void TDnsThread::DoConnect() {
         Dns.GroupId = GroupId;
     }
     const bool listed = Dns.GetAllZone();
-    forgetCurrentZoneIfFreed();
+    if (zoneListReplaced(listed)) {
+        CurrentZone = nullptr;
+    }
     if (listed) {
         logText(u"Found zones: "_s + QString::number(Dns.Zones.count()));
         FillZoneTree();
@@ -279,24 +281,18 @@ void TDnsThread::DoRefresh() {
         return;
     }
     Dns.GroupId = groupId;
-    std::vector<const TDnsZone*> zonesBefore;
-    for (const auto& entry : Dns.Zones) {
-        zonesBefore.push_back(entry.object.get());
-    }
     const bool listed = Dns.GetAllZone();
-    forgetCurrentZoneIfFreed();
+    const bool replaced = zoneListReplaced(listed);
+    if (replaced) {
+        CurrentZone = nullptr;
+    }
     if (listed) {
         logText(u"Found zones: "_s + QString::number(Dns.Zones.count()));
         FillZoneTree();
         return;
     }
-    // A query that failed half-way has replaced part of the list: the tree follows the list again.
-    std::vector<const TDnsZone*> zonesAfter;
-    for (const auto& entry : Dns.Zones) {
-        zonesAfter.push_back(entry.object.get());
-    }
-    if (zonesAfter != zonesBefore) {
-        FillZoneTree();
+    if (replaced) {
+        FillZoneTree();  // the query failed half-way: the tree follows what is left of the list
     }
     logText(Dns.LastMessage);
 }
@@ -466,8 +462,11 @@ void TDnsThread::DoRemoveZone() {
         return;
     }
     const int position = Dns.Zones.indexOfName(name);
+    const bool removesCurrentZone = position >= 0 && Dns.Zones.at(position) == CurrentZone;
     if (Dns.RemoveZone(name)) {
-        forgetCurrentZoneIfFreed();
+        if (removesCurrentZone) {
+            CurrentZone = nullptr;
+        }
         ShowZoneRemoved(position);
     } else {
         logText(u"Errror of remove zone: "_s + name + u". "_s + Dns.LastMessage);
@@ -659,11 +658,10 @@ TDnsZone* TDnsThread::zoneAtNode(int position) const {
     return Dns.Zones.at(position);
 }
 
-void TDnsThread::forgetCurrentZoneIfFreed() {
-    // Compares the address only: the zone behind it may be gone.
-    if (CurrentZone != nullptr && Dns.Zones.indexOf(CurrentZone) < 0) {
-        CurrentZone = nullptr;
-    }
+// Every successful zone-list query frees all zones; a failed one has freed them too unless the list query itself
+// failed, which leaves the list as it was. Addresses cannot tell: a new zone may take a freed zone's address.
+bool TDnsThread::zoneListReplaced(bool listed) const {
+    return listed || !Dns.LastMessage.startsWith(u"DnsObj.GetAllZone.VarnelApi: "_s);
 }
 
 void TDnsThread::clearRecordPanes() {

@@ -99,7 +99,7 @@ private:
 
     // Freed-record safety.
     TDnsZone* zoneAtNode(int position) const;
-    void forgetCurrentZoneIfFreed();
+    bool zoneListReplaced(bool listed) const;
     void clearRecordPanes();
     void clearRecordPanesIfShown(const TDnsZone* zone);
 

@@ -1,0 +1,127 @@
+#include "FakeMainView.h"
+
+QStringList FakeMainView::nodeNames() const {
+    QStringList names;
+    for (const ZoneNode& node : nodes) {
+        names << node.name;
+    }
+    return names;
+}
+
+QStringList FakeMainView::rowNames() const {
+    QStringList names;
+    for (const RecordRow& row : rows) {
+        names << row.name + QLatin1Char('/') + row.type;
+    }
+    return names;
+}
+
+int FakeMainView::rowOf(const QString& name, const QString& type) const {
+    for (int i = 0; i < rows.size(); ++i) {
+        if (rows.at(i).name == name && rows.at(i).type == type) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+bool FakeMainView::selectRow(const QString& name, const QString& type) {
+    selectedRow = rowOf(name, type);
+    return selectedRow >= 0;
+}
+
+void FakeMainView::setFieldValue(int row, const QString& value) { fields[row].second = value; }
+
+void FakeMainView::LogMsg(const QString& message) {
+    log << message;
+    if (onLog) {
+        onLog(message);
+    }
+}
+
+void FakeMainView::tvZonesClick() {
+    ++zoneClicks;
+    if (onZoneClick) {
+        onZoneClick();
+    }
+}
+
+void FakeMainView::setBodyEnabled(bool enabled) { bodyEnabled = enabled; }
+
+void FakeMainView::setConnectionButtons(bool connect, bool disconnect) {
+    connectEnabled = connect;
+    disconnectEnabled = disconnect;
+}
+
+void FakeMainView::setStatusConnectCaption(const QString& caption) { statusConnect = caption; }
+
+void FakeMainView::setStatusZonesCaption(const QString& caption) { statusZones = caption; }
+
+void FakeMainView::setZoneNodes(const QList<ZoneNode>& newNodes) {
+    nodes = newNodes;
+    selectedNode = -1;
+}
+
+void FakeMainView::appendZoneNode(const ZoneNode& node) { nodes.append(node); }
+
+void FakeMainView::selectZoneNode(int index) { selectedNode = index; }
+
+void FakeMainView::removeZoneNode(int index) {
+    nodes.removeAt(index);
+    if (selectedNode == index) {
+        selectedNode = -1;
+    } else if (selectedNode > index) {
+        --selectedNode;
+    }
+}
+
+int FakeMainView::zoneNodeCount() const { return static_cast<int>(nodes.size()); }
+
+int FakeMainView::selectedZoneNode() const { return selectedNode; }
+
+IMainView::ZoneEdits FakeMainView::zoneEdits() const {
+    return ZoneEdits{settings.defaultTtl, settings.minimumTtl, settings.comments};
+}
+
+void FakeMainView::showZoneSettings(const ZoneSettings& newSettings) { settings = newSettings; }
+
+void FakeMainView::setRecordRows(const QList<RecordRow>& newRows) {
+    rows = newRows;
+    selectedRow = -1;
+}
+
+void FakeMainView::removeRecordRow(const TDnsRecord* record) {
+    for (int i = 0; i < rows.size(); ++i) {
+        if (rows.at(i).record == record) {
+            rows.removeAt(i);
+            if (selectedRow == i) {
+                selectedRow = -1;
+            } else if (selectedRow > i) {
+                --selectedRow;
+            }
+            return;
+        }
+    }
+}
+
+const TDnsRecord* FakeMainView::selectedRecord() const {
+    if (staleSelection != nullptr) {
+        return staleSelection;
+    }
+    return selectedRow >= 0 && selectedRow < rows.size() ? rows.at(selectedRow).record : nullptr;
+}
+
+IMainView::RecordEdits FakeMainView::recordEdits() const {
+    RecordEdits edits{recordTtl, recordComments, {}};
+    for (const FieldRow& row : fields) {
+        edits.fieldValues << row.second;
+    }
+    return edits;
+}
+
+void FakeMainView::setRecordBoxes(const QString& ttl, const QString& comments) {
+    recordTtl = ttl;
+    recordComments = comments;
+}
+
+void FakeMainView::setFieldRows(const QList<FieldRow>& newRows) { fields = newRows; }

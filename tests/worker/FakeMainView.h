@@ -1,0 +1,64 @@
+#pragma once
+
+#include "worker/IMainView.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+// The main window as the worker sees it: keeps what it is shown, serves a selection the test sets, and
+// records the log. Used on the main thread only, as the window is.
+class FakeMainView : public IMainView {
+public:
+    // What the window shows.
+    QStringList log;
+    bool bodyEnabled = false;
+    bool connectEnabled = true;
+    bool disconnectEnabled = false;
+    QString statusConnect = QStringLiteral(" Disconnected ");
+    QString statusZones = QStringLiteral(" 0 ");
+    QList<ZoneNode> nodes;
+    int selectedNode = -1;
+    ZoneSettings settings{{}, {}, {}, {}, QStringLiteral("...")};
+    QList<RecordRow> rows;
+    int selectedRow = -1;
+    QString recordTtl;
+    QString recordComments;
+    QList<FieldRow> fields;
+
+    // Test controls.
+    std::function<void()> onZoneClick;                // what a click in the zone tree raises
+    std::function<void(const QString&)> onLog;        // runs after a line was added
+    const TDnsRecord* staleSelection = nullptr;       // when set, reported as selected whatever the rows are
+    int zoneClicks = 0;
+
+    QStringList nodeNames() const;
+    QStringList rowNames() const;
+    int rowOf(const QString& name, const QString& type) const;
+    // Selects the row as a click would (the worker is told separately).
+    bool selectRow(const QString& name, const QString& type);
+    void setFieldValue(int row, const QString& value);
+
+    void LogMsg(const QString& message) override;
+    void tvZonesClick() override;
+    void setBodyEnabled(bool enabled) override;
+    void setConnectionButtons(bool connect, bool disconnect) override;
+    void setStatusConnectCaption(const QString& caption) override;
+    void setStatusZonesCaption(const QString& caption) override;
+    void setZoneNodes(const QList<ZoneNode>& newNodes) override;
+    void appendZoneNode(const ZoneNode& node) override;
+    void selectZoneNode(int index) override;
+    void removeZoneNode(int index) override;
+    int zoneNodeCount() const override;
+    int selectedZoneNode() const override;
+    ZoneEdits zoneEdits() const override;
+    void showZoneSettings(const ZoneSettings& newSettings) override;
+    void setRecordRows(const QList<RecordRow>& newRows) override;
+    void removeRecordRow(const TDnsRecord* record) override;
+    const TDnsRecord* selectedRecord() const override;
+    RecordEdits recordEdits() const override;
+    void setRecordBoxes(const QString& ttl, const QString& comments) override;
+    void setFieldRows(const QList<FieldRow>& newRows) override;
+};
