@@ -6,11 +6,13 @@
 
 FakeRecordDataObject::FakeRecordDataObject(std::shared_ptr<FakeState> state, std::shared_ptr<FakeZoneSnapshot> snapshot,
                                            qint32 index)
-    : m_state(std::move(state)), m_snapshot(std::move(snapshot)), m_index(index) {}
+    : m_state(std::move(state)),
+      m_snapshot(std::move(snapshot)),
+      m_index(index),
+      m_target(u"Data(" + FakeRecordObject::targetName(*m_snapshot, index) + u')') {}
 
 std::unique_lock<std::mutex> FakeRecordDataObject::enter(const QString& operation, const QString& text, bool isWrite) {
-    const QString target = u"Data(" + FakeRecordObject::targetName(*m_snapshot, m_index) + u')';
-    return m_state->enter(QStringLiteral("RecordData"), target, operation, text, isWrite);
+    return m_state->enter(QStringLiteral("RecordData"), m_target, operation, text, isWrite);
 }
 
 qint32 FakeRecordDataObject::get_Count() {

@@ -30,4 +30,5 @@ private:
     std::shared_ptr<FakeState> m_state;
     std::shared_ptr<FakeZoneSnapshot> m_snapshot;
     qint32 m_index;
+    QString m_target;
 };

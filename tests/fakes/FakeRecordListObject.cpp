@@ -6,11 +6,12 @@
 #include "api/ApiError.h"
 
 FakeRecordListObject::FakeRecordListObject(std::shared_ptr<FakeState> state, std::shared_ptr<FakeZoneSnapshot> snapshot)
-    : m_state(std::move(state)), m_snapshot(std::move(snapshot)) {}
+    : m_state(std::move(state)),
+      m_snapshot(std::move(snapshot)),
+      m_target(u"Records(" + m_snapshot->content.name + u')') {}
 
 std::unique_lock<std::mutex> FakeRecordListObject::enter(const QString& operation, const QString& text, bool isWrite) {
-    const QString target = u"Records(" + m_snapshot->content.name + u')';
-    return m_state->enter(QStringLiteral("RecordList"), target, operation, text, isWrite);
+    return m_state->enter(QStringLiteral("RecordList"), m_target, operation, text, isWrite);
 }
 
 std::shared_ptr<api::_Record> FakeRecordListObject::get_Item(qint32 index) {

@@ -24,4 +24,5 @@ private:
 
     std::shared_ptr<FakeState> m_state;
     std::shared_ptr<FakeZoneSnapshot> m_snapshot;
+    QString m_target;
 };

@@ -6,7 +6,10 @@
 
 FakeRecordObject::FakeRecordObject(std::shared_ptr<FakeState> state, std::shared_ptr<FakeZoneSnapshot> snapshot,
                                    qint32 index)
-    : m_state(std::move(state)), m_snapshot(std::move(snapshot)), m_index(index) {}
+    : m_state(std::move(state)),
+      m_snapshot(std::move(snapshot)),
+      m_index(index),
+      m_target(u"Record(" + targetName(*m_snapshot, index) + u')') {}
 
 FakeRecordContent& FakeRecordObject::recordAt(FakeZoneSnapshot& snapshot, qint32 index) {
     if (index < 0 || index >= static_cast<qint32>(snapshot.content.records.size())) {
@@ -20,9 +23,7 @@ QString FakeRecordObject::targetName(const FakeZoneSnapshot& snapshot, qint32 in
 }
 
 std::unique_lock<std::mutex> FakeRecordObject::enter(const QString& operation, const QString& text, bool isWrite) {
-    // The snapshot's name is only read here; it never changes after the snapshot is made.
-    const QString target = u"Record(" + targetName(*m_snapshot, m_index) + u')';
-    return m_state->enter(QStringLiteral("Record"), target, operation, text, isWrite);
+    return m_state->enter(QStringLiteral("Record"), m_target, operation, text, isWrite);
 }
 
 std::shared_ptr<api::_RecordData> FakeRecordObject::get_Data() {

@@ -4,16 +4,16 @@
 #include "FakeRecordListObject.h"
 
 FakeZoneObject::FakeZoneObject(std::shared_ptr<FakeState> state, std::shared_ptr<FakeZoneSnapshot> snapshot)
-    : m_state(std::move(state)), m_snapshot(std::move(snapshot)) {}
+    : m_state(std::move(state)),
+      m_snapshot(std::move(snapshot)),
+      m_target(u"Zone(" + m_snapshot->content.name + u')') {}
 
 std::unique_lock<std::mutex> FakeZoneObject::enterGet(const QString& operation) {
-    const QString target = u"Zone(" + m_snapshot->content.name + u')';
-    return m_state->enter(QStringLiteral("Zone"), target, operation, fakeCallText(operation), false);
+    return m_state->enter(QStringLiteral("Zone"), m_target, operation, fakeCallText(operation), false);
 }
 
 std::unique_lock<std::mutex> FakeZoneObject::enterPut(const QString& operation, const QString& argument) {
-    const QString target = u"Zone(" + m_snapshot->content.name + u')';
-    return m_state->enter(QStringLiteral("Zone"), target, operation, fakeCallText(operation, {argument}), true);
+    return m_state->enter(QStringLiteral("Zone"), m_target, operation, fakeCallText(operation, {argument}), true);
 }
 
 std::shared_ptr<api::_RecordList> FakeZoneObject::get_Records() {

@@ -32,4 +32,5 @@ private:
 
     std::shared_ptr<FakeState> m_state;
     std::shared_ptr<FakeZoneSnapshot> m_snapshot;
+    QString m_target;  // fixed at construction, so that logging needs no access to the snapshot
 };

@@ -5,6 +5,9 @@
 
 #include <QtTest>
 
+#include <atomic>
+#include <thread>
+
 using namespace Qt::StringLiterals;
 
 // The fake stands in for a server in many tests; these pin the server behaviour they rely on.
@@ -99,6 +102,30 @@ private slots:
         fake.clearFailures();
         QCOMPARE(fake.countCalls(u"DeleteZone("_s), 1);
         QCOMPARE(fake.zoneNames(), QStringList{u"a.test"_s});
+    }
+
+    // A worker thread calls in while the test thread inspects; run under ThreadSanitizer to see races.
+    void callsFromAnotherThreadWhileInspecting() {
+        FakeComponent fake;
+        fake.addZone(u"a.test"_s);
+        fake.addSoaAndNs(u"a.test"_s);
+        std::atomic<bool> done = false;
+        std::thread worker([&] {
+            for (int i = 0; i < 200; ++i) {
+                auto zone = fake.GetZone(u"a.test"_s);
+                zone->get_Records()->get_Item(1)->put_Ttl(i);
+                zone->put_Comments(QString::number(i));
+                fake.UpdateZone(zone, -1);
+            }
+            done = true;
+        });
+        while (!done) {
+            QVERIFY(fake.calls().size() >= 0);
+            QCOMPARE(fake.records(u"a.test"_s).size(), size_t(2));
+        }
+        worker.join();
+        QCOMPARE(fake.records(u"a.test"_s)[1].ttl, 199);
+        QCOMPARE(fake.countCalls(u"UpdateZone("_s), 200);
     }
 };
 
