@@ -11,8 +11,7 @@ using namespace Qt::StringLiterals;
 
 namespace component {
 
-std::optional<std::array<quint8, 4>> RecordDataAddress::parseIpv4(const QString& text)
-{
+std::optional<std::array<quint8, 4>> RecordDataAddress::parseIpv4(const QString& text) {
     const QStringList parts = text.split(u'.');
     if (parts.size() != 4)
         return std::nullopt;
@@ -30,8 +29,7 @@ std::optional<std::array<quint8, 4>> RecordDataAddress::parseIpv4(const QString&
     return octets;
 }
 
-QString RecordDataAddress::ipv4FromField(const QString& field)
-{
+QString RecordDataAddress::ipv4FromField(const QString& field) {
     const QString text = RecordDataText::trimmed(field);
     if (text.isEmpty())
         throw RecordDataProblem{u"an IPv4 address is required"_s};
@@ -42,8 +40,7 @@ QString RecordDataAddress::ipv4FromField(const QString& field)
 }
 
 bool RecordDataAddress::appendGroups(const QString& part, bool mayEndInIpv4, std::array<quint16, 8>& groups,
-                                     int& count)
-{
+                                     int& count) {
     if (part.isEmpty())
         return true;
     const QStringList words = part.split(u':');
@@ -57,17 +54,17 @@ bool RecordDataAddress::appendGroups(const QString& part, bool mayEndInIpv4, std
             groups[static_cast<size_t>(count++)] = static_cast<quint16>((*octets)[2] << 8 | (*octets)[3]);
             continue;
         }
-        bool ok = false;
-        const uint value = word.toUInt(&ok, 16);
-        if (!ok || word.isEmpty() || word.size() > 4 || word.startsWith(u'+') || count > 7)
+        const bool hexDigits = std::all_of(word.cbegin(), word.cend(), [](QChar c) {
+            return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
+        });
+        if (word.isEmpty() || word.size() > 4 || !hexDigits || count > 7)
             return false;
-        groups[static_cast<size_t>(count++)] = static_cast<quint16>(value);
+        groups[static_cast<size_t>(count++)] = static_cast<quint16>(word.toUInt(nullptr, 16));
     }
     return true;
 }
 
-std::optional<RecordDataAddress::Ipv6> RecordDataAddress::parseIpv6(const QString& text)
-{
+std::optional<RecordDataAddress::Ipv6> RecordDataAddress::parseIpv6(const QString& text) {
     const QStringList halves = text.split(u"::"_s);
     if (halves.size() > 2)
         return std::nullopt;
@@ -93,8 +90,7 @@ std::optional<RecordDataAddress::Ipv6> RecordDataAddress::parseIpv6(const QStrin
     return address;
 }
 
-QString RecordDataAddress::formatIpv6(const Ipv6& address)
-{
+QString RecordDataAddress::formatIpv6(const Ipv6& address) {
     std::array<quint16, 8> groups{};
     for (size_t i = 0; i < 8; ++i)
         groups[i] = static_cast<quint16>(address[2 * i] << 8 | address[2 * i + 1]);

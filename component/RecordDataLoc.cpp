@@ -11,18 +11,16 @@ namespace component {
 
 namespace {
 
-constexpr qint64 kMinAltitude = -10000000;          // -100000.00 m, the floor of RFC 1876
+constexpr qint64 kMinAltitude = -10000000;              // -100000.00 m, the floor of RFC 1876
 constexpr qint64 kMaxAltitude = 2147483647 - 10000000;  // PowerDNS wraps above this
-constexpr qint64 kMaxSize = 4294967295;             // PowerDNS wraps above this (in centimeters)
+constexpr qint64 kMaxSize = 4294967295;                 // PowerDNS wraps above this (in centimeters)
 
-bool isHemisphere(const QString& word, const QString& letters)
-{
+bool isHemisphere(const QString& word, const QString& letters) {
     return word.size() == 1 && letters.contains(word.at(0), Qt::CaseInsensitive);
 }
 
 // The index of the hemisphere word that ends an angle starting at from (one to three numbers before it), or -1.
-qsizetype hemisphereIndex(const QStringList& words, qsizetype from, const QString& letters)
-{
+qsizetype hemisphereIndex(const QStringList& words, qsizetype from, const QString& letters) {
     for (qsizetype i = from + 1; i <= from + 3 && i < words.size(); ++i) {
         if (isHemisphere(words.at(i), letters))
             return i;
@@ -32,8 +30,7 @@ qsizetype hemisphereIndex(const QStringList& words, qsizetype from, const QStrin
 
 }  // namespace
 
-std::optional<QStringList> RecordDataLoc::split(const QString& content)
-{
+std::optional<QStringList> RecordDataLoc::split(const QString& content) {
     const QStringList words = RecordDataText::splitWords(content);
     const qsizetype latitudeEnd = hemisphereIndex(words, 0, u"NS"_s);
     if (latitudeEnd < 0)
@@ -49,8 +46,7 @@ std::optional<QStringList> RecordDataLoc::split(const QString& content)
     return fields;
 }
 
-std::optional<qint64> RecordDataLoc::parseDecimal(QString text, int decimals, bool allowNegative)
-{
+std::optional<qint64> RecordDataLoc::parseDecimal(QString text, int decimals, bool allowNegative) {
     const bool negative = allowNegative && text.startsWith(u'-');
     if (negative)
         text.remove(0, 1);
@@ -71,8 +67,7 @@ std::optional<qint64> RecordDataLoc::parseDecimal(QString text, int decimals, bo
     return negative ? -value : value;
 }
 
-QString RecordDataLoc::angleFromField(const QString& field, QChar positive, QChar negative, int maxDegrees)
-{
+QString RecordDataLoc::angleFromField(const QString& field, QChar positive, QChar negative, int maxDegrees) {
     const QString text = RecordDataText::trimmed(field);
     const QString form = u"\"%1\" is not in the form \"DDD MM SS.SSS %2\" (%3 or %2)"_s.arg(text, negative, positive);
     const QStringList words = RecordDataText::splitWords(text);
@@ -97,18 +92,15 @@ QString RecordDataLoc::angleFromField(const QString& field, QChar positive, QCha
         .arg(hemisphere);
 }
 
-QString RecordDataLoc::latitudeFromField(const QString& field)
-{
+QString RecordDataLoc::latitudeFromField(const QString& field) {
     return angleFromField(field, u'N', u'S', 90);
 }
 
-QString RecordDataLoc::longitudeFromField(const QString& field)
-{
+QString RecordDataLoc::longitudeFromField(const QString& field) {
     return angleFromField(field, u'E', u'W', 180);
 }
 
-qint64 RecordDataLoc::centimetersFromField(const QString& field, bool allowNegative)
-{
+qint64 RecordDataLoc::centimetersFromField(const QString& field, bool allowNegative) {
     QString text = RecordDataText::trimmed(field);
     if (text.endsWith(u'm') || text.endsWith(u'M'))
         text.chop(1);
@@ -118,27 +110,25 @@ qint64 RecordDataLoc::centimetersFromField(const QString& field, bool allowNegat
     return *centimeters;
 }
 
-QString RecordDataLoc::meters(qint64 centimeters)
-{
+QString RecordDataLoc::meters(qint64 centimeters) {
     const QString sign = centimeters < 0 ? u"-"_s : QString();
     const qint64 magnitude = centimeters < 0 ? -centimeters : centimeters;
     return u"%1%2.%3m"_s.arg(sign).arg(magnitude / 100).arg(magnitude % 100, 2, 10, QChar(u'0'));
 }
 
-QString RecordDataLoc::altitudeFromField(const QString& field)
-{
+QString RecordDataLoc::altitudeFromField(const QString& field) {
     if (RecordDataText::trimmed(field).isEmpty())
         throw RecordDataProblem{u"an altitude in meters is required"_s};
     const qint64 centimeters = centimetersFromField(field, true);
     if (centimeters < kMinAltitude || centimeters > kMaxAltitude)
-        throw RecordDataProblem{
-            u"\"%1\" is outside %2 to %3"_s.arg(RecordDataText::trimmed(field), meters(kMinAltitude), meters(kMaxAltitude))};
+        throw RecordDataProblem{u"\"%1\" is outside %2 to %3"_s.arg(RecordDataText::trimmed(field),
+                                                                    meters(kMinAltitude), meters(kMaxAltitude))};
     return meters(centimeters);
 }
 
-QString RecordDataLoc::sizeFromField(const QString& field, qint64 defaultCentimeters)
-{
-    qint64 centimeters = RecordDataText::trimmed(field).isEmpty() ? defaultCentimeters : centimetersFromField(field, false);
+QString RecordDataLoc::sizeFromField(const QString& field, qint64 defaultCentimeters) {
+    qint64 centimeters =
+        RecordDataText::trimmed(field).isEmpty() ? defaultCentimeters : centimetersFromField(field, false);
     if (centimeters > kMaxSize)
         throw RecordDataProblem{u"\"%1\" is above %2"_s.arg(RecordDataText::trimmed(field), meters(kMaxSize))};
     // Stored as one digit times a power of ten: keep the first significant digit only.

@@ -12,4 +12,16 @@ struct RecordDataProblem {
     int field = -1;
 };
 
+// Runs the encoder of field index; a problem it throws names that field unless it already names another.
+template <typename Encode>
+auto withField(int index, Encode&& encode) {
+    try {
+        return encode();
+    } catch (RecordDataProblem& problem) {
+        if (problem.field < 0)
+            problem.field = index;
+        throw;
+    }
+}
+
 }  // namespace component

@@ -4,8 +4,7 @@
 
 namespace component {
 
-bool RecordDataReader::take(qsizetype count)
-{
+bool RecordDataReader::take(qsizetype count) {
     if (!m_ok || count < 0 || m_data.size() - m_pos < count) {
         m_ok = false;
         return false;
@@ -13,15 +12,13 @@ bool RecordDataReader::take(qsizetype count)
     return true;
 }
 
-std::optional<quint8> RecordDataReader::u8()
-{
+std::optional<quint8> RecordDataReader::u8() {
     if (!take(1))
         return std::nullopt;
     return static_cast<quint8>(m_data.at(m_pos++));
 }
 
-std::optional<quint16> RecordDataReader::u16()
-{
+std::optional<quint16> RecordDataReader::u16() {
     if (!take(2))
         return std::nullopt;
     const auto high = static_cast<quint8>(m_data.at(m_pos));
@@ -30,8 +27,7 @@ std::optional<quint16> RecordDataReader::u16()
     return static_cast<quint16>(high << 8 | low);
 }
 
-std::optional<QByteArray> RecordDataReader::bytes(qsizetype count)
-{
+std::optional<QByteArray> RecordDataReader::bytes(qsizetype count) {
     if (!take(count))
         return std::nullopt;
     QByteArray result = m_data.mid(m_pos, count);
@@ -39,8 +35,7 @@ std::optional<QByteArray> RecordDataReader::bytes(qsizetype count)
     return result;
 }
 
-QByteArray RecordDataReader::rest()
-{
+QByteArray RecordDataReader::rest() {
     if (!m_ok)
         return {};
     QByteArray result = m_data.mid(m_pos);
@@ -48,16 +43,14 @@ QByteArray RecordDataReader::rest()
     return result;
 }
 
-std::optional<QByteArray> RecordDataReader::characterString()
-{
+std::optional<QByteArray> RecordDataReader::characterString() {
     const std::optional<quint8> length = u8();
     if (!length)
         return std::nullopt;
     return bytes(*length);
 }
 
-std::optional<QString> RecordDataReader::domainName()
-{
+std::optional<QString> RecordDataReader::domainName() {
     QByteArray wire;
     for (;;) {
         const std::optional<quint8> length = u8();

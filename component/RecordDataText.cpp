@@ -12,30 +12,25 @@ namespace {
 
 constexpr qsizetype kMaxCharacterString = 255;
 
-bool isBlank(QChar c)
-{
+bool isBlank(QChar c) {
     return c.unicode() <= 32;
 }
 
-bool isControl(char32_t c)
-{
+bool isControl(char32_t c) {
     return c < 32 || c == 127;
 }
 
-bool isDigit(char c)
-{
+bool isDigit(char c) {
     return c >= '0' && c <= '9';
 }
 
-QString quoted(const QString& text)
-{
+QString quoted(const QString& text) {
     return u'"' + text + u'"';
 }
 
 }  // namespace
 
-QString RecordDataText::trimmed(const QString& text)
-{
+QString RecordDataText::trimmed(const QString& text) {
     qsizetype begin = 0;
     qsizetype end = text.size();
     while (begin < end && isBlank(text.at(begin)))
@@ -45,8 +40,7 @@ QString RecordDataText::trimmed(const QString& text)
     return text.mid(begin, end - begin);
 }
 
-QStringList RecordDataText::splitWords(const QString& content)
-{
+QStringList RecordDataText::splitWords(const QString& content) {
     QStringList words;
     qsizetype i = 0;
     const qsizetype size = content.size();
@@ -70,8 +64,7 @@ QStringList RecordDataText::splitWords(const QString& content)
     return words;
 }
 
-std::optional<QByteArray> RecordDataText::unescape(const QString& inner)
-{
+std::optional<QByteArray> RecordDataText::unescape(const QString& inner) {
     const QByteArray utf8 = inner.toUtf8();
     QByteArray bytes;
     for (qsizetype i = 0; i < utf8.size(); ++i) {
@@ -96,8 +89,7 @@ std::optional<QByteArray> RecordDataText::unescape(const QString& inner)
     return bytes;
 }
 
-bool RecordDataText::isQuotedString(const QString& word)
-{
+bool RecordDataText::isQuotedString(const QString& word) {
     if (word.size() < 2 || !word.startsWith(u'"') || !word.endsWith(u'"'))
         return false;
     const qsizetype last = word.size() - 1;
@@ -114,16 +106,14 @@ bool RecordDataText::isQuotedString(const QString& word)
     return backslashes % 2 == 0 && unescape(word.mid(1, last - 1)).has_value();
 }
 
-std::optional<QStringList> RecordDataText::quotedStrings(const QString& text)
-{
+std::optional<QStringList> RecordDataText::quotedStrings(const QString& text) {
     const QStringList words = splitWords(text);
     if (words.isEmpty() || !std::all_of(words.cbegin(), words.cend(), &RecordDataText::isQuotedString))
         return std::nullopt;
     return words;
 }
 
-std::optional<QString> RecordDataText::plainText(const QByteArray& bytes)
-{
+std::optional<QString> RecordDataText::plainText(const QByteArray& bytes) {
     const QString text = QString::fromUtf8(bytes);
     if (text.toUtf8() != bytes)
         return std::nullopt;  // not UTF-8: only the escaped form shows it
@@ -138,13 +128,11 @@ std::optional<QString> RecordDataText::plainText(const QByteArray& bytes)
     return text;
 }
 
-QString RecordDataText::escapedByte(quint8 byte)
-{
+QString RecordDataText::escapedByte(quint8 byte) {
     return u'\\' + QString::number(byte).rightJustified(3, u'0');
 }
 
-QString RecordDataText::escapeText(const QString& text)
-{
+QString RecordDataText::escapeText(const QString& text) {
     QString escaped;
     escaped.reserve(text.size());
     for (const uint c : text.toUcs4()) {
@@ -158,8 +146,7 @@ QString RecordDataText::escapeText(const QString& text)
     return escaped;
 }
 
-QString RecordDataText::escapeBytes(const QByteArray& bytes)
-{
+QString RecordDataText::escapeBytes(const QByteArray& bytes) {
     QString escaped;
     for (const char ch : bytes) {
         const auto byte = static_cast<quint8>(ch);
@@ -173,8 +160,7 @@ QString RecordDataText::escapeBytes(const QByteArray& bytes)
     return escaped;
 }
 
-QString RecordDataText::fieldFromQuoted(const QString& word)
-{
+QString RecordDataText::fieldFromQuoted(const QString& word) {
     if (!isQuotedString(word))
         return word;
     const QString inner = word.mid(1, word.size() - 2);
@@ -182,8 +168,7 @@ QString RecordDataText::fieldFromQuoted(const QString& word)
     return plain && escapeText(*plain) == inner ? *plain : word;
 }
 
-QString RecordDataText::quotedFromField(const QString& field)
-{
+QString RecordDataText::quotedFromField(const QString& field) {
     const QString text = trimmed(field);
     const QString word = isQuotedString(text) ? text : quoted(escapeText(text));
     if (unescape(word.mid(1, word.size() - 2))->size() > kMaxCharacterString)
@@ -191,16 +176,14 @@ QString RecordDataText::quotedFromField(const QString& field)
     return word;
 }
 
-QString RecordDataText::fieldFromBytes(const QByteArray& bytes)
-{
+QString RecordDataText::fieldFromBytes(const QByteArray& bytes) {
     if (const std::optional<QString> plain = plainText(bytes))
         return *plain;
     const QString text = QString::fromUtf8(bytes);
     return quoted(text.toUtf8() == bytes ? escapeText(text) : escapeBytes(bytes));
 }
 
-QByteArray RecordDataText::bytesFromField(const QString& field)
-{
+QByteArray RecordDataText::bytesFromField(const QString& field) {
     const QString text = trimmed(field);
     const QByteArray bytes = isQuotedString(text) ? *unescape(text.mid(1, text.size() - 2)) : text.toUtf8();
     if (bytes.size() > kMaxCharacterString)
@@ -208,8 +191,7 @@ QByteArray RecordDataText::bytesFromField(const QString& field)
     return bytes;
 }
 
-QString RecordDataText::fieldFromTextData(const QString& content)
-{
+QString RecordDataText::fieldFromTextData(const QString& content) {
     const std::optional<QStringList> strings = quotedStrings(content);
     if (!strings || strings->size() != 1)
         return content;
@@ -221,8 +203,7 @@ QString RecordDataText::fieldFromTextData(const QString& content)
     return content;
 }
 
-QString RecordDataText::textDataFromField(const QString& field)
-{
+QString RecordDataText::textDataFromField(const QString& field) {
     const QString text = trimmed(field);
     if (text.startsWith(u'"')) {
         if (const std::optional<QStringList> strings = quotedStrings(text))
@@ -234,8 +215,7 @@ QString RecordDataText::textDataFromField(const QString& field)
     return strings.join(u' ');
 }
 
-QStringList RecordDataText::plainTextChunks(const QString& text)
-{
+QStringList RecordDataText::plainTextChunks(const QString& text) {
     // Split between code points so that no string ends inside a UTF-8 sequence; an escape is one byte on the wire.
     QStringList chunks{QString()};
     qsizetype chunkBytes = 0;
@@ -252,8 +232,7 @@ QStringList RecordDataText::plainTextChunks(const QString& text)
     return chunks;
 }
 
-bool RecordDataText::endsWithUnescapedDot(const QString& name)
-{
+bool RecordDataText::endsWithUnescapedDot(const QString& name) {
     if (!name.endsWith(u'.'))
         return false;
     qsizetype backslashes = 0;
@@ -262,8 +241,7 @@ bool RecordDataText::endsWithUnescapedDot(const QString& name)
     return backslashes % 2 == 0;
 }
 
-qsizetype RecordDataText::firstUnescapedDot(const QString& name)
-{
+qsizetype RecordDataText::firstUnescapedDot(const QString& name) {
     for (qsizetype i = 0; i < name.size(); ++i) {
         if (name.at(i) == u'\\')
             ++i;
@@ -273,15 +251,30 @@ qsizetype RecordDataText::firstUnescapedDot(const QString& name)
     return -1;
 }
 
-QString RecordDataText::fieldFromName(const QString& name)
-{
+bool RecordDataText::hasEmptyLabel(const QString& name) {
+    // An unescaped dot at the start or right after another one; the final dot of an absolute name is no label.
+    bool labelEmpty = true;
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        if (name.at(i) == u'.') {
+            if (labelEmpty)
+                return true;
+            labelEmpty = true;
+            continue;
+        }
+        if (name.at(i) == u'\\')
+            ++i;
+        labelEmpty = false;
+    }
+    return false;
+}
+
+QString RecordDataText::fieldFromName(const QString& name) {
     if (name == u"."_s || !endsWithUnescapedDot(name))
         return name;
     return name.chopped(1);
 }
 
-QString RecordDataText::nameFromField(const QString& field, bool emptyIsRoot)
-{
+QString RecordDataText::nameFromField(const QString& field, bool emptyIsRoot) {
     const QString name = trimmed(field);
     if (name.isEmpty()) {
         if (emptyIsRoot)
@@ -290,15 +283,12 @@ QString RecordDataText::nameFromField(const QString& field, bool emptyIsRoot)
     }
     if (std::any_of(name.cbegin(), name.cend(), isBlank))
         throw RecordDataProblem{u"\"%1\" is not a domain name: it contains blanks"_s.arg(name)};
-    if (name.startsWith(u'.') && name != u"."_s)
-        throw RecordDataProblem{u"\"%1\" is not a domain name: it starts with a dot"_s.arg(name)};
-    if (name.contains(u".."_s))
+    if (name != u"."_s && hasEmptyLabel(name))
         throw RecordDataProblem{u"\"%1\" is not a domain name: it has an empty label"_s.arg(name)};
     return endsWithUnescapedDot(name) ? name : name + u'.';
 }
 
-QString RecordDataText::fieldFromMailbox(const QString& name)
-{
+QString RecordDataText::fieldFromMailbox(const QString& name) {
     const qsizetype dot = firstUnescapedDot(name);
     if (name == u"."_s || dot < 0 || dot == name.size() - 1)
         return fieldFromName(name);
@@ -317,8 +307,7 @@ QString RecordDataText::fieldFromMailbox(const QString& name)
     return shown + u'@' + fieldFromName(name.mid(dot + 1));
 }
 
-QString RecordDataText::mailboxFromField(const QString& field)
-{
+QString RecordDataText::mailboxFromField(const QString& field) {
     const QString text = trimmed(field);
     const qsizetype at = text.lastIndexOf(u'@');
     if (at < 0)
@@ -342,8 +331,7 @@ QString RecordDataText::mailboxFromField(const QString& field)
     return escaped + u'.' + nameFromField(text.mid(at + 1));
 }
 
-QByteArray RecordDataText::nameToWire(const QString& absoluteName)
-{
+QByteArray RecordDataText::nameToWire(const QString& absoluteName) {
     if (absoluteName == u"."_s)
         return QByteArray(1, '\0');
     const QByteArray utf8 = absoluteName.toUtf8();
@@ -382,8 +370,7 @@ QByteArray RecordDataText::nameToWire(const QString& absoluteName)
     return wire;
 }
 
-QString RecordDataText::nameFromWire(const QByteArray& wire)
-{
+QString RecordDataText::nameFromWire(const QByteArray& wire) {
     QString name;
     qsizetype i = 0;
     while (i < wire.size()) {
@@ -405,8 +392,7 @@ QString RecordDataText::nameFromWire(const QByteArray& wire)
     return name.isEmpty() ? u"."_s : name;
 }
 
-QString RecordDataText::numberFromField(const QString& field, quint64 max)
-{
+QString RecordDataText::numberFromField(const QString& field, quint64 max) {
     const QString text = trimmed(field);
     const QString problem = u"\"%1\" is not a whole number from 0 to %2"_s.arg(text).arg(max);
     if (text.isEmpty())

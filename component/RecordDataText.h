@@ -52,6 +52,7 @@ private:
     static QString escapedByte(quint8 byte);
     static bool endsWithUnescapedDot(const QString& name);
     static qsizetype firstUnescapedDot(const QString& name);
+    static bool hasEmptyLabel(const QString& name);
     static QStringList plainTextChunks(const QString& text);
 };
 

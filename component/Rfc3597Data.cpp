@@ -8,21 +8,18 @@ using namespace Qt::StringLiterals;
 
 namespace component {
 
-QString Rfc3597Data::format(const QByteArray& data)
-{
+QString Rfc3597Data::format(const QByteArray& data) {
     QString text = u"\\# "_s + QString::number(data.size());
     if (!data.isEmpty())
         text += u' ' + QString::fromLatin1(data.toHex());
     return text;
 }
 
-bool Rfc3597Data::looksGeneric(const QString& text)
-{
+bool Rfc3597Data::looksGeneric(const QString& text) {
     return text.startsWith(u"\\#"_s);
 }
 
-std::optional<QByteArray> Rfc3597Data::parse(const QString& text)
-{
+std::optional<QByteArray> Rfc3597Data::parse(const QString& text) {
     const QStringList words = text.simplified().split(u' ', Qt::SkipEmptyParts);
     if (words.size() < 2 || words.first() != u"\\#"_s)
         return std::nullopt;

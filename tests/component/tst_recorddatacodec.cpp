@@ -9,8 +9,7 @@ using component::RecordDataCodec;
 
 namespace {
 
-QString repeated(QChar c, int count)
-{
+QString repeated(QChar c, int count) {
     return QString(count, c);
 }
 
@@ -32,8 +31,7 @@ private slots:
     void longPlainTextIsSplitIntoStringsOf255Bytes();
 };
 
-void TestRecordDataCodec::serverTypeNames_data()
-{
+void TestRecordDataCodec::serverTypeNames_data() {
     QTest::addColumn<QString>("mnemonic");
     QTest::addColumn<QString>("serverType");
 
@@ -48,8 +46,7 @@ void TestRecordDataCodec::serverTypeNames_data()
     QTest::newRow("unknown number") << u"TYPE65280"_s << u"TYPE65280"_s;
 }
 
-void TestRecordDataCodec::serverTypeNames()
-{
+void TestRecordDataCodec::serverTypeNames() {
     QFETCH(QString, mnemonic);
     QFETCH(QString, serverType);
     QCOMPARE(RecordDataCodec::serverTypeName(mnemonic), serverType);
@@ -57,8 +54,7 @@ void TestRecordDataCodec::serverTypeNames()
 }
 
 // What a user types -> the content sent to the server -> the fields shown after reading it back.
-void TestRecordDataCodec::typedFieldsTravelAndReadBack_data()
-{
+void TestRecordDataCodec::typedFieldsTravelAndReadBack_data() {
     QTest::addColumn<QString>("type");
     QTest::addColumn<QStringList>("typed");
     QTest::addColumn<QString>("content");
@@ -72,11 +68,13 @@ void TestRecordDataCodec::typedFieldsTravelAndReadBack_data()
     row("AAAA", u"AAAA"_s, {u"2001:db8::1"_s}, u"2001:db8::1"_s, {u"2001:db8::1"_s});
     row("AFSDB", u"AFSDB"_s, {u"1"_s, u"afs.t.test"_s}, u"1 afs.t.test."_s, {u"1"_s, u"afs.t.test"_s});
     row("CNAME typed with dot", u"CNAME"_s, {u"www.t.test."_s}, u"www.t.test."_s, {u"www.t.test"_s});
+    row("CNAME with an escaped dot, absolute", u"CNAME"_s, {u"a\\.b.t.test."_s}, u"a\\.b.t.test."_s,
+        {u"a\\.b.t.test"_s});
     row("DNAME", u"DNAME"_s, {u"other.test"_s}, u"other.test."_s, {u"other.test"_s});
     row("HINFO", u"HINFO"_s, {u"Intel x86"_s, u"Linux 6"_s}, u"\"Intel x86\" \"Linux 6\""_s,
         {u"Intel x86"_s, u"Linux 6"_s});
-    row("HINFO quote inside", u"HINFO"_s, {u"say \"hi\""_s, u"back\\slash"_s}, u"\"say \\\"hi\\\"\" \"back\\\\slash\""_s,
-        {u"say \"hi\""_s, u"back\\slash"_s});
+    row("HINFO quote inside", u"HINFO"_s, {u"say \"hi\""_s, u"back\\slash"_s},
+        u"\"say \\\"hi\\\"\" \"back\\\\slash\""_s, {u"say \"hi\""_s, u"back\\slash"_s});
     row("LOC full", u"LOC"_s,
         {u"52 22 23.000 N"_s, u"4 53 32.000 E"_s, u"-2.00m"_s, u"1.00m"_s, u"10000.00m"_s, u"10.00m"_s},
         u"52 22 23.000 N 4 53 32.000 E -2.00m 1.00m 10000.00m 10.00m"_s,
@@ -127,14 +125,14 @@ void TestRecordDataCodec::typedFieldsTravelAndReadBack_data()
     row("TXT empty", u"TXT"_s, {QString()}, u"\"\""_s, {QString()});
     row("TXT quotes and backslash typed plainly", u"TXT"_s, {u"say \"hi\" \\o/"_s}, u"\"say \\\"hi\\\" \\\\o/\""_s,
         {u"say \"hi\" \\o/"_s});
-    row("TXT several strings typed in master form", u"TXT"_s, {u"\"first\"   \"second\""_s},
-        u"\"first\" \"second\""_s, {u"\"first\" \"second\""_s});
-    row("TXT starting with a quote but not master form", u"TXT"_s, {u"\"quoted\" word"_s},
-        u"\"\\\"quoted\\\" word\""_s, {u"\"\\\"quoted\\\" word\""_s});
+    row("TXT several strings typed in master form", u"TXT"_s, {u"\"first\"   \"second\""_s}, u"\"first\" \"second\""_s,
+        {u"\"first\" \"second\""_s});
+    row("TXT starting with a quote but not master form", u"TXT"_s, {u"\"quoted\" word"_s}, u"\"\\\"quoted\\\" word\""_s,
+        {u"\"\\\"quoted\\\" word\""_s});
     row("TXT non-ASCII", u"TXT"_s, {u"caf\u00e9 \u2713"_s}, u"\"caf\u00e9 \u2713\""_s, {u"caf\u00e9 \u2713"_s});
     row("TXT control character", u"TXT"_s, {u"a\tb"_s}, u"\"a\\009b\""_s, {u"\"a\\009b\""_s});
-    row("A6 prefix 0", u"A6"_s, {u"0"_s, u"2001:db8::1"_s, QString()},
-        u"\\# 17 0020010db8000000000000000000000001"_s, {u"0"_s, u"2001:db8::1"_s, QString()});
+    row("A6 prefix 0", u"A6"_s, {u"0"_s, u"2001:db8::1"_s, QString()}, u"\\# 17 0020010db8000000000000000000000001"_s,
+        {u"0"_s, u"2001:db8::1"_s, QString()});
     row("A6 prefix 64", u"A6"_s, {u"64"_s, u"::1:2:3:4"_s, u"prefix.t.test"_s},
         u"\\# 24 400001000200030004067072656669780174047465737400"_s, {u"64"_s, u"::1:2:3:4"_s, u"prefix.t.test"_s});
     row("A6 prefix 70 keeps a partial octet", u"A6"_s, {u"70"_s, u"::3ff:ffff:ffff:ffff"_s, u"p.test"_s},
@@ -161,8 +159,7 @@ void TestRecordDataCodec::typedFieldsTravelAndReadBack_data()
     row("X25 typed as generic data", u"X25"_s, {u"\\# 5 04 31323334"_s}, u"\\# 5 0431323334"_s, {u"1234"_s});
 }
 
-void TestRecordDataCodec::typedFieldsTravelAndReadBack()
-{
+void TestRecordDataCodec::typedFieldsTravelAndReadBack() {
     QFETCH(QString, type);
     QFETCH(QStringList, typed);
     QFETCH(QString, content);
@@ -175,8 +172,7 @@ void TestRecordDataCodec::typedFieldsTravelAndReadBack()
 
 // Content exactly as PowerDNS 4.7 prints it, partly from a zone file with awkward data: reading it into fields and
 // writing them back must give the same text, or an unchanged save would change the record.
-void TestRecordDataCodec::serverContentSurvivesDecodeAndEncode_data()
-{
+void TestRecordDataCodec::serverContentSurvivesDecodeAndEncode_data() {
     QTest::addColumn<QString>("type");
     QTest::addColumn<QString>("content");
     QTest::addColumn<QStringList>("fields");
@@ -214,8 +210,7 @@ void TestRecordDataCodec::serverContentSurvivesDecodeAndEncode_data()
     row("RP escaped local part", u"RP"_s, u"john\\.doe.awk.test. txt.awk.test."_s,
         {u"john.doe@awk.test"_s, u"txt.awk.test"_s});
     row("SOA", u"SOA"_s, u"ns1.awk.test. host\\.master.awk.test. 2024010101 7200 900 1209600 300"_s,
-        {u"ns1.awk.test"_s, u"host.master@awk.test"_s, u"2024010101"_s, u"7200"_s, u"900"_s, u"1209600"_s,
-         u"300"_s});
+        {u"ns1.awk.test"_s, u"host.master@awk.test"_s, u"2024010101"_s, u"7200"_s, u"900"_s, u"1209600"_s, u"300"_s});
     row("MINFO", u"MINFO"_s, u"r.t.test. e.t.test."_s, {u"r@t.test"_s, u"e@t.test"_s});
     row("MX mixed case", u"MX"_s, u"10 MX.T.Test."_s, {u"10"_s, u"MX.T.Test"_s});
     row("AAAA", u"AAAA"_s, u"2001:db8::1:0:0:1"_s, {u"2001:db8::1:0:0:1"_s});
@@ -237,8 +232,7 @@ void TestRecordDataCodec::serverContentSurvivesDecodeAndEncode_data()
     row("lower-case mnemonic is outside the catalogue", u"mx"_s, u"10 mx.t.test."_s, {u"10 mx.t.test."_s});
 }
 
-void TestRecordDataCodec::serverContentSurvivesDecodeAndEncode()
-{
+void TestRecordDataCodec::serverContentSurvivesDecodeAndEncode() {
     QFETCH(QString, type);
     QFETCH(QString, content);
     QFETCH(QStringList, fields);
@@ -251,8 +245,7 @@ void TestRecordDataCodec::serverContentSurvivesDecodeAndEncode()
     QCOMPARE(RecordDataCodec::encode(type, decoded), content);
 }
 
-void TestRecordDataCodec::malformedFieldsAreRefusedNamingTypeAndField_data()
-{
+void TestRecordDataCodec::malformedFieldsAreRefusedNamingTypeAndField_data() {
     QTest::addColumn<QString>("type");
     QTest::addColumn<QStringList>("fields");
     QTest::addColumn<QString>("caption");
@@ -269,10 +262,12 @@ void TestRecordDataCodec::malformedFieldsAreRefusedNamingTypeAndField_data()
     row("MX host missing", u"MX"_s, {u"10"_s, QString()}, u"Mail server host name (FQDN)"_s);
     row("CNAME with blanks", u"CNAME"_s, {u"www t.test"_s}, u"Alias name (FQDN)"_s);
     row("NS empty label", u"NS"_s, {u"ns1..t.test"_s}, u"DNS server host name (FQDN)"_s);
+    row("NS leading dot", u"NS"_s, {u".ns1.t.test"_s}, u"DNS server host name (FQDN)"_s);
+    row("AAAA group with 0x", u"AAAA"_s, {u"2001:0x1::1"_s}, u"IP address"_s);
+    row("AAAA two gaps", u"AAAA"_s, {u"2001::1::1"_s}, u"IP address"_s);
     row("SOA serial above 32 bits", u"SOA"_s,
         {u"ns1.t.test"_s, u"hm@t.test"_s, u"4294967296"_s, u"1"_s, u"1"_s, u"1"_s, u"1"_s}, u"Serial number of zone"_s);
-    row("SOA mailbox without domain", u"SOA"_s,
-        {u"ns1.t.test"_s, u"hm@"_s, u"1"_s, u"1"_s, u"1"_s, u"1"_s, u"1"_s},
+    row("SOA mailbox without domain", u"SOA"_s, {u"ns1.t.test"_s, u"hm@"_s, u"1"_s, u"1"_s, u"1"_s, u"1"_s, u"1"_s},
         u"Person responsible for zone (e-mail address)"_s);
     row("MG mailbox without user", u"MG"_s, {u"@t.test"_s}, u"Member mailbox (e-mail address)"_s);
     row("SRV port too big", u"SRV"_s, {u"0"_s, u"0"_s, u"70000"_s, u"sip.t.test"_s}, u"Port number (0-65535)"_s);
@@ -291,8 +286,8 @@ void TestRecordDataCodec::malformedFieldsAreRefusedNamingTypeAndField_data()
     row("LOC altitude below the floor", u"LOC"_s, {u"1 N"_s, u"1 E"_s, u"-100000.01m"_s}, u"Altitude in meters"_s);
     row("LOC size the server would wrap", u"LOC"_s, {u"1 N"_s, u"1 E"_s, u"0m"_s, u"90000000m"_s},
         u"The diameter of a sphere enclosing the described entity in meters"_s);
-    row("LOC vertical precision not a number", u"LOC"_s,
-        {u"1 N"_s, u"1 E"_s, u"0m"_s, u"1m"_s, u"1m"_s, u"9e7"_s}, u"The vertical precision of the data in meters"_s);
+    row("LOC vertical precision not a number", u"LOC"_s, {u"1 N"_s, u"1 E"_s, u"0m"_s, u"1m"_s, u"1m"_s, u"9e7"_s},
+        u"The vertical precision of the data in meters"_s);
     row("A6 prefix length above 128", u"A6"_s, {u"129"_s, u"::1"_s, u"p.test"_s}, u"Prefix length(0-128)"_s);
     row("A6 address sets prefix bits", u"A6"_s, {u"64"_s, u"2001:db8::1"_s, u"p.test"_s}, u"IPv6 address"_s);
     row("A6 prefix name without prefix", u"A6"_s, {u"0"_s, u"2001:db8::1"_s, u"p.test"_s}, u"Prefix name (FQDN)"_s);
@@ -316,8 +311,7 @@ void TestRecordDataCodec::malformedFieldsAreRefusedNamingTypeAndField_data()
     row("RT generic data not hex", u"RT"_s, {u"\\# 2 zzzz"_s}, u"Preference value (0-32767)"_s);
 }
 
-void TestRecordDataCodec::malformedFieldsAreRefusedNamingTypeAndField()
-{
+void TestRecordDataCodec::malformedFieldsAreRefusedNamingTypeAndField() {
     QFETCH(QString, type);
     QFETCH(QStringList, fields);
     QFETCH(QString, caption);
@@ -331,8 +325,7 @@ void TestRecordDataCodec::malformedFieldsAreRefusedNamingTypeAndField()
     }
 }
 
-void TestRecordDataCodec::extraFieldsAreIgnoredAndMissingOnesAreEmpty()
-{
+void TestRecordDataCodec::extraFieldsAreIgnoredAndMissingOnesAreEmpty() {
     // The component hands over all seven values; those beyond the type's fields are not data.
     const QStringList seven{u"10"_s, u"mx.t.test"_s, u"left"_s, u"over"_s, QString(), QString(), QString()};
     QCOMPARE(RecordDataCodec::encode(u"MX"_s, seven), u"10 mx.t.test."_s);
@@ -340,8 +333,7 @@ void TestRecordDataCodec::extraFieldsAreIgnoredAndMissingOnesAreEmpty()
     QCOMPARE(RecordDataCodec::encode(u"CAA"_s, {u"0 issue \"ca.test\""_s, u"ignored"_s}), u"0 issue \"ca.test\""_s);
 }
 
-void TestRecordDataCodec::longPlainTextIsSplitIntoStringsOf255Bytes()
-{
+void TestRecordDataCodec::longPlainTextIsSplitIntoStringsOf255Bytes() {
     // 2-byte characters: a string must not end inside one.
     const QString text = repeated(u'a', 254) + repeated(u'\u00e9', 200);
     const QString content = RecordDataCodec::encode(u"TXT"_s, {text});

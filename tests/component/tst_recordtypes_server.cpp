@@ -43,7 +43,8 @@ namespace {
 const QString typesZone = u"types.test"_s;
 const QString awkwardZone = u"awk.test"_s;
 
-const QString typesZoneText = uR"($TTL 3600
+const QString typesZoneText =
+    uR"($TTL 3600
 @      IN SOA ns1.types.test. hostmaster.types.test. 2024010101 10800 3600 604800 300
 @      IN NS  ns1.types.test.
 ns1    IN A   192.0.2.1
@@ -52,8 +53,7 @@ ns1    IN A   192.0.2.1
 // Data that a careless codec would change on the way back: several strings, quotes, backslashes and a string of
 // more than 255 bytes in TXT, LOC, NAPTR with a regular expression, SRV, generic data, and types outside the
 // catalogue.
-QString awkwardZoneText()
-{
+QString awkwardZoneText() {
     return uR"($TTL 3600
 @         IN SOA ns1.awk.test. host\.master.awk.test. 2024010101 7200 900 1209600 300
 @         IN NS  ns1.awk.test.
@@ -86,8 +86,7 @@ odd       IN TYPE34 \# 3 abcdef
 }
 
 // The serial is the one thing a save may change on purpose.
-QStringList withoutSerial(QStringList records)
-{
+QStringList withoutSerial(QStringList records) {
     static const QRegularExpression soaSerial(uR"(( IN SOA \S+ \S+ )\d+)"_s);
     for (QString& record : records)
         record.replace(soaSerial, u"\\1SERIAL"_s);
@@ -96,8 +95,7 @@ QStringList withoutSerial(QStringList records)
 
 }  // namespace
 
-void TestRecordTypesServer::initTestCase()
-{
+void TestRecordTypesServer::initTestCase() {
     QString error;
     QVERIFY2(m_server.start(&error), qPrintable(error));
     QVERIFY2(m_server.loadZone(typesZone, typesZoneText, u"0"_s, &error), qPrintable(error));
@@ -106,20 +104,17 @@ void TestRecordTypesServer::initTestCase()
     m_connection.InitConnection(m_server.address(), m_server.apiPort(), m_server.apiKey());
 }
 
-void TestRecordTypesServer::cleanupTestCase()
-{
+void TestRecordTypesServer::cleanupTestCase() {
     m_connection.Disconnect();
     platform::ComRuntime::leaveApartment();
     component::unregisterPowerDnsComponent();
 }
 
-QStringList TestRecordTypesServer::servedRecords(const QString& zone) const
-{
+QStringList TestRecordTypesServer::servedRecords(const QString& zone) const {
     return withoutSerial(m_server.digAxfrOrList(zone));
 }
 
-QJsonObject TestRecordTypesServer::zoneJson(const QString& zone) const
-{
+QJsonObject TestRecordTypesServer::zoneJson(const QString& zone) const {
     component::HttpRequest request;
     request.method = "GET";
     request.url = m_server.apiBaseUrl() + u"/zones/"_s + zone + u'.';
@@ -130,8 +125,7 @@ QJsonObject TestRecordTypesServer::zoneJson(const QString& zone) const
     return QJsonDocument::fromJson(response.body).object();
 }
 
-void TestRecordTypesServer::addedRecordReadsBackAndIsServed_data()
-{
+void TestRecordTypesServer::addedRecordReadsBackAndIsServed_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("type");
     QTest::addColumn<QStringList>("typed");
@@ -183,8 +177,7 @@ void TestRecordTypesServer::addedRecordReadsBackAndIsServed_data()
     row(u"x25"_s, u"X25"_s, {u"311061700956"_s}, {u"311061700956"_s}, u"\"311061700956\""_s);
 }
 
-void TestRecordTypesServer::addedRecordReadsBackAndIsServed()
-{
+void TestRecordTypesServer::addedRecordReadsBackAndIsServed() {
     QFETCH(QString, name);
     QFETCH(QString, type);
     QFETCH(QStringList, typed);
@@ -205,8 +198,7 @@ void TestRecordTypesServer::addedRecordReadsBackAndIsServed()
     QVERIFY2(answers.contains(served), qPrintable(answers.join(u'\n')));
 }
 
-void TestRecordTypesServer::unchangedSaveOfAwkwardDataLosesNothing()
-{
+void TestRecordTypesServer::unchangedSaveOfAwkwardDataLosesNothing() {
     QString error;
     QVERIFY2(m_server.loadZone(awkwardZone, awkwardZoneText(), u"0"_s, &error), qPrintable(error));
     const QStringList servedBefore = servedRecords(awkwardZone);
@@ -230,8 +222,7 @@ void TestRecordTypesServer::unchangedSaveOfAwkwardDataLosesNothing()
 
 // The component sends only what changed, so the save above never runs the encoder on unchanged records. Here every
 // RRset is written back with its content encoded from its decoded fields: the server must take it and serve the same.
-void TestRecordTypesServer::reencodedContentIsWhatTheServerHolds()
-{
+void TestRecordTypesServer::reencodedContentIsWhatTheServerHolds() {
     QString error;
     QVERIFY2(m_server.loadZone(awkwardZone, awkwardZoneText(), u"0"_s, &error), qPrintable(error));
     const QStringList servedBefore = servedRecords(awkwardZone);
