@@ -3,6 +3,7 @@
 #include "RecordDataProblem.h"
 
 #include <algorithm>
+#include <numeric>
 
 using namespace Qt::StringLiterals;
 
@@ -18,6 +19,25 @@ bool isBlank(QChar c) {
 
 bool isControl(char32_t c) {
     return c < 32 || c == 127;
+}
+
+bool isControl(QChar c) {
+    return isControl(char32_t{c.unicode()});
+}
+
+// Text that stands for itself between quotes: nothing to escape, and no surrogate that UTF-8 could not carry
+// unchanged. Most record data is like this, so it skips the general path that unescapes and compares.
+bool needsNoEscapes(QStringView text) {
+    return std::none_of(text.cbegin(), text.cend(),
+                        [](QChar c) { return c == u'"' || c == u'\\' || isControl(c) || c.isSurrogate(); });
+}
+
+bool hasOuterBlank(QStringView text) {
+    return !text.isEmpty() && (isBlank(text.front()) || isBlank(text.back()));
+}
+
+qsizetype utf8Size(QChar c) {
+    return c.unicode() < 0x80 ? 1 : c.unicode() < 0x800 ? 2 : 3;
 }
 
 bool isDigit(char c) {
@@ -117,13 +137,12 @@ std::optional<QString> RecordDataText::plainText(const QByteArray& bytes) {
     const QString text = QString::fromUtf8(bytes);
     if (text.toUtf8() != bytes)
         return std::nullopt;  // not UTF-8: only the escaped form shows it
-    const QList<uint> codePoints = text.toUcs4();
-    if (std::any_of(codePoints.cbegin(), codePoints.cend(), [](uint c) { return isControl(c); }))
+    if (std::any_of(text.cbegin(), text.cend(), [](QChar c) { return isControl(c); }))
         return std::nullopt;
     // A leading quote or "\#" would be read back as master-file or generic data; outer blanks would be trimmed.
     if (text.startsWith(u'"') || text.startsWith(u"\\#"_s))
         return std::nullopt;
-    if (!text.isEmpty() && (isBlank(text.front()) || isBlank(text.back())))
+    if (hasOuterBlank(text))
         return std::nullopt;
     return text;
 }
@@ -135,13 +154,13 @@ QString RecordDataText::escapedByte(quint8 byte) {
 QString RecordDataText::escapeText(const QString& text) {
     QString escaped;
     escaped.reserve(text.size());
-    for (const uint c : text.toUcs4()) {
+    for (const QChar c : text) {
         if (c == u'"' || c == u'\\')
-            escaped += u'\\' + QChar(static_cast<char16_t>(c));
+            escaped += u'\\' + c;
         else if (isControl(c))
-            escaped += escapedByte(static_cast<quint8>(c));
+            escaped += escapedByte(static_cast<quint8>(c.unicode()));
         else
-            escaped += QString::fromUcs4(reinterpret_cast<const char32_t*>(&c), 1);
+            escaped += c;
     }
     return escaped;
 }
@@ -161,6 +180,9 @@ QString RecordDataText::escapeBytes(const QByteArray& bytes) {
 }
 
 QString RecordDataText::fieldFromQuoted(const QString& word) {
+    const QStringView innerView = QStringView(word).mid(1, word.size() - 2);
+    if (word.size() >= 2 && word.startsWith(u'"') && word.endsWith(u'"') && needsNoEscapes(innerView))
+        return hasOuterBlank(innerView) ? word : innerView.toString();
     if (!isQuotedString(word))
         return word;
     const QString inner = word.mid(1, word.size() - 2);
@@ -192,6 +214,14 @@ QByteArray RecordDataText::bytesFromField(const QString& field) {
 }
 
 QString RecordDataText::fieldFromTextData(const QString& content) {
+    const QStringView innerView = QStringView(content).mid(1, content.size() - 2);
+    if (content.size() >= 2 && content.startsWith(u'"') && content.endsWith(u'"') && needsNoEscapes(innerView)) {
+        const bool fits =
+            innerView.size() * 3 <= kMaxCharacterString ||
+            std::accumulate(innerView.cbegin(), innerView.cend(), qsizetype{0},
+                            [](qsizetype sum, QChar c) { return sum + utf8Size(c); }) <= kMaxCharacterString;
+        return fits && !hasOuterBlank(innerView) ? innerView.toString() : content;
+    }
     const std::optional<QStringList> strings = quotedStrings(content);
     if (!strings || strings->size() != 1)
         return content;
@@ -219,15 +249,16 @@ QStringList RecordDataText::plainTextChunks(const QString& text) {
     // Split between code points so that no string ends inside a UTF-8 sequence; an escape is one byte on the wire.
     QStringList chunks{QString()};
     qsizetype chunkBytes = 0;
-    for (const uint c : text.toUcs4()) {
-        const QString character = QString::fromUcs4(reinterpret_cast<const char32_t*>(&c), 1);
-        const qsizetype bytes = isControl(c) ? 1 : character.toUtf8().size();
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const bool pair = text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate();
+        const qsizetype bytes = pair ? 4 : isControl(text.at(i)) ? 1 : utf8Size(text.at(i));
         if (chunkBytes + bytes > kMaxCharacterString) {
             chunks.append(QString());
             chunkBytes = 0;
         }
-        chunks.last() += character;
+        chunks.last() += text.mid(i, pair ? 2 : 1);
         chunkBytes += bytes;
+        i += pair ? 1 : 0;
     }
     return chunks;
 }

@@ -28,6 +28,7 @@ private slots:
     void malformedFieldsAreRefusedNamingTypeAndField_data();
     void malformedFieldsAreRefusedNamingTypeAndField();
     void extraFieldsAreIgnoredAndMissingOnesAreEmpty();
+    void longPlainTextIsSplitIntoStringsOf255Bytes_data();
     void longPlainTextIsSplitIntoStringsOf255Bytes();
 };
 
@@ -333,15 +334,33 @@ void TestRecordDataCodec::extraFieldsAreIgnoredAndMissingOnesAreEmpty() {
     QCOMPARE(RecordDataCodec::encode(u"CAA"_s, {u"0 issue \"ca.test\""_s, u"ignored"_s}), u"0 issue \"ca.test\""_s);
 }
 
+void TestRecordDataCodec::longPlainTextIsSplitIntoStringsOf255Bytes_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QList<int>>("stringBytes");
+
+    QTest::newRow("255 bytes fit one string") << repeated(u'a', 255) << QList<int>{255};
+    QTest::newRow("256 bytes") << repeated(u'a', 256) << QList<int>{255, 1};
+    QTest::newRow("two-byte characters are not cut")
+        << repeated(u'a', 254) + repeated(u'\u00e9', 200) << QList<int>{254, 254, 146};
+    QTest::newRow("four-byte characters are not cut")
+        << repeated(u'a', 253) + u"\U0001F600\U0001F600\U0001F600"_s << QList<int>{253, 12};
+    QTest::newRow("an escaped quote is one byte") << repeated(u'a', 250) + repeated(u'"', 10) << QList<int>{255, 5};
+}
+
 void TestRecordDataCodec::longPlainTextIsSplitIntoStringsOf255Bytes() {
-    // 2-byte characters: a string must not end inside one.
-    const QString text = repeated(u'a', 254) + repeated(u'\u00e9', 200);
+    QFETCH(QString, text);
+    QFETCH(QList<int>, stringBytes);
+
     const QString content = RecordDataCodec::encode(u"TXT"_s, {text});
-    const QStringList strings = content.split(u"\" \""_s);
-    QCOMPARE(strings.size(), 3);
-    QCOMPARE(strings.at(0), u'"' + repeated(u'a', 254));
-    QCOMPARE(strings.at(1).toUtf8().size(), 254);
-    QCOMPARE(strings.join(QString()).remove(u'"'), text);
+    QStringList strings = content.mid(1, content.size() - 2).split(u"\" \""_s);
+    QList<int> sizes;
+    for (QString& string : strings) {
+        string.replace(u"\\\""_s, u"\""_s);
+        sizes.append(static_cast<int>(string.toUtf8().size()));
+    }
+    QCOMPARE(sizes, stringBytes);
+    QCOMPARE(strings.join(QString()), text);
+    // Several strings read back in master-file form, which goes back unchanged.
     QCOMPARE(RecordDataCodec::encode(u"TXT"_s, RecordDataCodec::decode(u"TXT"_s, content)), content);
 }
 
