@@ -28,16 +28,18 @@ bool isDigits(const QByteArray& bytes) {
     return std::all_of(bytes.cbegin(), bytes.cend(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-QByteArray hexFromField(QString text, const QString& what) {
-    text.remove(u'.');
-    const QByteArray hex = text.toLatin1();
-    const bool hexDigits = std::all_of(hex.cbegin(), hex.cend(), [](char c) {
-        return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+bool isHexDigits(const QString& text) {
+    return std::all_of(text.cbegin(), text.cend(), [](QChar c) {
+        return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
     });
-    if (text.isEmpty() || !hexDigits || hex.size() % 2 != 0)
+}
+
+QByteArray hexFromField(const QString& field, const QString& what) {
+    const QString hex = QString(field).remove(u'.');
+    if (hex.isEmpty() || !isHexDigits(hex) || hex.size() % 2 != 0)
         throw RecordDataProblem{
-            u"\"%1\" is not %2 (an even number of hexadecimal digits, dots allowed)"_s.arg(text, what)};
-    return QByteArray::fromHex(hex);
+            u"\"%1\" is not %2 (an even number of hexadecimal digits, dots allowed)"_s.arg(field, what)};
+    return QByteArray::fromHex(hex.toLatin1());
 }
 
 }  // namespace
@@ -145,8 +147,8 @@ QByteArray RecordDataBinary::writeIsdn(const QStringList& fields) {
         const QString text = RecordDataText::trimmed(fields.at(1));
         if (text.isEmpty())
             return QByteArray();
-        if (!RecordDataText::isQuotedString(text))
-            hexFromField(text.size() % 2 ? text + u'0' : text, u"a hexadecimal subaddress"_s);
+        if (!RecordDataText::isQuotedString(text) && !isHexDigits(text))
+            throw RecordDataProblem{u"\"%1\" is not a subaddress of hexadecimal digits"_s.arg(text)};
         return characterString(RecordDataText::bytesFromField(text));
     });
     return data;

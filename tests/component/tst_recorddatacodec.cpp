@@ -149,6 +149,8 @@ void TestRecordDataCodec::typedFieldsTravelAndReadBack_data() {
         u"\\# 20 0f31353038363230323830303332313703303034"_s, {u"150862028003217"_s, u"004"_s});
     row("ISDN without subaddress", u"ISDN"_s, {u"150862028003217"_s, QString()},
         u"\\# 16 0f313530383632303238303033323137"_s, {u"150862028003217"_s, QString()});
+    row("ISDN odd-length subaddress", u"ISDN"_s, {u"1234"_s, u"abc"_s}, u"\\# 9 043132333403616263"_s,
+        {u"1234"_s, u"abc"_s});
     row("ISDN empty subaddress is kept", u"ISDN"_s, {u"1234"_s, u"\"\""_s}, u"\\# 6 043132333400"_s,
         {u"1234"_s, u"\"\""_s});
     row("NSAP", u"NSAP"_s, {u"0x47.0005.80.005a00.0000.0001.e133.ffffff000161.00"_s},
