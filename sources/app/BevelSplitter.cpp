@@ -1,0 +1,13 @@
+#include "BevelSplitter.h"
+
+#include "BevelSplitterHandle.h"
+
+BevelSplitter::BevelSplitter(Qt::Orientation orientation, int handleThickness, QWidget* parent)
+    : QSplitter(orientation, parent) {
+    setHandleWidth(handleThickness);
+    setChildrenCollapsible(false);
+}
+
+QSplitterHandle* BevelSplitter::createHandle() {
+    return new BevelSplitterHandle(orientation(), this);
+}

@@ -1,0 +1,814 @@
+#include "TFrmMain.h"
+
+#include "AppTitle.h"
+#include "ApplicationErrorBox.h"
+#include "BevelSplitter.h"
+#include "DigitsOnlyFilter.h"
+#include "RecordListModel.h"
+#include "TFrmAbout.h"
+#include "ZoneImages.h"
+#include "dialogs/TFrmAddRec.h"
+#include "dialogs/TFrmCreateZone.h"
+#include "platform/LinkLauncher.h"
+#include "worker/ConvertError.h"
+#include "worker/TDnsThread.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QFrame>
+#include <QGridLayout>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QTableWidget>
+#include <QTreeView>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include <exception>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int ClientWidth = 772;
+constexpr int ClientHeight = 534;
+constexpr int ConnectionBarHeight = 32;
+constexpr int ZonesPaneWidth = 201;
+constexpr int GroupStripHeight = 27;
+constexpr int ButtonStripHeight = 32;
+constexpr int ZoneInfoHeight = 65;
+constexpr int RecordDataHeight = 176;
+constexpr int RecordInfoHeight = 33;
+constexpr int LogPaneHeight = 41;
+constexpr int StatusBarHeight = 19;
+constexpr int ConnectionEditMaxHeight = 18;
+constexpr int ButtonWidth = 75;
+constexpr int ButtonHeight = 25;
+
+const QColor ZoneEditColour(223, 223, 255);
+const QColor ReadOnlyEditColour(192, 192, 192);
+const QColor RecordEditColour(221, 255, 238);
+
+const QString MakerSite = u"https://www.varnel.example/"_s;
+
+QFont windowFont() {
+    QFont::insertSubstitutions(u"Tahoma"_s, {u"Verdana"_s, u"DejaVu Sans"_s, u"Liberation Sans"_s});
+    QFont font(u"Tahoma"_s);
+    font.setPixelSize(11);
+    return font;
+}
+
+QHBoxLayout* newRow(QWidget* owner, int margin) {
+    auto* layout = new QHBoxLayout(owner);
+    layout->setContentsMargins(margin, margin, margin, margin);
+    layout->setSpacing(0);
+    return layout;
+}
+
+QWidget* newStrip(const QString& name, int height, QWidget* parent) {
+    auto* strip = new QWidget(parent);
+    strip->setObjectName(name);
+    strip->setFixedHeight(height);
+    return strip;
+}
+
+QFrame* newSeparator(const QString& name, QWidget* parent) {
+    auto* line = new QFrame(parent);
+    line->setObjectName(name);
+    line->setFrameShape(QFrame::VLine);
+    line->setFrameShadow(QFrame::Sunken);
+    return line;
+}
+
+}  // namespace
+
+TFrmMain::TFrmMain(QWidget* parent) : QMainWindow(parent), m_imgList(ZoneImages::makeImageList()) {
+    setObjectName(u"FrmMain"_s);
+    setWindowTitle(AppTitle::text());
+    setWindowIcon(m_imgList.value(ZoneImages::PrimaryZone));
+    setFont(windowFont());
+    buildControls();
+    buildMenu();
+    connectHandlers();
+    placeOnScreen();
+    FormCreate();
+}
+
+TFrmMain::~TFrmMain() {
+    // The worker calls into this window; it has to be gone before the controls are.
+    m_dnsThread.reset();
+}
+
+void TFrmMain::attachDialogs(TFrmCreateZone* createZone, TFrmAddRec* addRecord, TFrmAbout* about) {
+    m_frmCreateZone = createZone;
+    m_frmAddRec = addRecord;
+    m_frmAbout = about;
+}
+
+void TFrmMain::stopWorker() {
+    if (m_dnsThread) {
+        m_dnsThread->Terminate();
+        m_dnsThread->WaitFor();
+    }
+}
+
+QString TFrmMain::logLine(const QDateTime& when, const QString& message) {
+    return when.toString(u"dd.MM.yy hh:mm:ss"_s) + u'\t' + message;
+}
+
+// ---- building the window ----
+
+void TFrmMain::buildControls() {
+    auto* client = new QWidget(this);
+    client->setObjectName(u"pnlClient"_s);
+    auto* layout = new QVBoxLayout(client);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    layout->addWidget(buildConnectionBar());
+
+    splLog = new BevelSplitter(Qt::Vertical, 3, client);
+    splLog->setObjectName(u"splLog"_s);
+    splLog->addWidget(buildBody());
+    splLog->addWidget(buildLogPane());
+    splLog->setStretchFactor(0, 1);
+    splLog->setStretchFactor(1, 0);
+    layout->addWidget(splLog, 1);
+
+    layout->addWidget(buildStatusBar());
+    setCentralWidget(client);
+}
+
+QWidget* TFrmMain::buildConnectionBar() {
+    pnlConnection = newStrip(u"pnlConnection"_s, ConnectionBarHeight, this);
+    QHBoxLayout* row = newRow(pnlConnection, 2);
+
+    lblConnServer = newLabel(u"lblConnServer"_s, u"   Server:   "_s, pnlConnection);
+    edtConnServer = newEdit(u"edtConnServer"_s, pnlConnection);
+    edtConnServer->setText(u"192.168.10.2"_s);
+    edtConnServer->setFixedWidth(120);
+    lblConnPort = newLabel(u"lblConnPort"_s, u"  Port: "_s, pnlConnection);
+    edtConnPort = newEdit(u"edtConnPort"_s, pnlConnection);
+    edtConnPort->setText(u"8053"_s);
+    edtConnPort->setFixedWidth(39);
+    lblConnPass = newLabel(u"lblConnPass"_s, u"   Password:   "_s, pnlConnection);
+    edtConnPass = newEdit(u"edtConnPass"_s, pnlConnection);
+    edtConnPass->setEchoMode(QLineEdit::Password);
+    // Every character shows as "*", whatever the style's own choice.
+    edtConnPass->setStyleSheet(u"QLineEdit { lineedit-password-character: 42; }"_s);
+    edtConnPass->setFixedWidth(87);
+    for (QLineEdit* edit : {edtConnServer, edtConnPort, edtConnPass}) {
+        edit->setMaximumHeight(ConnectionEditMaxHeight);
+    }
+    btnConnConnect = newButton(u"btnConnConnect"_s, u"&Connect"_s, pnlConnection);
+    btnConnDisconnect = newButton(u"btnConnDisconnect"_s, u"&Disconnect"_s, pnlConnection);
+    btnConnDisconnect->setEnabled(false);
+
+    for (QWidget* control : std::initializer_list<QWidget*>{lblConnServer, edtConnServer, lblConnPort, edtConnPort,
+                                                            lblConnPass, edtConnPass}) {
+        row->addWidget(control, 0, Qt::AlignVCenter);
+    }
+    row->addSpacing(8);
+    row->addWidget(btnConnConnect, 0, Qt::AlignVCenter);
+    row->addSpacing(4);
+    row->addWidget(btnConnDisconnect, 0, Qt::AlignVCenter);
+    row->addStretch(1);
+    return pnlConnection;
+}
+
+QWidget* TFrmMain::buildBody() {
+    pnlBody = new QWidget(this);
+    pnlBody->setObjectName(u"pnlBody"_s);
+    auto* layout = new QHBoxLayout(pnlBody);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    splZones = new BevelSplitter(Qt::Horizontal, 4, pnlBody);
+    splZones->setObjectName(u"splZones"_s);
+    splZones->addWidget(buildZonesPane());
+    splZones->addWidget(buildZonePane());
+    splZones->setStretchFactor(0, 0);
+    splZones->setStretchFactor(1, 1);
+    layout->addWidget(splZones);
+
+    pnlBody->setEnabled(false);
+    return pnlBody;
+}
+
+QWidget* TFrmMain::buildZonesPane() {
+    pnlZones = new QWidget(this);
+    pnlZones->setObjectName(u"pnlZones"_s);
+    auto* layout = new QVBoxLayout(pnlZones);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    layout->addWidget(buildGroupStrip());
+
+    tvZones = new QTreeWidget(pnlZones);
+    tvZones->setObjectName(u"tvZones"_s);
+    tvZones->setHeaderHidden(true);
+    tvZones->setColumnCount(1);
+    tvZones->setIndentation(19);
+    tvZones->setRootIsDecorated(false);
+    tvZones->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    tvZones->setSelectionMode(QAbstractItemView::SingleSelection);
+    tvZones->setFrameShape(QFrame::NoFrame);
+    tvZones->setIconSize(QSize(ZoneImages::ImageSize, ZoneImages::ImageSize));
+    tvZones->viewport()->installEventFilter(this);
+    layout->addWidget(tvZones, 1);
+
+    pnlZonesControls = newStrip(u"pnlZonesControls"_s, ButtonStripHeight, pnlZones);
+    QHBoxLayout* buttons = newRow(pnlZonesControls, 3);
+    btnZoneCreate = newButton(u"btnZoneCreate"_s, u"&Create"_s, pnlZonesControls);
+    btnZoneRemove = newButton(u"btnZoneRemove"_s, u"&Delete"_s, pnlZonesControls);
+    buttons->addWidget(btnZoneCreate, 0, Qt::AlignVCenter);
+    buttons->addStretch(1);
+    buttons->addWidget(btnZoneRemove, 0, Qt::AlignVCenter);
+    layout->addWidget(pnlZonesControls);
+    return pnlZones;
+}
+
+QWidget* TFrmMain::buildGroupStrip() {
+    QWidget* strip = newStrip(u"pnlGroup"_s, GroupStripHeight, pnlZones);
+    QHBoxLayout* row = newRow(strip, 3);
+    row->setSpacing(4);
+    row->addWidget(newLabel(u"lblGroupId"_s, u"Group ID:"_s, strip), 0, Qt::AlignVCenter);
+    edtGroupId = newEdit(u"edtGroupId"_s, strip);
+    edtGroupId->setText(u"0"_s);
+    makeDigitsOnly(edtGroupId);
+    row->addWidget(edtGroupId, 1, Qt::AlignVCenter);
+    return strip;
+}
+
+QWidget* TFrmMain::buildZonePane() {
+    pnlZone = new QWidget(this);
+    pnlZone->setObjectName(u"pnlZone"_s);
+    // The strips may be cut off in a narrow window rather than push the zone list pane off its width.
+    pnlZone->setMinimumWidth(120);
+    auto* layout = new QVBoxLayout(pnlZone);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    pnlRecords = new QWidget(pnlZone);
+    pnlRecords->setObjectName(u"pnlRecords"_s);
+    auto* records = new QVBoxLayout(pnlRecords);
+    records->setContentsMargins(0, 0, 0, 0);
+    records->setSpacing(0);
+    records->addWidget(buildZoneInfoStrip());
+
+    m_recordModel = new RecordListModel(this);
+    lvRecords = new QTreeView(pnlRecords);
+    lvRecords->setObjectName(u"lvRecords"_s);
+    lvRecords->setModel(m_recordModel);
+    lvRecords->setRootIsDecorated(false);
+    lvRecords->setItemsExpandable(false);
+    lvRecords->setUniformRowHeights(true);  // keeps a list of 100,000 rows quick to lay out
+    lvRecords->setAllColumnsShowFocus(true);
+    lvRecords->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    lvRecords->setSelectionMode(QAbstractItemView::SingleSelection);
+    lvRecords->setSelectionBehavior(QAbstractItemView::SelectRows);
+    lvRecords->setFrameShape(QFrame::NoFrame);
+    lvRecords->header()->setStretchLastSection(false);
+    lvRecords->header()->setSectionsMovable(false);
+    lvRecords->header()->resizeSection(RecordListModel::NameColumn, 250);
+    lvRecords->header()->resizeSection(RecordListModel::TypeColumn, 50);
+    lvRecords->header()->resizeSection(RecordListModel::DataColumn, 250);
+    lvRecords->viewport()->installEventFilter(this);
+    records->addWidget(lvRecords, 1);
+
+    splZone = new BevelSplitter(Qt::Vertical, 3, pnlZone);
+    splZone->setObjectName(u"splZone"_s);
+    splZone->setOpaqueResize(false);  // a line follows the drag; the panes resize on release
+    splZone->addWidget(pnlRecords);
+    splZone->addWidget(buildRecordDataArea());
+    splZone->setStretchFactor(0, 1);
+    splZone->setStretchFactor(1, 0);
+    layout->addWidget(splZone);
+    return pnlZone;
+}
+
+QWidget* TFrmMain::buildZoneInfoStrip() {
+    pnlZoneInfo = newStrip(u"pnlZoneInfo"_s, ZoneInfoHeight, pnlRecords);
+    auto* grid = new QGridLayout(pnlZoneInfo);
+    grid->setContentsMargins(6, 6, 6, 6);
+    grid->setHorizontalSpacing(6);
+    grid->setVerticalSpacing(6);
+
+    edtZoneDefTTL = newEdit(u"edtZoneDefTTL"_s, pnlZoneInfo);
+    edtZoneMinTTL = newEdit(u"edtZoneMinTTL"_s, pnlZoneInfo);
+    edtZoneComments = newEdit(u"edtZoneComments"_s, pnlZoneInfo);
+    edtZonePrimaryIP = newEdit(u"edtZonePrimaryIP"_s, pnlZoneInfo);
+    lblZoneSecondary = newLabel(u"lblZoneSecondary"_s, u"..."_s, pnlZoneInfo);
+    btnZoneSave = newButton(u"btnZoneSave"_s, u"&Save zone"_s, pnlZoneInfo);
+    makeDigitsOnly(edtZoneDefTTL);
+    makeDigitsOnly(edtZoneMinTTL);
+    for (QLineEdit* edit : {edtZoneDefTTL, edtZoneMinTTL, edtZoneComments}) {
+        setEditColour(edit, ZoneEditColour);
+    }
+    edtZonePrimaryIP->setReadOnly(true);
+    setEditColour(edtZonePrimaryIP, ReadOnlyEditColour);
+    edtZoneDefTTL->setFixedWidth(70);
+    edtZoneMinTTL->setFixedWidth(70);
+    edtZonePrimaryIP->setFixedWidth(100);
+    QFont bold = lblZoneSecondary->font();
+    bold.setBold(true);
+    lblZoneSecondary->setFont(bold);
+
+    grid->addWidget(newLabel(u"lblZoneDefTTL"_s, u"Default TTL:"_s, pnlZoneInfo), 0, 0);
+    grid->addWidget(edtZoneDefTTL, 0, 1);
+    grid->addWidget(newLabel(u"lblZoneMinTTL"_s, u"Minimum TTL:"_s, pnlZoneInfo), 0, 2);
+    grid->addWidget(edtZoneMinTTL, 0, 3);
+    grid->addWidget(newLabel(u"lblZoneSecondaryCaption"_s, u"Secondary:"_s, pnlZoneInfo), 0, 4);
+    grid->addWidget(lblZoneSecondary, 0, 5);
+    grid->addWidget(newLabel(u"lblZoneComments"_s, u"Comments:"_s, pnlZoneInfo), 1, 0);
+    grid->addWidget(edtZoneComments, 1, 1, 1, 3);
+    grid->addWidget(newLabel(u"lblZonePrimaryIP"_s, u"Primary IP:"_s, pnlZoneInfo), 1, 4);
+    grid->addWidget(edtZonePrimaryIP, 1, 5);
+    grid->addWidget(btnZoneSave, 0, 6, 2, 1, Qt::AlignVCenter);
+    grid->setColumnMinimumWidth(5, 100);
+    grid->setColumnStretch(7, 1);
+    return pnlZoneInfo;
+}
+
+QWidget* TFrmMain::buildRecordDataArea() {
+    pnlRecordData = new QWidget(pnlZone);
+    pnlRecordData->setObjectName(u"pnlRecordData"_s);
+    auto* layout = new QVBoxLayout(pnlRecordData);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(buildRecordInfoStrip());
+
+    vleRecData = new QTableWidget(0, 2, pnlRecordData);
+    vleRecData->setObjectName(u"vleRecData"_s);
+    vleRecData->horizontalHeader()->hide();
+    vleRecData->verticalHeader()->hide();
+    vleRecData->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    vleRecData->setFrameShape(QFrame::NoFrame);
+    vleRecData->setSelectionMode(QAbstractItemView::SingleSelection);
+    vleRecData->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                                QAbstractItemView::AnyKeyPressed | QAbstractItemView::SelectedClicked);
+    vleRecData->setTabKeyNavigation(false);
+    layout->addWidget(vleRecData, 1);
+
+    pnlControlRecords = newStrip(u"pnlControlRecords"_s, ButtonStripHeight, pnlRecordData);
+    QHBoxLayout* buttons = newRow(pnlControlRecords, 3);
+    btnRecordAdd = newButton(u"btnRecordAdd"_s, u"&Add"_s, pnlControlRecords);
+    btnRecordSave = newButton(u"btnRecordSave"_s, u"&Save"_s, pnlControlRecords);
+    btnRecordRemove = newButton(u"btnRecordRemove"_s, u"&Remove"_s, pnlControlRecords);
+    buttons->addWidget(btnRecordAdd, 0, Qt::AlignVCenter);
+    buttons->addSpacing(4);
+    buttons->addWidget(btnRecordSave, 0, Qt::AlignVCenter);
+    buttons->addStretch(1);
+    buttons->addWidget(btnRecordRemove, 0, Qt::AlignVCenter);
+    layout->addWidget(pnlControlRecords);
+    return pnlRecordData;
+}
+
+QWidget* TFrmMain::buildRecordInfoStrip() {
+    pnlRecordInfo = newStrip(u"pnlRecordInfo"_s, RecordInfoHeight, pnlRecordData);
+    QHBoxLayout* row = newRow(pnlRecordInfo, 6);
+    row->setSpacing(6);
+    lblRecTTL = newLabel(u"lblRecTTL"_s, u"Record TTL:"_s, pnlRecordInfo);
+    edtRecTTL = newEdit(u"edtRecTTL"_s, pnlRecordInfo);
+    edtRecTTL->setFixedWidth(70);
+    makeDigitsOnly(edtRecTTL);
+    lblRecComments = newLabel(u"lblRecComments"_s, u"Comments:"_s, pnlRecordInfo);
+    edtRecComments = newEdit(u"edtRecComments"_s, pnlRecordInfo);
+    setEditColour(edtRecTTL, RecordEditColour);
+    setEditColour(edtRecComments, RecordEditColour);
+    row->addWidget(lblRecTTL, 0, Qt::AlignVCenter);
+    row->addWidget(edtRecTTL, 0, Qt::AlignVCenter);
+    row->addWidget(lblRecComments, 0, Qt::AlignVCenter);
+    row->addWidget(edtRecComments, 1, Qt::AlignVCenter);
+    return pnlRecordInfo;
+}
+
+QWidget* TFrmMain::buildLogPane() {
+    pnlLog = new QWidget(this);
+    pnlLog->setObjectName(u"pnlLog"_s);
+    pnlLog->setMinimumHeight(1);
+    auto* layout = new QVBoxLayout(pnlLog);
+    layout->setContentsMargins(0, 0, 0, 0);
+    memLog = new QPlainTextEdit(pnlLog);
+    memLog->setObjectName(u"memLog"_s);
+    memLog->setReadOnly(true);
+    memLog->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    memLog->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    memLog->setFrameShape(QFrame::NoFrame);
+    memLog->setMinimumHeight(1);
+    layout->addWidget(memLog);
+    return pnlLog;
+}
+
+QFrame* TFrmMain::buildStatusBar() {
+    pnlStatus = new QFrame(this);
+    pnlStatus->setObjectName(u"pnlStatus"_s);
+    pnlStatus->setFixedHeight(StatusBarHeight);
+    pnlStatus->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    QHBoxLayout* row = newRow(pnlStatus, 1);
+
+    lblStatusConnect = newLabel(u"lblStatusConnect"_s, u" Disconnected "_s, pnlStatus);
+    bevStatusConnect = newSeparator(u"bevStatusConnect"_s, pnlStatus);
+    lblStatusZones = newLabel(u"lblStatusZones"_s, u" 0 "_s, pnlStatus);
+    bevStatus = newSeparator(u"bevStatus"_s, pnlStatus);
+    lblStatus = newLabel(u"lblStatus"_s, MakerSite, pnlStatus);
+    QPalette linkPalette = lblStatus->palette();
+    linkPalette.setColor(QPalette::WindowText, QColor(0, 0, 255));
+    lblStatus->setPalette(linkPalette);
+    QFont underlined = lblStatus->font();
+    underlined.setUnderline(true);
+    lblStatus->setFont(underlined);
+    lblStatus->setCursor(Qt::PointingHandCursor);
+    lblStatus->installEventFilter(this);
+    for (QLabel* label : {lblStatusConnect, lblStatusZones, lblStatus}) {
+        label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    }
+    row->addWidget(lblStatusConnect);
+    row->addWidget(bevStatusConnect);
+    row->addWidget(lblStatusZones);
+    row->addWidget(bevStatus);
+    row->addWidget(lblStatus, 1);
+    return pnlStatus;
+}
+
+void TFrmMain::buildMenu() {
+    QMenuBar* bar = menuBar();
+    bar->setObjectName(u"mnuMain"_s);
+    QMenu* file = bar->addMenu(u"&File"_s);
+    file->setObjectName(u"mnuFile"_s);
+    mnuFileRefresh = file->addAction(u"&Refresh"_s);
+    mnuFileRefresh->setObjectName(u"mnuFileRefresh"_s);
+    file->addSeparator();
+    mnuFileExit = file->addAction(u"&Exit"_s);
+    mnuFileExit->setObjectName(u"mnuFileExit"_s);
+    QMenu* help = bar->addMenu(u"&Help"_s);
+    help->setObjectName(u"mnuHelp"_s);
+    mnuHelpAbout = help->addAction(u"&About..."_s);
+    mnuHelpAbout->setObjectName(u"mnuHelpAbout"_s);
+}
+
+void TFrmMain::connectHandlers() {
+    const auto onClick = [this](QPushButton* button, void (TFrmMain::*handler)()) {
+        connect(button, &QPushButton::clicked, this,
+                [this, handler] { runHandler([this, handler] { (this->*handler)(); }); });
+    };
+    onClick(btnConnConnect, &TFrmMain::btnConnConnectClick);
+    onClick(btnConnDisconnect, &TFrmMain::btnConnDisconnectClick);
+    onClick(btnZoneCreate, &TFrmMain::btnZoneCreateClick);
+    onClick(btnZoneRemove, &TFrmMain::btnZoneRemoveClick);
+    onClick(btnZoneSave, &TFrmMain::btnZoneSaveClick);
+    onClick(btnRecordAdd, &TFrmMain::btnRecordAddClick);
+    onClick(btnRecordSave, &TFrmMain::btnRecordSaveClick);
+    onClick(btnRecordRemove, &TFrmMain::btnRecordRemoveClick);
+
+    const auto onTrigger = [this](QAction* action, void (TFrmMain::*handler)()) {
+        connect(action, &QAction::triggered, this,
+                [this, handler] { runHandler([this, handler] { (this->*handler)(); }); });
+    };
+    onTrigger(mnuFileRefresh, &TFrmMain::mnuFileRefreshClick);
+    onTrigger(mnuFileExit, &TFrmMain::mnuFileExitClick);
+    onTrigger(mnuHelpAbout, &TFrmMain::mnuHelpAboutClick);
+}
+
+void TFrmMain::placeOnScreen() {
+    resize(ClientWidth, ClientHeight + menuBar()->sizeHint().height());
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        QRect frame(QPoint(0, 0), size());
+        frame.moveCenter(screen->availableGeometry().center());
+        move(frame.topLeft());
+    }
+}
+
+void TFrmMain::applyInitialPaneSizes() {
+    // The fixed panes get their designed sizes; the tree, the record list and the log take the rest.
+    const int zonesTotal = splZones->width() - splZones->handleWidth();
+    splZones->setSizes({ZonesPaneWidth, std::max(0, zonesTotal - ZonesPaneWidth)});
+    const int logTotal = splLog->height() - splLog->handleWidth();
+    splLog->setSizes({std::max(0, logTotal - LogPaneHeight), LogPaneHeight});
+    const int zoneTotal = splZone->height() - splZone->handleWidth();
+    splZone->setSizes({std::max(0, zoneTotal - RecordDataHeight), RecordDataHeight});
+}
+
+QLineEdit* TFrmMain::newEdit(const QString& name, QWidget* parent) {
+    auto* edit = new QLineEdit(parent);
+    edit->setObjectName(name);
+    edit->setFrame(false);
+    return edit;
+}
+
+QLabel* TFrmMain::newLabel(const QString& name, const QString& caption, QWidget* parent) {
+    auto* label = new QLabel(caption, parent);
+    label->setObjectName(name);
+    label->setTextFormat(Qt::PlainText);
+    return label;
+}
+
+QPushButton* TFrmMain::newButton(const QString& name, const QString& caption, QWidget* parent) {
+    auto* button = new QPushButton(caption, parent);
+    button->setObjectName(name);
+    button->setFixedSize(ButtonWidth, ButtonHeight);
+    button->setAutoDefault(false);
+    return button;
+}
+
+void TFrmMain::makeDigitsOnly(QLineEdit* edit) {
+    edit->installEventFilter(new DigitsOnlyFilter(edit));
+}
+
+void TFrmMain::setEditColour(QLineEdit* edit, const QColor& colour) {
+    QPalette palette = edit->palette();
+    palette.setColor(QPalette::Base, colour);
+    edit->setPalette(palette);
+}
+
+// ---- events ----
+
+void TFrmMain::closeEvent(QCloseEvent* event) {
+    // FormClose: ask the worker to stop; the closing goes ahead.
+    if (m_dnsThread) {
+        m_dnsThread->Terminate();
+    }
+    event->accept();
+}
+
+void TFrmMain::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (!m_initialSizesApplied) {
+        m_initialSizesApplied = true;
+        applyInitialPaneSizes();
+    }
+}
+
+bool TFrmMain::eventFilter(QObject* watched, QEvent* event) {
+    // A disabled control takes no clicks, but its event filters still see them.
+    if (event->type() == QEvent::MouseButtonRelease && static_cast<QWidget*>(watched)->isEnabled() &&
+        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+        if (watched == tvZones->viewport()) {
+            runHandler([this] { tvZonesClick(); });
+        } else if (watched == lvRecords->viewport()) {
+            runHandler([this] { lvRecordsClick(); });
+        } else if (watched == lblStatus) {
+            runHandler([this] { lblStatusClick(); });
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void TFrmMain::runHandler(const std::function<void()>& handler) {
+    try {
+        handler();
+    } catch (const std::exception& error) {
+        ApplicationErrorBox::show(this, QString::fromStdString(error.what()));
+    }
+}
+
+// ---- handlers ----
+
+void TFrmMain::FormCreate() {
+    m_dnsThread = std::make_unique<TDnsThread>(*this, true);
+    m_dnsThread->Start();
+}
+
+void TFrmMain::btnConnConnectClick() {
+    m_dnsThread->RequestConnect(edtConnServer->text(), edtConnPort->text(), edtConnPass->text());
+}
+
+void TFrmMain::btnConnDisconnectClick() {
+    m_dnsThread->RequestDisconnect();
+}
+
+void TFrmMain::tvZonesClick() {
+    m_dnsThread->RequestZoneSelect();
+}
+
+void TFrmMain::lvRecordsClick() {
+    m_dnsThread->RequestRecordSelect();
+}
+
+void TFrmMain::btnZoneCreateClick() {
+    if (m_frmCreateZone == nullptr || m_frmCreateZone->exec() != QDialog::Accepted) {
+        return;
+    }
+    const QString zoneName = m_frmCreateZone->zoneName();
+    m_dnsThread->QueueZoneCreate(zoneName, m_frmCreateZone->ipText());
+    LogMsg(u"Try create new zone: "_s + zoneName);
+}
+
+void TFrmMain::btnZoneRemoveClick() {
+    if (selectedZoneNode() < 0) {
+        return;
+    }
+    const QString zoneName = selectedZoneNodeText();
+    QMessageBox box(QMessageBox::Question, u"Confirm"_s, u"Please confirm remove zone: "_s + zoneName,
+                    QMessageBox::Yes | QMessageBox::No);
+    box.setObjectName(u"ConfirmRemoveZone"_s);
+    box.setDefaultButton(QMessageBox::Yes);
+    box.setWindowModality(Qt::ApplicationModal);
+    if (box.exec() == QMessageBox::Yes) {
+        m_dnsThread->QueueZoneRemove(zoneName);
+    }
+}
+
+void TFrmMain::btnZoneSaveClick() {
+    if (selectedZoneNode() < 0) {
+        return;
+    }
+    m_dnsThread->QueueZoneSave(selectedZoneNodeText());
+}
+
+void TFrmMain::btnRecordAddClick() {
+    if (selectedZoneNode() < 0 || m_frmAddRec == nullptr) {
+        return;
+    }
+    if (m_frmAddRec->exec() != QDialog::Accepted) {
+        return;
+    }
+    const TDataValues values = m_frmAddRec->values();
+    m_dnsThread->QueueRecordCreate(m_frmAddRec->recordName(), m_frmAddRec->recordType(), values);
+}
+
+void TFrmMain::btnRecordSaveClick() {
+    if (selectedZoneNode() < 0 || selectedRecord() == nullptr) {
+        return;
+    }
+    m_dnsThread->RequestSaveRecord();
+}
+
+void TFrmMain::btnRecordRemoveClick() {
+    const int row = selectedRecordRow();
+    if (selectedZoneNode() < 0 || row < 0) {
+        return;
+    }
+    if (m_recordModel->row(row).type == u"SOA"_s) {
+        return;
+    }
+    m_dnsThread->RequestRemoveRecord();
+}
+
+void TFrmMain::mnuFileRefreshClick() {
+    const qint32 groupId = ConvertError::toInt32(edtGroupId->text());
+    m_dnsThread->RequestRefresh(groupId);
+}
+
+void TFrmMain::mnuFileExitClick() {
+    m_dnsThread->Terminate();
+    close();
+}
+
+void TFrmMain::mnuHelpAboutClick() {
+    if (m_frmAbout != nullptr) {
+        m_frmAbout->exec();
+    }
+}
+
+void TFrmMain::lblStatusClick() {
+    platform::LinkLauncher::LaunchLink(lblStatus->text());
+}
+
+QString TFrmMain::selectedZoneNodeText() const {
+    const QList<QTreeWidgetItem*> selected = tvZones->selectedItems();
+    return selected.isEmpty() ? QString() : selected.first()->text(0);
+}
+
+int TFrmMain::selectedRecordRow() const {
+    const QModelIndexList rows = lvRecords->selectionModel()->selectedRows();
+    if (rows.isEmpty()) {
+        return -1;
+    }
+    const int row = rows.first().row();
+    return m_recordModel->row(row).record != nullptr ? row : -1;
+}
+
+// ---- view procedures for the worker ----
+
+void TFrmMain::LogMsg(const QString& message) {
+    memLog->appendPlainText(logLine(QDateTime::currentDateTime(), message));
+}
+
+void TFrmMain::setBodyEnabled(bool enabled) {
+    pnlBody->setEnabled(enabled);
+}
+
+void TFrmMain::setConnectionButtons(bool connectEnabled, bool disconnectEnabled) {
+    btnConnConnect->setEnabled(connectEnabled);
+    btnConnDisconnect->setEnabled(disconnectEnabled);
+}
+
+void TFrmMain::setStatusConnectCaption(const QString& caption) {
+    lblStatusConnect->setText(caption);
+}
+
+void TFrmMain::setStatusZonesCaption(const QString& caption) {
+    lblStatusZones->setText(caption);
+}
+
+void TFrmMain::setZoneNodes(const QList<ZoneNode>& nodes) {
+    tvZones->setUpdatesEnabled(false);
+    tvZones->clear();
+    QList<QTreeWidgetItem*> items;
+    items.reserve(nodes.size());
+    for (const ZoneNode& node : nodes) {
+        auto* item = new QTreeWidgetItem(QStringList{node.name});
+        const int image = node.secondary ? ZoneImages::SecondaryZone : ZoneImages::PrimaryZone;
+        item->setIcon(0, m_imgList.value(image));
+        item->setData(0, ImageIndexRole, image);
+        items.append(item);
+    }
+    tvZones->addTopLevelItems(items);
+    tvZones->setUpdatesEnabled(true);
+}
+
+void TFrmMain::appendZoneNode(const ZoneNode& node) {
+    auto* item = new QTreeWidgetItem(QStringList{node.name});
+    const int image = node.secondary ? ZoneImages::SecondaryZone : ZoneImages::PrimaryZone;
+    item->setIcon(0, m_imgList.value(image));
+    item->setData(0, ImageIndexRole, image);
+    tvZones->addTopLevelItem(item);
+}
+
+void TFrmMain::selectZoneNode(int index) {
+    QTreeWidgetItem* item = tvZones->topLevelItem(index);
+    if (item == nullptr) {
+        tvZones->clearSelection();
+        return;
+    }
+    tvZones->setCurrentItem(item);
+    item->setSelected(true);
+}
+
+void TFrmMain::removeZoneNode(int index) {
+    delete tvZones->takeTopLevelItem(index);
+}
+
+int TFrmMain::zoneNodeCount() const {
+    return tvZones->topLevelItemCount();
+}
+
+int TFrmMain::selectedZoneNode() const {
+    const QList<QTreeWidgetItem*> selected = tvZones->selectedItems();
+    return selected.isEmpty() ? -1 : tvZones->indexOfTopLevelItem(selected.first());
+}
+
+IMainView::ZoneEdits TFrmMain::zoneEdits() const {
+    return {edtZoneDefTTL->text(), edtZoneMinTTL->text(), edtZoneComments->text()};
+}
+
+void TFrmMain::showZoneSettings(const ZoneSettings& settings) {
+    edtZoneDefTTL->setText(settings.defaultTtl);
+    edtZoneMinTTL->setText(settings.minimumTtl);
+    edtZoneComments->setText(settings.comments);
+    edtZonePrimaryIP->setText(settings.primaryIp);
+    lblZoneSecondary->setText(settings.secondaryCaption);
+}
+
+void TFrmMain::setRecordRows(const QList<RecordRow>& rows) {
+    m_recordModel->setRows(rows);
+}
+
+void TFrmMain::removeRecordRow(const TDnsRecord* record) {
+    m_recordModel->removeRecord(record);
+}
+
+const TDnsRecord* TFrmMain::selectedRecord() const {
+    const int row = selectedRecordRow();
+    return row < 0 ? nullptr : m_recordModel->row(row).record;
+}
+
+IMainView::RecordEdits TFrmMain::recordEdits() const {
+    RecordEdits edits{edtRecTTL->text(), edtRecComments->text(), {}};
+    for (int row = 0; row < vleRecData->rowCount(); ++row) {
+        const QTableWidgetItem* value = vleRecData->item(row, 1);
+        edits.fieldValues.append(value != nullptr ? value->text() : QString());
+    }
+    return edits;
+}
+
+void TFrmMain::setRecordBoxes(const QString& ttl, const QString& comments) {
+    edtRecTTL->setText(ttl);
+    edtRecComments->setText(comments);
+}
+
+void TFrmMain::setFieldRows(const QList<FieldRow>& rows) {
+    vleRecData->setRowCount(0);
+    vleRecData->setRowCount(static_cast<int>(rows.size()));
+    const QBrush keyShade = vleRecData->palette().button();
+    for (int row = 0; row < rows.size(); ++row) {
+        auto* key = new QTableWidgetItem(rows.at(row).first);
+        key->setFlags(Qt::ItemIsEnabled);  // captions are fixed: not editable, not selectable
+        key->setBackground(keyShade);
+        vleRecData->setItem(row, 0, key);
+        auto* value = new QTableWidgetItem(rows.at(row).second);
+        value->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable);
+        vleRecData->setItem(row, 1, value);
+    }
+}

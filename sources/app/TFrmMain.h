@@ -1,0 +1,190 @@
+#pragma once
+
+#include "worker/IMainView.h"
+
+#include <QDateTime>
+#include <QIcon>
+#include <QMainWindow>
+
+#include <functional>
+#include <memory>
+
+class QAction;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPlainTextEdit;
+class QPushButton;
+class QSplitter;
+class QTableWidget;
+class QTreeView;
+class QTreeWidget;
+class QWidget;
+class RecordListModel;
+class TDnsThread;
+class TFrmAbout;
+class TFrmAddRec;
+class TFrmCreateZone;
+
+// The main window. It holds no DNS data: its handlers only hand requests to the worker, and the worker changes
+// the controls through the view procedures below, always on the main thread while it waits.
+class TFrmMain : public QMainWindow, public IMainView {
+    Q_OBJECT
+
+public:
+    // Item data role of a zone node that holds its image index.
+    static constexpr int ImageIndexRole = Qt::UserRole + 1;
+
+    explicit TFrmMain(QWidget* parent = nullptr);
+    ~TFrmMain() override;
+
+    // The dialogs are created after the main window; until they are attached their buttons do nothing.
+    void attachDialogs(TFrmCreateZone* createZone, TFrmAddRec* addRecord, TFrmAbout* about);
+
+    TDnsThread& dnsThread() { return *m_dnsThread; }
+    // Asks the worker to stop and waits until it has ended.
+    void stopWorker();
+
+    const QList<QIcon>& imgList() const { return m_imgList; }
+
+    // A log line: the stamp "dd.MM.yy hh:mm:ss", a tab and the message unchanged.
+    static QString logLine(const QDateTime& when, const QString& message);
+
+    // IMainView
+    void LogMsg(const QString& message) override;
+    void tvZonesClick() override;
+    void setBodyEnabled(bool enabled) override;
+    void setConnectionButtons(bool connectEnabled, bool disconnectEnabled) override;
+    void setStatusConnectCaption(const QString& caption) override;
+    void setStatusZonesCaption(const QString& caption) override;
+    void setZoneNodes(const QList<ZoneNode>& nodes) override;
+    void appendZoneNode(const ZoneNode& node) override;
+    void selectZoneNode(int index) override;
+    void removeZoneNode(int index) override;
+    int zoneNodeCount() const override;
+    int selectedZoneNode() const override;
+    ZoneEdits zoneEdits() const override;
+    void showZoneSettings(const ZoneSettings& settings) override;
+    void setRecordRows(const QList<RecordRow>& rows) override;
+    void removeRecordRow(const TDnsRecord* record) override;
+    const TDnsRecord* selectedRecord() const override;
+    RecordEdits recordEdits() const override;
+    void setRecordBoxes(const QString& ttl, const QString& comments) override;
+    void setFieldRows(const QList<FieldRow>& rows) override;
+
+    // Controls, under the names that are also their object names.
+    QWidget* pnlConnection = nullptr;
+    QLabel* lblConnServer = nullptr;
+    QLineEdit* edtConnServer = nullptr;
+    QLabel* lblConnPort = nullptr;
+    QLineEdit* edtConnPort = nullptr;
+    QLabel* lblConnPass = nullptr;
+    QLineEdit* edtConnPass = nullptr;
+    QPushButton* btnConnConnect = nullptr;
+    QPushButton* btnConnDisconnect = nullptr;
+
+    QSplitter* splLog = nullptr;
+    QWidget* pnlBody = nullptr;
+    QSplitter* splZones = nullptr;
+    QWidget* pnlZones = nullptr;
+    QLineEdit* edtGroupId = nullptr;
+    QTreeWidget* tvZones = nullptr;
+    QWidget* pnlZonesControls = nullptr;
+    QPushButton* btnZoneCreate = nullptr;
+    QPushButton* btnZoneRemove = nullptr;
+
+    QWidget* pnlZone = nullptr;
+    QSplitter* splZone = nullptr;
+    QWidget* pnlRecords = nullptr;
+    QWidget* pnlZoneInfo = nullptr;
+    QLineEdit* edtZoneDefTTL = nullptr;
+    QLineEdit* edtZoneMinTTL = nullptr;
+    QLineEdit* edtZoneComments = nullptr;
+    QLabel* lblZoneSecondary = nullptr;
+    QLineEdit* edtZonePrimaryIP = nullptr;
+    QPushButton* btnZoneSave = nullptr;
+    QTreeView* lvRecords = nullptr;
+
+    QWidget* pnlRecordData = nullptr;
+    QWidget* pnlRecordInfo = nullptr;
+    QLabel* lblRecTTL = nullptr;
+    QLineEdit* edtRecTTL = nullptr;
+    QLabel* lblRecComments = nullptr;
+    QLineEdit* edtRecComments = nullptr;
+    QTableWidget* vleRecData = nullptr;
+    QWidget* pnlControlRecords = nullptr;
+    QPushButton* btnRecordAdd = nullptr;
+    QPushButton* btnRecordSave = nullptr;
+    QPushButton* btnRecordRemove = nullptr;
+
+    QWidget* pnlLog = nullptr;
+    QPlainTextEdit* memLog = nullptr;
+
+    QFrame* pnlStatus = nullptr;
+    QLabel* lblStatusConnect = nullptr;
+    QFrame* bevStatusConnect = nullptr;
+    QLabel* lblStatusZones = nullptr;
+    QFrame* bevStatus = nullptr;
+    QLabel* lblStatus = nullptr;
+
+    QAction* mnuFileRefresh = nullptr;
+    QAction* mnuFileExit = nullptr;
+    QAction* mnuHelpAbout = nullptr;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void buildControls();
+    QWidget* buildConnectionBar();
+    QWidget* buildBody();
+    QWidget* buildZonesPane();
+    QWidget* buildGroupStrip();
+    QWidget* buildZonePane();
+    QWidget* buildZoneInfoStrip();
+    QWidget* buildRecordDataArea();
+    QWidget* buildRecordInfoStrip();
+    QWidget* buildLogPane();
+    QFrame* buildStatusBar();
+    void buildMenu();
+    void connectHandlers();
+    void placeOnScreen();
+    void applyInitialPaneSizes();
+    QLineEdit* newEdit(const QString& name, QWidget* parent);
+    QLabel* newLabel(const QString& name, const QString& caption, QWidget* parent);
+    QPushButton* newButton(const QString& name, const QString& caption, QWidget* parent);
+    void makeDigitsOnly(QLineEdit* edit);
+    static void setEditColour(QLineEdit* edit, const QColor& colour);
+
+    void FormCreate();
+    // Runs a handler; an error that escapes it ends in the application's error box, as on the main thread.
+    void runHandler(const std::function<void()>& handler);
+
+    void btnConnConnectClick();
+    void btnConnDisconnectClick();
+    void lvRecordsClick();
+    void btnZoneCreateClick();
+    void btnZoneRemoveClick();
+    void btnZoneSaveClick();
+    void btnRecordAddClick();
+    void btnRecordSaveClick();
+    void btnRecordRemoveClick();
+    void mnuFileRefreshClick();
+    void mnuFileExitClick();
+    void mnuHelpAboutClick();
+    void lblStatusClick();
+
+    QString selectedZoneNodeText() const;
+    int selectedRecordRow() const;
+
+    std::unique_ptr<TDnsThread> m_dnsThread;
+    RecordListModel* m_recordModel = nullptr;
+    QList<QIcon> m_imgList;
+    TFrmCreateZone* m_frmCreateZone = nullptr;
+    TFrmAddRec* m_frmAddRec = nullptr;
+    TFrmAbout* m_frmAbout = nullptr;
+    bool m_initialSizesApplied = false;
+};

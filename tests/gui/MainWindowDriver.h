@@ -1,0 +1,137 @@
+#pragma once
+
+#include "app/RecordListModel.h"
+#include "app/TFrmMain.h"
+
+#include <QAbstractItemModel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTableWidget>
+#include <QTest>
+#include <QTreeView>
+#include <QTreeWidget>
+
+// Drives the real main window as a user does (clicks, typing) and reads what it shows.
+class MainWindowDriver {
+public:
+    explicit MainWindowDriver(TFrmMain& frm) : m_frm(frm) {}
+
+    TFrmMain& frm() const { return m_frm; }
+
+    // Log lines without their stamps; every line must carry a well-formed stamp and a tab.
+    QStringList logMessages() const {
+        static const QRegularExpression stamp(QStringLiteral("^\\d\\d\\.\\d\\d\\.\\d\\d \\d\\d:\\d\\d:\\d\\d\\t"));
+        QStringList messages;
+        const QString text = m_frm.memLog->toPlainText();
+        if (text.isEmpty()) {
+            return messages;
+        }
+        for (const QString& line : text.split(u'\n')) {
+            const QRegularExpressionMatch match = stamp.match(line);
+            messages.append(match.hasMatch() ? line.mid(match.capturedLength()) : QStringLiteral("<no stamp> ") + line);
+        }
+        return messages;
+    }
+
+    int countLog(const QString& message) const { return static_cast<int>(logMessages().count(message)); }
+
+    void clearLog() const { m_frm.memLog->clear(); }
+
+    // Types the connection data over what the boxes hold and presses Connect. Never the built-in address.
+    void connectTo(const QString& server, const QString& port, const QString& password) const {
+        setText(m_frm.edtConnServer, server);
+        setText(m_frm.edtConnPort, port);
+        setText(m_frm.edtConnPass, password);
+        QTest::mouseClick(m_frm.btnConnConnect, Qt::LeftButton);
+    }
+
+    static void setText(QLineEdit* edit, const QString& text) {
+        edit->selectAll();
+        edit->del();
+        edit->insert(text);
+    }
+
+    QStringList zoneNodes() const {
+        QStringList names;
+        for (int i = 0; i < m_frm.tvZones->topLevelItemCount(); ++i) {
+            names.append(m_frm.tvZones->topLevelItem(i)->text(0));
+        }
+        return names;
+    }
+
+    // Marks the zone nodes, so that zoneNodesRefilled() can tell when the worker has rebuilt the tree.
+    void markZoneNodes() const {
+        for (int i = 0; i < m_frm.tvZones->topLevelItemCount(); ++i) {
+            m_frm.tvZones->topLevelItem(i)->setData(0, MarkRole, true);
+        }
+    }
+
+    bool zoneNodesRefilled() const {
+        for (int i = 0; i < m_frm.tvZones->topLevelItemCount(); ++i) {
+            if (m_frm.tvZones->topLevelItem(i)->data(0, MarkRole).toBool()) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    int zoneImage(const QString& name) const {
+        const int index = zoneNodes().indexOf(name);
+        return index < 0 ? -1 : m_frm.tvZones->topLevelItem(index)->data(0, TFrmMain::ImageIndexRole).toInt();
+    }
+
+    // A click on the node of zone name; false when there is no such node.
+    bool clickZone(const QString& name) const {
+        const int index = zoneNodes().indexOf(name);
+        if (index < 0) {
+            return false;
+        }
+        QTreeWidgetItem* item = m_frm.tvZones->topLevelItem(index);
+        QTest::mouseClick(m_frm.tvZones->viewport(), Qt::LeftButton, {}, m_frm.tvZones->visualItemRect(item).center());
+        return true;
+    }
+
+    QAbstractItemModel* records() const { return m_frm.lvRecords->model(); }
+
+    int recordCount() const { return records()->rowCount(); }
+
+    QString recordCell(int row, int column) const { return records()->index(row, column).data().toString(); }
+
+    // The first row whose name and type are as given, or -1.
+    int findRecord(const QString& name, const QString& type) const {
+        for (int row = 0; row < recordCount(); ++row) {
+            if (recordCell(row, RecordListModel::NameColumn) == name &&
+                recordCell(row, RecordListModel::TypeColumn) == type) {
+                return row;
+            }
+        }
+        return -1;
+    }
+
+    void clickRecordRow(int row) const {
+        const QModelIndex index = records()->index(row, 0);
+        m_frm.lvRecords->scrollTo(index);
+        QTest::mouseClick(m_frm.lvRecords->viewport(), Qt::LeftButton, {}, m_frm.lvRecords->visualRect(index).center());
+    }
+
+    QList<IMainView::FieldRow> fieldRows() const {
+        QList<IMainView::FieldRow> rows;
+        for (int row = 0; row < m_frm.vleRecData->rowCount(); ++row) {
+            const QTableWidgetItem* key = m_frm.vleRecData->item(row, 0);
+            const QTableWidgetItem* value = m_frm.vleRecData->item(row, 1);
+            rows.append({key != nullptr ? key->text() : QString(), value != nullptr ? value->text() : QString()});
+        }
+        return rows;
+    }
+
+    void setFieldValue(int row, const QString& value) const { m_frm.vleRecData->item(row, 1)->setText(value); }
+
+    void click(QPushButton* button) const { QTest::mouseClick(button, Qt::LeftButton); }
+
+private:
+    static constexpr int MarkRole = Qt::UserRole + 100;
+
+    TFrmMain& m_frm;
+};

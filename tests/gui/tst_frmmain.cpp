@@ -1,0 +1,578 @@
+#include "MainWindowDriver.h"
+#include "ModalAnswer.h"
+#include "app/AppWindows.h"
+#include "app/ApplicationErrorBox.h"
+#include "app/TFrmMain.h"
+#include "fakes/FakeComponent.h"
+#include "platform/LinkLauncher.h"
+#include "worker/TDnsThread.h"
+
+#include <QAction>
+#include <QFrame>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QSplitter>
+#include <QStyle>
+#include <QStyleOptionFrame>
+#include <QTest>
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int Timeout = 15000;
+
+const QString Loopback = u"127.0.0.1"_s;
+const QString NotConnectedRefresh = u"Try refresh list zones: Tool has been disconnected. Please try connect."_s;
+
+}  // namespace
+
+class TestFrmMain : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void startLooksAsDesigned();
+    void startLayoutHasDesignedSizes();
+    void bodyIgnoresClicksWhileDisconnected();
+    void connectAndDisconnect_data();
+    void connectAndDisconnect();
+    void connectRefused_data();
+    void connectRefused();
+    void refreshListsGroupAndLaterConnectsKeepIt();
+    void refreshWhileDisconnected();
+    void groupIdThatIsNoIntegerShowsErrorBox_data();
+    void groupIdThatIsNoIntegerShowsErrorBox();
+    void logLineStamp_data();
+    void logLineStamp();
+    void logMsgAppendsMessageUnchanged();
+    void errorBoxTextEndsWithFullStop_data();
+    void errorBoxTextEndsWithFullStop();
+    void zoneClicksLoadZoneKeysDoNot();
+    void removeRecordIgnoresSoaRow();
+    void deleteZoneAsksFirst_data();
+    void deleteZoneAsksFirst();
+    void deleteZoneWithoutSelectionAsksNothing();
+    void fieldEditorKeysAreFixed();
+    void digitsOnlyBoxes_data();
+    void digitsOnlyBoxes();
+    void largeRecordListKeepsColumns();
+    void statusLinkOpensItsCaption();
+    void exitClosesAndStopsWorker();
+    void closeBoxStopsWorker();
+
+private:
+    TFrmMain& frm() const { return m_windows->frmMain(); }
+    MainWindowDriver driver() const { return MainWindowDriver(frm()); }
+    void connectToFake();
+    void refreshBarrier(int expectedZones);
+    void disconnectBarrier();
+
+    std::shared_ptr<FakeComponent> m_fake;
+    std::unique_ptr<AppWindows> m_windows;
+};
+
+void TestFrmMain::init() {
+    m_fake = FakeComponent::install();
+    m_fake->addZone(u"example.com"_s);
+    m_fake->addSoaAndNs(u"example.com"_s);
+    m_fake->addRecord(u"example.com"_s, u"www.example.com"_s, u"A"_s, 3600, {}, {u"192.0.2.10"_s});
+    m_fake->addRecord(u"example.com"_s, u"example.com"_s, u"MX"_s, 3600, {}, {u"10"_s, u"mail.example.com"_s});
+    m_fake->addZone(u"secondary.example.com"_s, 0, true, u"127.0.0.2"_s);
+    m_fake->addZone(u"five.example.org"_s, 5);
+    m_windows = std::make_unique<AppWindows>();
+    frm().show();
+    QVERIFY(QTest::qWaitForWindowExposed(&frm()));
+}
+
+void TestFrmMain::cleanup() {
+    m_windows.reset();
+    FakeComponent::uninstall();
+    m_fake.reset();
+    platform::LinkLauncher::setLauncherForTests({});
+}
+
+void TestFrmMain::connectToFake() {
+    driver().connectTo(Loopback, u"8053"_s, u"secret"_s);
+    QTRY_VERIFY_WITH_TIMEOUT(frm().btnConnDisconnect->isEnabled(), Timeout);
+    driver().clearLog();
+}
+
+// Two refreshes, each waited for until its tree fill: whatever was raised before the first has been served by the
+// time the second has answered, so its absence from the log means it was never raised.
+void TestFrmMain::refreshBarrier(int expectedZones) {
+    const QString found = u"Found zones: "_s + QString::number(expectedZones);
+    for (int round = 1; round <= 2; ++round) {
+        const int before = driver().countLog(found);
+        driver().markZoneNodes();
+        frm().mnuFileRefresh->trigger();
+        QTRY_COMPARE_WITH_TIMEOUT(driver().countLog(found), before + 1, Timeout);
+        QTRY_VERIFY_WITH_TIMEOUT(driver().zoneNodesRefilled(), Timeout);
+    }
+}
+
+void TestFrmMain::disconnectBarrier() {
+    const QString line = u"Disconnected from "_s + frm().dnsThread().ConnServer;
+    const int before = driver().countLog(line);
+    frm().btnConnDisconnect->setEnabled(true);  // the barrier needs the request even in the disconnected look
+    frm().btnConnDisconnect->click();
+    QTRY_COMPARE_WITH_TIMEOUT(driver().countLog(line), before + 1, Timeout);
+    frm().btnConnDisconnect->setEnabled(true);
+    frm().btnConnDisconnect->click();
+    QTRY_COMPARE_WITH_TIMEOUT(driver().countLog(line), before + 2, Timeout);
+}
+
+void TestFrmMain::startLooksAsDesigned() {
+    QCOMPARE(frm().windowTitle(), u"Varnel Client"_s);
+    QVERIFY(!frm().pnlBody->isEnabled());
+    QVERIFY(!frm().edtGroupId->isEnabled());
+    QVERIFY(frm().btnConnConnect->isEnabled());
+    QVERIFY(!frm().btnConnDisconnect->isEnabled());
+    QCOMPARE(frm().lblStatusConnect->text(), u" Disconnected "_s);
+    QCOMPARE(frm().lblStatusZones->text(), u" 0 "_s);
+    QCOMPARE(frm().lblConnServer->text(), u"   Server:   "_s);
+    QCOMPARE(frm().lblConnPort->text(), u"  Port: "_s);
+    QCOMPARE(frm().lblConnPass->text(), u"   Password:   "_s);
+    QCOMPARE(frm().edtConnServer->text(), u"192.168.10.2"_s);
+    QCOMPARE(frm().edtConnPort->text(), u"8053"_s);
+    QCOMPARE(frm().edtConnPass->text(), QString());
+    QCOMPARE(frm().edtConnPass->echoMode(), QLineEdit::Password);
+    QStyleOptionFrame option;
+    option.initFrom(frm().edtConnPass);
+    QCOMPARE(frm().edtConnPass->style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter, &option, frm().edtConnPass),
+             int(u'*'));
+    QCOMPARE(frm().edtGroupId->text(), u"0"_s);
+    QCOMPARE(frm().lblZoneSecondary->text(), u"..."_s);
+    QVERIFY(frm().lblZoneSecondary->font().bold());
+    QVERIFY(frm().edtZonePrimaryIP->isReadOnly());
+    QCOMPARE(frm().edtZoneDefTTL->palette().color(QPalette::Base), QColor(223, 223, 255));
+    QCOMPARE(frm().edtZoneMinTTL->palette().color(QPalette::Base), QColor(223, 223, 255));
+    QCOMPARE(frm().edtZoneComments->palette().color(QPalette::Base), QColor(223, 223, 255));
+    QCOMPARE(frm().edtZonePrimaryIP->palette().color(QPalette::Base), QColor(192, 192, 192));
+    QCOMPARE(frm().edtRecTTL->palette().color(QPalette::Base), QColor(221, 255, 238));
+    QCOMPARE(frm().edtRecComments->palette().color(QPalette::Base), QColor(221, 255, 238));
+    QVERIFY(frm().memLog->isReadOnly());
+    QCOMPARE(frm().memLog->toPlainText(), QString());
+    QCOMPARE(frm().lblStatus->font().underline(), true);
+    QCOMPARE(frm().lblStatus->palette().color(QPalette::WindowText), QColor(0, 0, 255));
+
+    const QStringList buttons = {u"btnConnConnect=&Connect"_s, u"btnConnDisconnect=&Disconnect"_s,
+                                 u"btnZoneCreate=&Create"_s,   u"btnZoneRemove=&Delete"_s,
+                                 u"btnZoneSave=&Save zone"_s,  u"btnRecordAdd=&Add"_s,
+                                 u"btnRecordSave=&Save"_s,     u"btnRecordRemove=&Remove"_s};
+    for (const QString& entry : buttons) {
+        const QString name = entry.section(u'=', 0, 0);
+        auto* button = frm().findChild<QPushButton*>(name);
+        QVERIFY2(button != nullptr, qPrintable(name));
+        QCOMPARE(button->text(), entry.section(u'=', 1));
+    }
+    const QStringList named = {
+        u"pnlConnection"_s,    u"pnlBody"_s,        u"pnlZones"_s,        u"tvZones"_s,          u"pnlZonesControls"_s,
+        u"splZones"_s,         u"pnlZone"_s,        u"pnlRecords"_s,      u"pnlZoneInfo"_s,      u"lvRecords"_s,
+        u"splZone"_s,          u"pnlRecordData"_s,  u"pnlRecordInfo"_s,   u"vleRecData"_s,       u"pnlControlRecords"_s,
+        u"splLog"_s,           u"pnlLog"_s,         u"memLog"_s,          u"pnlStatus"_s,        u"lblStatusConnect"_s,
+        u"bevStatusConnect"_s, u"lblStatusZones"_s, u"bevStatus"_s,       u"lblStatus"_s,        u"mnuMain"_s,
+        u"edtZoneDefTTL"_s,    u"edtZoneMinTTL"_s,  u"edtZoneComments"_s, u"lblZoneSecondary"_s, u"edtZonePrimaryIP"_s,
+        u"lblRecTTL"_s,        u"edtRecTTL"_s,      u"lblRecComments"_s,  u"edtRecComments"_s,   u"edtGroupId"_s};
+    for (const QString& name : named) {
+        QVERIFY2(frm().findChild<QWidget*>(name) != nullptr, qPrintable(name));
+    }
+
+    const QList<QAction*> menus = frm().menuBar()->actions();
+    QCOMPARE(menus.size(), 2);
+    QCOMPARE(menus.at(0)->text(), u"&File"_s);
+    QCOMPARE(menus.at(1)->text(), u"&Help"_s);
+    const QList<QAction*> fileItems = menus.at(0)->menu()->actions();
+    QCOMPARE(fileItems.size(), 3);
+    QCOMPARE(fileItems.at(0)->text(), u"&Refresh"_s);
+    QVERIFY(fileItems.at(1)->isSeparator());
+    QCOMPARE(fileItems.at(2)->text(), u"&Exit"_s);
+    QCOMPARE(menus.at(1)->menu()->actions().size(), 1);
+    QCOMPARE(menus.at(1)->menu()->actions().at(0)->text(), u"&About..."_s);
+    for (QAction* item : fileItems + menus.at(1)->menu()->actions()) {
+        QVERIFY(item->shortcut().isEmpty());
+    }
+
+    QCOMPARE(frm().imgList().size(), 2);
+    QCOMPARE(frm().imgList().at(0).pixmap(16, 16).size(), QSize(16, 16));
+}
+
+void TestFrmMain::startLayoutHasDesignedSizes() {
+    QCOMPARE(frm().centralWidget()->size(), QSize(772, 534));
+    QCOMPARE(frm().pnlConnection->height(), 32);
+    QVERIFY(frm().edtConnServer->height() <= 18);
+    QCOMPARE(frm().edtConnServer->width(), 120);
+    QCOMPARE(frm().edtConnPort->width(), 39);
+    QCOMPARE(frm().edtConnPass->width(), 87);
+    QCOMPARE(frm().pnlZones->width(), 201);
+    QCOMPARE(frm().splZones->handleWidth(), 4);
+    QCOMPARE(frm().splZone->handleWidth(), 3);
+    QCOMPARE(frm().splLog->handleWidth(), 3);
+    QVERIFY(!frm().splZone->opaqueResize());
+    QCOMPARE(frm().pnlZonesControls->height(), 32);
+    QCOMPARE(frm().pnlZoneInfo->height(), 65);
+    QCOMPARE(frm().pnlRecordData->height(), 176);
+    QCOMPARE(frm().pnlRecordInfo->height(), 33);
+    QCOMPARE(frm().pnlControlRecords->height(), 32);
+    QCOMPARE(frm().pnlLog->height(), 41);
+    QCOMPARE(frm().pnlStatus->height(), 19);
+    QCOMPARE(frm().tvZones->indentation(), 19);
+    const QHeaderView* header = frm().lvRecords->header();
+    QCOMPARE(header->sectionSize(0), 250);
+    QCOMPARE(header->sectionSize(1), 50);
+    QCOMPARE(header->sectionSize(2), 250);
+    QCOMPARE(frm().lvRecords->model()->headerData(0, Qt::Horizontal).toString(), u"Name"_s);
+    QCOMPARE(frm().lvRecords->model()->headerData(1, Qt::Horizontal).toString(), u"Type"_s);
+    QCOMPARE(frm().lvRecords->model()->headerData(2, Qt::Horizontal).toString(), u"Data"_s);
+    QCOMPARE(frm().vleRecData->columnCount(), 2);
+    QVERIFY(frm().vleRecData->horizontalHeader()->isHidden());
+
+    // Growing the window: only the tree, the record list and the field editor take up the change.
+    frm().resize(frm().width() + 100, frm().height() + 80);
+    QTRY_COMPARE_WITH_TIMEOUT(frm().centralWidget()->size(), QSize(872, 614), Timeout);
+    QCOMPARE(frm().pnlConnection->height(), 32);
+    QCOMPARE(frm().pnlZones->width(), 201);
+    QCOMPARE(frm().pnlRecordData->height(), 176);
+    QCOMPARE(frm().pnlLog->height(), 41);
+    QCOMPARE(frm().pnlStatus->height(), 19);
+}
+
+void TestFrmMain::bodyIgnoresClicksWhileDisconnected() {
+    QTest::mouseClick(frm().tvZones->viewport(), Qt::LeftButton);
+    QTest::mouseClick(frm().lvRecords->viewport(), Qt::LeftButton);
+    QTest::mouseClick(frm().btnZoneSave, Qt::LeftButton);
+    QTest::mouseClick(frm().btnRecordSave, Qt::LeftButton);
+    QTest::mouseClick(frm().btnRecordRemove, Qt::LeftButton);
+    disconnectBarrier();
+    QCOMPARE(driver().logMessages(), QStringList({u"Disconnected from "_s, u"Disconnected from "_s}));
+}
+
+void TestFrmMain::connectAndDisconnect_data() {
+    QTest::addColumn<QString>("password");
+    QTest::newRow("with password") << u"s3cret key"_s;
+    QTest::newRow("empty password") << QString();
+}
+
+void TestFrmMain::connectAndDisconnect() {
+    QFETCH(QString, password);
+    driver().connectTo(Loopback, u"8053"_s, password);
+    QTRY_VERIFY_WITH_TIMEOUT(frm().btnConnDisconnect->isEnabled(), Timeout);
+
+    QCOMPARE(driver().logMessages(), QStringList({u"Try connect to 127.0.0.1:8053"_s, u"Found zones: 2"_s}));
+    QVERIFY(frm().pnlBody->isEnabled());
+    QVERIFY(!frm().btnConnConnect->isEnabled());
+    QCOMPARE(frm().lblStatusConnect->text(), u"   Connected   "_s);
+    QCOMPARE(frm().lblStatusZones->text(), u"   2   "_s);
+    QCOMPARE(driver().zoneNodes(), QStringList({u"example.com"_s, u"secondary.example.com"_s}));
+    QCOMPARE(driver().zoneImage(u"example.com"_s), 0);
+    QCOMPARE(driver().zoneImage(u"secondary.example.com"_s), 1);
+    QCOMPARE(m_fake->initPassword(), password);
+    QCOMPARE(m_fake->initPort(), 8053);
+    if (!password.isEmpty()) {
+        QVERIFY(!frm().memLog->toPlainText().contains(password));
+    }
+
+    QTest::mouseClick(frm().btnConnDisconnect, Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(frm().btnConnConnect->isEnabled(), Timeout);
+    QCOMPARE(driver().logMessages().last(), u"Disconnected from 127.0.0.1"_s);
+    QVERIFY(!frm().pnlBody->isEnabled());
+    QVERIFY(!frm().btnConnDisconnect->isEnabled());
+    QCOMPARE(frm().lblStatusConnect->text(), u"   Disconnected   "_s);
+    QCOMPARE(frm().lblStatusZones->text(), u"   0   "_s);
+    QCOMPARE(frm().tvZones->topLevelItemCount(), 0);
+}
+
+void TestFrmMain::connectRefused_data() {
+    QTest::addColumn<QString>("server");
+    QTest::addColumn<QString>("port");
+    QTest::addColumn<QString>("message");
+    const QString wrongIp = u"Wrong IP for connect to DNS server!"_s;
+    const QString wrongPort = u"Wrong PORT for connect to DNS server! Please use only numbers."_s;
+    const QString wrongValue = u"Wrong value PORT for connect to DNS server!"_s;
+    QTest::newRow("host name") << u"dns.example.com"_s << u"8053"_s << wrongIp;
+    QTest::newRow("bad address before bad port") << u"localhost"_s << u"abc"_s << wrongIp;
+    QTest::newRow("port not a number") << Loopback << u"abc"_s << wrongPort;
+    QTest::newRow("empty port") << Loopback << QString() << wrongPort;
+    QTest::newRow("port 1") << Loopback << u"1"_s << wrongValue;
+    QTest::newRow("port 0") << Loopback << u"0"_s << wrongValue;
+    QTest::newRow("port 65535") << Loopback << u"65535"_s << wrongValue;
+}
+
+void TestFrmMain::connectRefused() {
+    QFETCH(QString, server);
+    QFETCH(QString, port);
+    QFETCH(QString, message);
+    driver().connectTo(server, port, u"key"_s);
+    QTRY_COMPARE_WITH_TIMEOUT(driver().logMessages().size(), 2, Timeout);
+    QCOMPARE(driver().logMessages(), QStringList({u"Try connect to "_s + server + u':' + port, message}));
+    QVERIFY(!frm().pnlBody->isEnabled());
+    QVERIFY(frm().btnConnConnect->isEnabled());
+    QVERIFY(!frm().btnConnDisconnect->isEnabled());
+    QCOMPARE(frm().lblStatusConnect->text(), u"   Disconnected   "_s);
+    QCOMPARE(frm().lblStatusZones->text(), u"   0   "_s);
+    QCOMPARE(m_fake->initCount(), 0);
+}
+
+void TestFrmMain::refreshListsGroupAndLaterConnectsKeepIt() {
+    connectToFake();
+    MainWindowDriver::setText(frm().edtGroupId, u"5"_s);
+    frm().mnuFileRefresh->trigger();
+    QTRY_COMPARE_WITH_TIMEOUT(driver().logMessages(), QStringList({u"Found zones: 1"_s}), Timeout);
+    QCOMPARE(driver().zoneNodes(), QStringList({u"five.example.org"_s}));
+    QCOMPARE(frm().lblStatusZones->text(), u"   2   "_s);  // a refresh leaves the count of the connect
+
+    // Typing alone changes nothing: the next connect lists the group of the last refresh.
+    MainWindowDriver::setText(frm().edtGroupId, u"0"_s);
+    frm().btnConnDisconnect->click();
+    QTRY_VERIFY_WITH_TIMEOUT(frm().btnConnConnect->isEnabled(), Timeout);
+    frm().btnConnConnect->click();
+    QTRY_COMPARE_WITH_TIMEOUT(driver().countLog(u"Found zones: 1"_s), 2, Timeout);
+    QTRY_COMPARE_WITH_TIMEOUT(frm().lblStatusZones->text(), u"   1   "_s, Timeout);
+    QCOMPARE(driver().zoneNodes(), QStringList({u"five.example.org"_s}));
+}
+
+void TestFrmMain::refreshWhileDisconnected() {
+    frm().mnuFileRefresh->trigger();
+    QTRY_COMPARE_WITH_TIMEOUT(driver().logMessages(), QStringList({NotConnectedRefresh}), Timeout);
+    QVERIFY(!frm().pnlBody->isEnabled());
+    QCOMPARE(frm().lblStatusConnect->text(), u" Disconnected "_s);
+}
+
+void TestFrmMain::groupIdThatIsNoIntegerShowsErrorBox_data() {
+    QTest::addColumn<QString>("text");
+    QTest::newRow("empty") << QString();
+    QTest::newRow("letters") << u"abc"_s;
+    QTest::newRow("one above the largest") << u"2147483648"_s;
+    QTest::newRow("digits then text") << u"12x"_s;
+}
+
+void TestFrmMain::groupIdThatIsNoIntegerShowsErrorBox() {
+    QFETCH(QString, text);
+    frm().edtGroupId->setText(text);  // pasted or set text: the digit filter applies to typing only
+    ModalAnswer answer(QMessageBox::Ok);
+    frm().mnuFileRefresh->trigger();
+    QTRY_VERIFY_WITH_TIMEOUT(answer.seen().shown, Timeout);
+    QCOMPARE(answer.seen().title, u"Varnel Client"_s);
+    QCOMPARE(answer.seen().text, u"'"_s + text + u"' is not a valid integer value."_s);
+    QCOMPARE(answer.seen().icon, QMessageBox::Critical);
+    QCOMPARE(frm().dnsThread().GroupId, 0);
+    disconnectBarrier();
+    QVERIFY(!driver().logMessages().contains(NotConnectedRefresh));
+}
+
+void TestFrmMain::logLineStamp_data() {
+    QTest::addColumn<QDateTime>("when");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("morning") << QDateTime(QDate(2009, 4, 7), QTime(8, 5, 9)) << u"07.04.09 08:05:09\tHello"_s;
+    QTest::newRow("last second of a year")
+        << QDateTime(QDate(2010, 12, 31), QTime(23, 59, 59)) << u"31.12.10 23:59:59\tHello"_s;
+    QTest::newRow("midnight") << QDateTime(QDate(2000, 1, 1), QTime(0, 0, 0)) << u"01.01.00 00:00:00\tHello"_s;
+}
+
+void TestFrmMain::logLineStamp() {
+    QFETCH(QDateTime, when);
+    QFETCH(QString, expected);
+    QCOMPARE(TFrmMain::logLine(when, u"Hello"_s), expected);
+}
+
+void TestFrmMain::logMsgAppendsMessageUnchanged() {
+    frm().LogMsg(u"first"_s);
+    frm().LogMsg(u"  blanks and\ttab  "_s);
+    QCOMPARE(driver().logMessages(), QStringList({u"first"_s, u"  blanks and\ttab  "_s}));
+}
+
+void TestFrmMain::errorBoxTextEndsWithFullStop_data() {
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("without") << u"Something failed"_s << u"Something failed."_s;
+    QTest::newRow("with") << u"Something failed."_s << u"Something failed."_s;
+    QTest::newRow("empty") << QString() << u"."_s;
+}
+
+void TestFrmMain::errorBoxTextEndsWithFullStop() {
+    QFETCH(QString, message);
+    QFETCH(QString, expected);
+    QCOMPARE(ApplicationErrorBox::textFor(message), expected);
+}
+
+void TestFrmMain::zoneClicksLoadZoneKeysDoNot() {
+    connectToFake();
+    // A click on the empty tree area with no node selected raises a select that does nothing.
+    QTest::mouseClick(frm().tvZones->viewport(), Qt::LeftButton, {},
+                      QPoint(5, frm().tvZones->viewport()->height() - 5));
+    refreshBarrier(2);
+    QCOMPARE(m_fake->countCalls(u"GetZone("_s), 0);
+    driver().clearLog();
+
+    QVERIFY(driver().clickZone(u"example.com"_s));
+    QTRY_COMPARE_WITH_TIMEOUT(driver().recordCount(), 4, Timeout);
+    QCOMPARE(m_fake->countCalls(u"GetZone("_s), 1);
+    QVERIFY(driver().clickZone(u"example.com"_s));  // the selected zone again: loaded again
+    QTRY_COMPARE_WITH_TIMEOUT(m_fake->countCalls(u"GetZone("_s), 2, Timeout);
+
+    QTest::keyClick(frm().tvZones, Qt::Key_Down);
+    QCOMPARE(frm().selectedZoneNode(), 1);
+    refreshBarrier(2);
+    QCOMPARE(m_fake->countCalls(u"GetZone("_s), 2);
+    QCOMPARE(driver().logMessages(), QStringList({u"Found zones: 2"_s, u"Found zones: 2"_s}));
+}
+
+void TestFrmMain::removeRecordIgnoresSoaRow() {
+    connectToFake();
+    QVERIFY(driver().clickZone(u"example.com"_s));
+    QTRY_COMPARE_WITH_TIMEOUT(driver().recordCount(), 4, Timeout);
+    const int soaRow = driver().findRecord(u"example.com"_s, u"SOA"_s);
+    QVERIFY(soaRow >= 0);
+    driver().clickRecordRow(soaRow);
+    QTRY_VERIFY_WITH_TIMEOUT(!driver().fieldRows().isEmpty(), Timeout);
+    driver().click(frm().btnRecordRemove);
+
+    const int wwwRow = driver().findRecord(u"www.example.com"_s, u"A"_s);
+    driver().clickRecordRow(wwwRow);
+    QTRY_COMPARE_WITH_TIMEOUT(driver().fieldRows().value(0).second, u"192.0.2.10"_s, Timeout);
+    QCOMPARE(driver().logMessages(), QStringList());  // nothing about the SOA row in the meantime
+    driver().click(frm().btnRecordRemove);            // no confirmation box: the test would hang on one
+    QTRY_COMPARE_WITH_TIMEOUT(driver().logMessages(), QStringList({u"Record has been removed."_s}), Timeout);
+    QCOMPARE(driver().recordCount(), 3);
+    QCOMPARE(driver().findRecord(u"www.example.com"_s, u"A"_s), -1);
+    QVERIFY(driver().findRecord(u"example.com"_s, u"SOA"_s) >= 0);
+    QCOMPARE(m_fake->records(u"example.com"_s).size(), size_t(3));
+}
+
+void TestFrmMain::deleteZoneAsksFirst_data() {
+    QTest::addColumn<bool>("confirm");
+    QTest::newRow("Yes") << true;
+    QTest::newRow("No") << false;
+}
+
+void TestFrmMain::deleteZoneAsksFirst() {
+    QFETCH(bool, confirm);
+    connectToFake();
+    QVERIFY(driver().clickZone(u"example.com"_s));
+    QTRY_COMPARE_WITH_TIMEOUT(driver().recordCount(), 4, Timeout);
+
+    ModalAnswer answer(confirm ? QMessageBox::Yes : QMessageBox::No);
+    driver().click(frm().btnZoneRemove);
+    QTRY_VERIFY_WITH_TIMEOUT(answer.seen().shown, Timeout);
+    QCOMPARE(answer.seen().title, u"Confirm"_s);
+    QCOMPARE(answer.seen().text, u"Please confirm remove zone: example.com"_s);
+    QCOMPARE(answer.seen().icon, QMessageBox::Question);
+    QCOMPARE(answer.seen().defaultButton, QMessageBox::Yes);
+
+    if (confirm) {
+        QTRY_COMPARE_WITH_TIMEOUT(driver().zoneNodes(), QStringList({u"secondary.example.com"_s}), Timeout);
+        QCOMPARE(m_fake->zoneNames().contains(u"example.com"_s), false);
+        QCOMPARE(frm().lblStatusZones->text(), u"1"_s);
+        QCOMPARE(driver().recordCount(), 0);
+        QCOMPARE(driver().logMessages(), QStringList());
+    } else {
+        refreshBarrier(2);
+        QVERIFY(m_fake->zoneNames().contains(u"example.com"_s));
+        QCOMPARE(m_fake->countCalls(u"DeleteZone("_s), 0);
+        QCOMPARE(driver().logMessages(), QStringList({u"Found zones: 2"_s, u"Found zones: 2"_s}));
+    }
+}
+
+void TestFrmMain::deleteZoneWithoutSelectionAsksNothing() {
+    connectToFake();
+    ModalAnswer answer(QMessageBox::Yes);
+    driver().click(frm().btnZoneRemove);
+    driver().click(frm().btnZoneSave);
+    driver().click(frm().btnRecordAdd);
+    refreshBarrier(2);
+    QVERIFY(!answer.seen().shown);
+    QVERIFY(QApplication::activeModalWidget() == nullptr);
+    QCOMPARE(m_fake->countCalls(u"DeleteZone("_s), 0);
+    QCOMPARE(driver().logMessages(), QStringList({u"Found zones: 2"_s, u"Found zones: 2"_s}));
+}
+
+void TestFrmMain::fieldEditorKeysAreFixed() {
+    connectToFake();
+    QVERIFY(driver().clickZone(u"example.com"_s));
+    QTRY_COMPARE_WITH_TIMEOUT(driver().recordCount(), 4, Timeout);
+    driver().clickRecordRow(driver().findRecord(u"example.com"_s, u"MX"_s));
+    QTRY_COMPARE_WITH_TIMEOUT(driver().fieldRows().size(), 2, Timeout);
+    QCOMPARE(driver().fieldRows().at(1).second, u"mail.example.com"_s);
+    QCOMPARE(frm().edtRecTTL->text(), u"3600"_s);
+    for (int row = 0; row < 2; ++row) {
+        QVERIFY(!(frm().vleRecData->item(row, 0)->flags() & Qt::ItemIsEditable));
+        QVERIFY(frm().vleRecData->item(row, 1)->flags() & Qt::ItemIsEditable);
+    }
+    QCOMPARE(frm().vleRecData->rowCount(), 2);
+}
+
+void TestFrmMain::digitsOnlyBoxes_data() {
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("group id") << u"edtGroupId"_s << u"012"_s;
+    QTest::newRow("default TTL") << u"edtZoneDefTTL"_s << u"12"_s;
+    QTest::newRow("minimum TTL") << u"edtZoneMinTTL"_s << u"12"_s;
+    QTest::newRow("record TTL") << u"edtRecTTL"_s << u"12"_s;
+    QTest::newRow("port takes anything") << u"edtConnPort"_s << u"80531a-2 x"_s;
+}
+
+void TestFrmMain::digitsOnlyBoxes() {
+    QFETCH(QString, box);
+    QFETCH(QString, expected);
+    frm().pnlBody->setEnabled(true);  // the boxes' own behaviour, apart from the connection look
+    auto* edit = frm().findChild<QLineEdit*>(box);
+    QVERIFY(edit != nullptr);
+    edit->setFocus();
+    edit->end(false);
+    QTest::keyClicks(edit, u"1a-2 x"_s);
+    QCOMPARE(edit->text(), expected);
+    QTest::keyClick(edit, Qt::Key_Backspace);
+    QCOMPARE(edit->text(), expected.chopped(1));
+}
+
+void TestFrmMain::largeRecordListKeepsColumns() {
+    QList<IMainView::RecordRow> rows;
+    rows.reserve(100000);
+    for (int i = 0; i < 100000; ++i) {
+        rows.append({nullptr, u"host"_s + QString::number(i) + u".example.com"_s, u"A"_s, u"192.0.2.1"_s});
+    }
+    frm().setRecordRows(rows);
+    QCOMPARE(frm().lvRecords->model()->rowCount(), 100000);
+    QCOMPARE(frm().lvRecords->header()->sectionSize(0), 250);
+    QCOMPARE(frm().lvRecords->header()->sectionSize(1), 50);
+    QCOMPARE(frm().lvRecords->header()->sectionSize(2), 250);
+    frm().lvRecords->scrollToBottom();
+    QCOMPARE(frm().lvRecords->model()->index(99999, 0).data().toString(), u"host99999.example.com"_s);
+    frm().setRecordRows({});
+    QCOMPARE(frm().lvRecords->model()->rowCount(), 0);
+}
+
+void TestFrmMain::statusLinkOpensItsCaption() {
+    QStringList launched;
+    platform::LinkLauncher::setLauncherForTests(
+        [&launched](const QString& program, const QStringList& args) { launched << program << args; });
+    QTest::mouseClick(frm().lblStatus, Qt::LeftButton);
+    QVERIFY(!launched.isEmpty());
+    QCOMPARE(launched.last(), frm().lblStatus->text().trimmed());
+    QVERIFY(driver().logMessages().isEmpty());
+}
+
+void TestFrmMain::exitClosesAndStopsWorker() {
+    frm().mnuFileExit->trigger();
+    QVERIFY(!frm().isVisible());
+    QVERIFY(frm().dnsThread().Terminated());
+    frm().stopWorker();
+    QVERIFY(frm().dnsThread().Finished());
+}
+
+void TestFrmMain::closeBoxStopsWorker() {
+    QVERIFY(frm().close());
+    QVERIFY(frm().dnsThread().Terminated());
+    frm().stopWorker();
+    QVERIFY(frm().dnsThread().Finished());
+}
+
+QTEST_MAIN(TestFrmMain)
+#include "tst_frmmain.moc"
