@@ -3,7 +3,8 @@
 #include "ThreadStop.h"
 
 #include <QCoreApplication>
-#include <QMetaObject>
+#include <QEvent>
+#include <QObject>
 #include <QThread>
 
 #include <condition_variable>
@@ -14,8 +15,7 @@ namespace platform {
 
 SyncCancelled::SyncCancelled() : std::runtime_error("the thread is stopping; its call to the main thread was dropped") {}
 
-// The meeting point of one thread and the main thread. Queued main-thread calls hold it too, so a call that the
-// event loop delivers after the thread object has gone finds only dropped or finished work.
+// The meeting point of one thread and the main thread.
 class SyncChannel {
 public:
     enum class CallState { Pending, Running, Done, Cancelled };
@@ -78,6 +78,36 @@ public:
 
 namespace {
 
+// Posted to the receiver for each call; made while the channel's mutex is held, so that the main thread, which
+// takes that mutex before anything else, sees it complete (also to the thread sanitizer, which cannot see Qt's
+// own locks).
+class SyncEvent : public QEvent {
+public:
+    static QEvent::Type type() {
+        static const auto registered = static_cast<QEvent::Type>(QEvent::registerEventType());
+        return registered;
+    }
+
+    SyncEvent() : QEvent(type()) {}
+};
+
+// Lives on the main thread; its events run the queued calls there, from the main event loop or a modal one.
+class SyncReceiver : public QObject {
+public:
+    explicit SyncReceiver(std::shared_ptr<SyncChannel> channel) : m_channel(std::move(channel)) {}
+
+    bool event(QEvent* event) override {
+        if (event->type() != SyncEvent::type()) {
+            return QObject::event(event);
+        }
+        m_channel->serveQueued();
+        return true;
+    }
+
+private:
+    std::shared_ptr<SyncChannel> m_channel;
+};
+
 bool onMainThread() {
     const QCoreApplication* app = QCoreApplication::instance();
     return app != nullptr && QThread::currentThread() == app->thread();
@@ -91,9 +121,17 @@ TThread::~TThread() {
     Terminate();
     if (m_thread.joinable() && m_thread.get_id() == std::this_thread::get_id()) {
         m_thread.detach();  // destroyed from its own Execute(): nobody is left to join it
-        return;
+    } else {
+        WaitFor();
     }
-    WaitFor();
+    if (m_receiver != nullptr) {
+        // Drops the calls still queued for it; it must go on its own thread.
+        if (m_receiver->thread() == QThread::currentThread()) {
+            delete m_receiver;
+        } else {
+            m_receiver->deleteLater();
+        }
+    }
 }
 
 void TThread::Start() {
@@ -101,6 +139,10 @@ void TThread::Start() {
         return;
     }
     m_started = true;
+    if (const QCoreApplication* app = QCoreApplication::instance()) {
+        m_receiver = new SyncReceiver(m_channel);
+        m_receiver->moveToThread(app->thread());
+    }
     m_thread = std::thread([this] { run(); });
 }
 
@@ -146,9 +188,8 @@ void TThread::Synchronize(const std::function<void()>& fn) {
         fn();
         return;
     }
-    QCoreApplication* app = QCoreApplication::instance();
-    if (app == nullptr) {
-        throw std::logic_error("Synchronize needs an application object on the main thread");
+    if (m_receiver == nullptr) {
+        throw std::logic_error("Synchronize needs an application object when the thread starts");
     }
     auto call = std::make_shared<SyncChannel::Call>();
     call->fn = fn;
@@ -159,9 +200,8 @@ void TThread::Synchronize(const std::function<void()>& fn) {
         }
         m_channel->queue.push_back(call);
         m_channel->changed.notify_all();  // a main thread inside WaitFor() serves it from there
+        QCoreApplication::postEvent(m_receiver, new SyncEvent());
     }
-    std::shared_ptr<SyncChannel> channel = m_channel;
-    QMetaObject::invokeMethod(app, [channel] { channel->serveQueued(); }, Qt::QueuedConnection);
 
     std::unique_lock lock(m_channel->mutex);
     m_channel->changed.wait(lock, [&call] {

@@ -10,6 +10,8 @@
 #include <stdexcept>
 #include <thread>
 
+class QObject;
+
 namespace platform {
 
 class SyncChannel;
@@ -60,7 +62,8 @@ private:
     void run();
 
     std::atomic<bool> m_terminated{false};
-    std::shared_ptr<SyncChannel> m_channel;  // shared with the calls queued on the main thread
+    std::shared_ptr<SyncChannel> m_channel;
+    QObject* m_receiver = nullptr;  // lives on the main thread and serves the channel there; made by Start()
     std::thread m_thread;
     bool m_started = false;  // main-thread side only
     std::exception_ptr m_fatalException;  // written by the thread before it reports itself finished
