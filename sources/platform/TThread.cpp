@@ -13,7 +13,8 @@
 
 namespace platform {
 
-SyncCancelled::SyncCancelled() : std::runtime_error("the thread is stopping; its call to the main thread was dropped") {}
+TThread::SyncCancelled::SyncCancelled()
+    : std::runtime_error("the thread is stopping; its call to the main thread was dropped") {}
 
 // The meeting point of one thread and the main thread.
 class SyncChannel {

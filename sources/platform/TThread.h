@@ -16,12 +16,6 @@ namespace platform {
 
 class SyncChannel;
 
-// Thrown on a thread whose Synchronize call was dropped because the thread has been asked to stop.
-class SyncCancelled : public std::runtime_error {
-public:
-    SyncCancelled();
-};
-
 // A thread that is created suspended and started later, carries a stop request, and can run code on the main
 // (GUI) thread while it waits. The main thread serves those calls from its event loop, so also while a modal
 // dialog is open. Shutdown cannot deadlock: once Terminate() is set, a call that has not begun on the main thread
@@ -29,6 +23,12 @@ public:
 // events. A QCoreApplication must exist while the thread runs.
 class TThread {
 public:
+    // Thrown on the thread when its Synchronize call was dropped because the thread has been asked to stop.
+    class SyncCancelled : public std::runtime_error {
+    public:
+        SyncCancelled();
+    };
+
     TThread();
     TThread(const TThread&) = delete;
     TThread& operator=(const TThread&) = delete;
@@ -65,7 +65,7 @@ private:
     std::shared_ptr<SyncChannel> m_channel;
     QObject* m_receiver = nullptr;  // lives on the main thread and serves the channel there; made by Start()
     std::thread m_thread;
-    bool m_started = false;  // main-thread side only
+    bool m_started = false;               // main-thread side only
     std::exception_ptr m_fatalException;  // written by the thread before it reports itself finished
 };
 

@@ -6,7 +6,9 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QString invalidIntegerMessage(const QString& text) { return u"'"_s + text + u"' is not a valid integer value"_s; }
+QString invalidIntegerMessage(const QString& text) {
+    return u"'"_s + text + u"' is not a valid integer value"_s;
+}
 
 }  // namespace
 

@@ -555,8 +555,7 @@ void TDnsThread::DoCreateRecord() {
         return;
     }
     clearRecordPanesIfShown(zone);  // reloaded: every earlier record is gone
-    logText(u"Record ["_s + name + u"("_s + type + u")"_s + u"] in zone "_s + zone->ZoneName +
-            u" has been created"_s);
+    logText(u"Record ["_s + name + u"("_s + type + u")"_s + u"] in zone "_s + zone->ZoneName + u" has been created"_s);
     ReloadSelectedZone();
 }
 

@@ -39,8 +39,8 @@ public:
     QString NewRecordName;
     QString NewRecordType;
     TDataValues NewRecordValues;
-    TDnsObj Dns;                        // used by the worker thread only (and by main-thread procedures)
-    TDnsZone* CurrentZone = nullptr;    // the zone whose records the record list shows; never dangling
+    TDnsObj Dns;                      // used by the worker thread only (and by main-thread procedures)
+    TDnsZone* CurrentZone = nullptr;  // the zone whose records the record list shows; never dangling
     qint32 GroupId = 0;
     bool SaveRecordRequested = false;
     bool RemoveRecordRequested = false;

@@ -30,7 +30,9 @@ bool FakeMainView::selectRow(const QString& name, const QString& type) {
     return selectedRow >= 0;
 }
 
-void FakeMainView::setFieldValue(int row, const QString& value) { fields[row].second = value; }
+void FakeMainView::setFieldValue(int row, const QString& value) {
+    fields[row].second = value;
+}
 
 void FakeMainView::LogMsg(const QString& message) {
     log << message;
@@ -46,25 +48,35 @@ void FakeMainView::tvZonesClick() {
     }
 }
 
-void FakeMainView::setBodyEnabled(bool enabled) { bodyEnabled = enabled; }
+void FakeMainView::setBodyEnabled(bool enabled) {
+    bodyEnabled = enabled;
+}
 
 void FakeMainView::setConnectionButtons(bool connect, bool disconnect) {
     connectEnabled = connect;
     disconnectEnabled = disconnect;
 }
 
-void FakeMainView::setStatusConnectCaption(const QString& caption) { statusConnect = caption; }
+void FakeMainView::setStatusConnectCaption(const QString& caption) {
+    statusConnect = caption;
+}
 
-void FakeMainView::setStatusZonesCaption(const QString& caption) { statusZones = caption; }
+void FakeMainView::setStatusZonesCaption(const QString& caption) {
+    statusZones = caption;
+}
 
 void FakeMainView::setZoneNodes(const QList<ZoneNode>& newNodes) {
     nodes = newNodes;
     selectedNode = -1;
 }
 
-void FakeMainView::appendZoneNode(const ZoneNode& node) { nodes.append(node); }
+void FakeMainView::appendZoneNode(const ZoneNode& node) {
+    nodes.append(node);
+}
 
-void FakeMainView::selectZoneNode(int index) { selectedNode = index; }
+void FakeMainView::selectZoneNode(int index) {
+    selectedNode = index;
+}
 
 void FakeMainView::removeZoneNode(int index) {
     nodes.removeAt(index);
@@ -75,15 +87,21 @@ void FakeMainView::removeZoneNode(int index) {
     }
 }
 
-int FakeMainView::zoneNodeCount() const { return static_cast<int>(nodes.size()); }
+int FakeMainView::zoneNodeCount() const {
+    return static_cast<int>(nodes.size());
+}
 
-int FakeMainView::selectedZoneNode() const { return selectedNode; }
+int FakeMainView::selectedZoneNode() const {
+    return selectedNode;
+}
 
 IMainView::ZoneEdits FakeMainView::zoneEdits() const {
     return ZoneEdits{settings.defaultTtl, settings.minimumTtl, settings.comments};
 }
 
-void FakeMainView::showZoneSettings(const ZoneSettings& newSettings) { settings = newSettings; }
+void FakeMainView::showZoneSettings(const ZoneSettings& newSettings) {
+    settings = newSettings;
+}
 
 void FakeMainView::setRecordRows(const QList<RecordRow>& newRows) {
     rows = newRows;
@@ -124,4 +142,6 @@ void FakeMainView::setRecordBoxes(const QString& ttl, const QString& comments) {
     recordComments = comments;
 }
 
-void FakeMainView::setFieldRows(const QList<FieldRow>& newRows) { fields = newRows; }
+void FakeMainView::setFieldRows(const QList<FieldRow>& newRows) {
+    fields = newRows;
+}

@@ -29,9 +29,9 @@ public:
     QList<FieldRow> fields;
 
     // Test controls.
-    std::function<void()> onZoneClick;                // what a click in the zone tree raises
-    std::function<void(const QString&)> onLog;        // runs after a line was added
-    const TDnsRecord* staleSelection = nullptr;       // when set, reported as selected whatever the rows are
+    std::function<void()> onZoneClick;           // what a click in the zone tree raises
+    std::function<void(const QString&)> onLog;   // runs after a line was added
+    const TDnsRecord* staleSelection = nullptr;  // when set, reported as selected whatever the rows are
     int zoneClicks = 0;
 
     QStringList nodeNames() const;

@@ -8,7 +8,9 @@
 
 namespace {
 
-[[noreturn]] void notServed() { throw api::ApiError(QStringLiteral("Not served by this test component")); }
+[[noreturn]] void notServed() {
+    throw api::ApiError(QStringLiteral("Not served by this test component"));
+}
 
 }  // namespace
 
@@ -18,7 +20,9 @@ std::shared_ptr<api::_Zone> HangingComponent::NewZone(const QString&, const QStr
     notServed();
 }
 
-std::shared_ptr<api::_Zone> HangingComponent::GetZone(const QString&) { notServed(); }
+std::shared_ptr<api::_Zone> HangingComponent::GetZone(const QString&) {
+    notServed();
+}
 
 std::shared_ptr<api::_ZoneList> HangingComponent::GetZoneList(qint32) {
     hanging = true;
@@ -29,6 +33,10 @@ std::shared_ptr<api::_ZoneList> HangingComponent::GetZoneList(qint32) {
     throw api::ApiError(QStringLiteral("Request aborted"));
 }
 
-void HangingComponent::DeleteZone(const QString&) { notServed(); }
+void HangingComponent::DeleteZone(const QString&) {
+    notServed();
+}
 
-void HangingComponent::UpdateZone(const std::shared_ptr<api::_Zone>&, qint32) { notServed(); }
+void HangingComponent::UpdateZone(const std::shared_ptr<api::_Zone>&, qint32) {
+    notServed();
+}

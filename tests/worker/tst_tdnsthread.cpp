@@ -187,8 +187,8 @@ void TestTDnsThread::refusedConnect_data() {
     QTest::addColumn<QString>("port");
     QTest::addColumn<QString>("message");
     QTest::newRow("host name") << u"dns.example"_s << kPort << u"Wrong IP for connect to DNS server!"_s;
-    QTest::newRow("port not a number")
-        << kServer << u"abc"_s << u"Wrong PORT for connect to DNS server! Please use only numbers."_s;
+    QTest::newRow("port not a number") << kServer << u"abc"_s
+                                       << u"Wrong PORT for connect to DNS server! Please use only numbers."_s;
     QTest::newRow("empty port") << kServer << QString()
                                 << u"Wrong PORT for connect to DNS server! Please use only numbers."_s;
     QTest::newRow("port above range") << kServer << u"65535"_s << u"Wrong value PORT for connect to DNS server!"_s;
@@ -242,8 +242,8 @@ void TestTDnsThread::connectAndDisconnectPendingTogether() {
     m_thread->RequestConnect(kServer, kPort, u"secret"_s);
     m_thread->RequestDisconnect();
     QVERIFY(waitForLog(u"Disconnected from 127.0.0.1"_s));
-    QCOMPARE(m_view->log, QStringList({u"Try connect to 127.0.0.1:8081"_s, u"Found zones: 2"_s,
-                                       u"Disconnected from 127.0.0.1"_s}));
+    QCOMPARE(m_view->log,
+             QStringList({u"Try connect to 127.0.0.1:8081"_s, u"Found zones: 2"_s, u"Disconnected from 127.0.0.1"_s}));
     QCOMPARE(m_view->statusConnect, u"   Disconnected   "_s);
 }
 
@@ -368,10 +368,11 @@ void TestTDnsThread::errorInPassLoggedAloneAndNextPassWithoutPause() {
     m_view->log.clear();
     m_thread->QueueZoneRemove(u"zzz.test"_s);
     QVERIFY(waitForLog(u"Found zones: 2"_s));
-    QCOMPARE(m_view->log, QStringList({u"Errror of remove zone: zzz.test. DnsObj.RemoveZone.VarnelApi: Zone is locked"_s,
-                                       u"'abc' is not a valid integer value"_s, u"Found zones: 2"_s}));
+    QCOMPARE(m_view->log,
+             QStringList({u"Errror of remove zone: zzz.test. DnsObj.RemoveZone.VarnelApi: Zone is locked"_s,
+                          u"'abc' is not a valid integer value"_s, u"Found zones: 2"_s}));
     QCOMPARE(atRefresh.passes, atError.passes + 1);  // the refresh waited for the next pass
-    QCOMPARE(atRefresh.pauses, atError.pauses);       // which followed without a pause
+    QCOMPARE(atRefresh.pauses, atError.pauses);      // which followed without a pause
     QCOMPARE(m_fake->countCalls(u"UpdateZone("_s), 0);
 }
 

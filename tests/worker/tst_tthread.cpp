@@ -133,7 +133,7 @@ void TestTThread::terminateDropsWaitingCall() {
         aboutToCall = true;
         try {
             self.Synchronize([&] { ran = true; });
-        } catch (const platform::SyncCancelled&) {
+        } catch (const platform::TThread::SyncCancelled&) {
             cancelled = true;
         }
     });
@@ -159,7 +159,7 @@ void TestTThread::runningCallIsWaitedFor() {
                 QThread::msleep(20);
             });
             returned = true;
-        } catch (const platform::SyncCancelled&) {
+        } catch (const platform::TThread::SyncCancelled&) {
             cancelled = true;
         }
     });
@@ -179,7 +179,7 @@ void TestTThread::synchronizeAfterTerminateThrows() {
         }
         try {
             self.Synchronize([&] { ran = true; });
-        } catch (const platform::SyncCancelled&) {
+        } catch (const platform::TThread::SyncCancelled&) {
             cancelled = true;
         }
     });
@@ -211,7 +211,7 @@ void TestTThread::destroyWhileThreadWaitsForMainThread() {
             while (!self.Terminated()) {
                 self.Synchronize([&] { ++served; });
             }
-        } catch (const platform::SyncCancelled&) {
+        } catch (const platform::TThread::SyncCancelled&) {
         }
     });
     thread->Start();
