@@ -191,14 +191,15 @@ void TDnsThread::runPass() {
     }
 }
 
+// Once the thread is asked to stop, no further request of the pass is begun: the window is going away.
 bool TDnsThread::isPending(const bool& flag) {
     std::lock_guard lock(m_requestMutex);
-    return flag;
+    return flag && !Terminated();
 }
 
 bool TDnsThread::isPending(const QString& marker) {
     std::lock_guard lock(m_requestMutex);
-    return !marker.isEmpty();
+    return !marker.isEmpty() && !Terminated();
 }
 
 void TDnsThread::reportPassError(const std::exception_ptr& error) {

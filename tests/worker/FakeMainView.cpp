@@ -106,6 +106,9 @@ void FakeMainView::showZoneSettings(const ZoneSettings& newSettings) {
 void FakeMainView::setRecordRows(const QList<RecordRow>& newRows) {
     rows = newRows;
     selectedRow = -1;
+    if (onRecordRows) {
+        onRecordRows();
+    }
 }
 
 void FakeMainView::removeRecordRow(const TDnsRecord* record) {

@@ -31,6 +31,7 @@ public:
     // Test controls.
     std::function<void()> onZoneClick;           // what a click in the zone tree raises
     std::function<void(const QString&)> onLog;   // runs after a line was added
+    std::function<void()> onRecordRows;          // runs after the record list was replaced
     const TDnsRecord* staleSelection = nullptr;  // when set, reported as selected whatever the rows are
     int zoneClicks = 0;
 

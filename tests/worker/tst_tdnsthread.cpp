@@ -77,6 +77,7 @@ private slots:
     // Shutdown.
     void destroyWhileServerCallHangs();
     void destroyWhileWorkerWaitsForWindow();
+    void stopBeginsNoFurtherRequest();
 
 private:
     void startThread(bool createSuspended = true);
@@ -807,6 +808,24 @@ void TestTDnsThread::destroyWhileWorkerWaitsForWindow() {
     m_thread.reset();
     QCoreApplication::processEvents();  // the dropped line never arrives
     QVERIFY(m_view->log.isEmpty());
+}
+
+void TestTDnsThread::stopBeginsNoFurtherRequest() {
+    QVERIFY(connectToFake());
+    bool stopped = false;
+    // The window closes while the worker shows a zone; a zone removal is still pending behind it.
+    m_view->onRecordRows = [&] {
+        if (!stopped && !m_view->rows.isEmpty()) {
+            stopped = true;
+            m_thread->QueueZoneRemove(u"b.test"_s);
+            m_thread->Terminate();
+        }
+    };
+    QVERIFY(selectZone(0));
+    m_thread->WaitFor();
+    QVERIFY(stopped);
+    QCOMPARE(m_fake->countCalls(u"DeleteZone("_s), 0);
+    QVERIFY(m_fake->zoneNames().contains(u"b.test"_s));
 }
 
 QTEST_GUILESS_MAIN(TestTDnsThread)
