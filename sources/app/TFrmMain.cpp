@@ -352,6 +352,7 @@ QWidget* TFrmMain::buildRecordDataArea() {
     vleRecData->setObjectName(u"vleRecData"_s);
     vleRecData->horizontalHeader()->hide();
     vleRecData->verticalHeader()->hide();
+    vleRecData->verticalHeader()->setDefaultSectionSize(vleRecData->fontMetrics().height() + 6);
     vleRecData->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     vleRecData->setFrameShape(QFrame::NoFrame);
     vleRecData->setSelectionMode(QAbstractItemView::SingleSelection);

@@ -2,7 +2,7 @@
 #include "app/AppWindows.h"
 #include "app/ScreenshotRun.h"
 #include "app/TFrmMain.h"
-#include "component/PdnsComponent.h"
+#include "component/PowerDnsComponent.h"
 
 #include <QApplication>
 

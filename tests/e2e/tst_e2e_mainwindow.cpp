@@ -1,0 +1,408 @@
+#include "app/AppWindows.h"
+#include "app/RecordListModel.h"
+#include "app/TFrmMain.h"
+#include "component/PowerDnsComponent.h"
+#include "fixtures/PdnsServer.h"
+#include "gui/MainWindowDriver.h"
+#include "gui/ModalAnswer.h"
+#include "model/TDataValues.h"
+#include "worker/TDnsThread.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QTest>
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int Timeout = 30000;
+
+const QString ExampleCom =
+    uR"($TTL 3600
+@     IN SOA  ns1.example.com. hostmaster.example.com. 2024010101 10800 3600 604800 3600
+@     IN NS   ns1.example.com.
+ns1   IN A    192.0.2.1
+www   IN A    192.0.2.10
+@     IN MX   10 mail.example.com.
+mail  IN A    192.0.2.20
+@     IN TXT  "hello world"
+atma  IN TYPE34 \# 13 01333538343030313233343536
+)"_s;
+
+QString smallZone(const QString& zone) {
+    return u"$TTL 3600\n@ IN SOA ns1."_s + zone + u". hostmaster."_s + zone +
+           u". 1 10800 3600 604800 3600\n@ IN NS ns1."_s + zone + u".\nns1 IN A 192.0.2.1\n"_s;
+}
+
+}  // namespace
+
+// The main window with its worker and the real component, against a private PowerDNS server on 127.0.0.1.
+class TestE2eMainWindow : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void cleanupTestCase();
+
+    void connectListsGroupZeroWithImages();
+    void refreshListsGroupFive();
+    void selectPrimaryAndSecondaryZone();
+    void recordRowsAndFieldCaptions();
+    void saveRecordTtlCommentAndData();
+    void emptyTtlLogsConversionErrorAndKeepsChange();
+    void saveAtmaUnchangedKeepsItsData();
+    void removeRecord();
+    void saveZoneSettings();
+    void removeZoneAsksFirst_data();
+    void removeZoneAsksFirst();
+    void createZoneThroughQueue();
+    void secondaryZoneRefusesChanges();
+    void refusedSaveLosesNothing();
+    // Stops the server: keep it last; init() starts a new one for any test after it.
+    void serverThatStopsGivesNotConnectedMessages();
+
+private:
+    TFrmMain& frm() const { return m_windows->frmMain(); }
+    MainWindowDriver driver() const { return MainWindowDriver(frm()); }
+    bool resetZones();
+    void connectToServer(int expectedZones);
+    void openZone(const QString& zone);
+    void openRecord(const QString& name, const QString& type);
+
+    std::unique_ptr<PdnsServer> m_server;
+    std::unique_ptr<AppWindows> m_windows;
+};
+
+void TestE2eMainWindow::initTestCase() {
+    component::registerPowerDnsComponent();
+}
+
+void TestE2eMainWindow::cleanupTestCase() {
+    component::unregisterPowerDnsComponent();
+    m_server.reset();
+}
+
+void TestE2eMainWindow::init() {
+    if (!m_server || !m_server->isRunning()) {
+        m_server = std::make_unique<PdnsServer>();
+        QString error;
+        QVERIFY2(m_server->start(&error), qPrintable(error));
+    }
+    QVERIFY(resetZones());
+    m_windows = std::make_unique<AppWindows>();
+    frm().show();
+    QVERIFY(QTest::qWaitForWindowExposed(&frm()));
+}
+
+void TestE2eMainWindow::cleanup() {
+    m_windows.reset();
+}
+
+bool TestE2eMainWindow::resetZones() {
+    // Zones that tests create or change in ways a reload does not undo are dropped and made anew.
+    for (const QString& zone : {u"new.example"_s, u"secondary.example.com"_s}) {
+        m_server->pdnsutil({u"delete-zone"_s, zone});
+    }
+    QString error;
+    const bool loaded = m_server->loadZone(u"example.com"_s, ExampleCom, {}, &error) &&
+                        m_server->loadZone(u"example.net"_s, smallZone(u"example.net"_s), {}, &error) &&
+                        m_server->loadZone(u"five.example.org"_s, smallZone(u"five.example.org"_s), u"5"_s, &error) &&
+                        m_server->loadZone(u"five2.example.org"_s, smallZone(u"five2.example.org"_s), u"5"_s, &error) &&
+                        m_server->createSecondaryZone(u"secondary.example.com"_s, u"127.0.0.2"_s, {}, &error);
+    if (!loaded) {
+        qWarning() << error;
+    }
+    return loaded;
+}
+
+// Always the loopback address of the private server, never the box's built-in address.
+void TestE2eMainWindow::connectToServer(int expectedZones) {
+    driver().connectTo(m_server->address(), QString::number(m_server->apiPort()), m_server->apiKey());
+    // The connected look comes after the tree fill; a failure shows as a second line of another kind.
+    QTRY_VERIFY_WITH_TIMEOUT(
+        frm().btnConnDisconnect->isEnabled() ||
+            (driver().logMessages().size() >= 2 && !driver().logMessages().at(1).startsWith(u"Found zones: "_s)),
+        Timeout);
+    QCOMPARE(driver().logMessages(), QStringList({u"Try connect to 127.0.0.1:"_s + QString::number(m_server->apiPort()),
+                                                  u"Found zones: "_s + QString::number(expectedZones)}));
+    driver().clearLog();
+}
+
+void TestE2eMainWindow::openZone(const QString& zone) {
+    frm().setRecordRows({});  // so that the wait below sees this zone's rows
+    QVERIFY(driver().clickZone(zone));
+    QTRY_VERIFY_WITH_TIMEOUT(driver().recordCount() > 0, Timeout);
+}
+
+void TestE2eMainWindow::openRecord(const QString& name, const QString& type) {
+    const int row = driver().findRecord(name, type);
+    QVERIFY2(row >= 0, qPrintable(name + u' ' + type));
+    frm().setFieldRows({});
+    driver().clickRecordRow(row);
+    QTRY_VERIFY_WITH_TIMEOUT(!driver().fieldRows().isEmpty(), Timeout);
+}
+
+void TestE2eMainWindow::connectListsGroupZeroWithImages() {
+    connectToServer(3);
+    QStringList nodes = driver().zoneNodes();
+    nodes.sort();
+    QCOMPARE(nodes, QStringList({u"example.com"_s, u"example.net"_s, u"secondary.example.com"_s}));
+    QCOMPARE(driver().zoneImage(u"example.com"_s), 0);
+    QCOMPARE(driver().zoneImage(u"example.net"_s), 0);
+    QCOMPARE(driver().zoneImage(u"secondary.example.com"_s), 1);
+    QCOMPARE(frm().lblStatusConnect->text(), u"   Connected   "_s);
+    QCOMPARE(frm().lblStatusZones->text(), u"   3   "_s);
+    QVERIFY(frm().pnlBody->isEnabled());
+}
+
+void TestE2eMainWindow::refreshListsGroupFive() {
+    connectToServer(3);
+    MainWindowDriver::setText(frm().edtGroupId, u"5"_s);
+    frm().mnuFileRefresh->trigger();
+    QTRY_COMPARE_WITH_TIMEOUT(driver().logMessages(), QStringList({u"Found zones: 2"_s}), Timeout);
+    QTRY_COMPARE_WITH_TIMEOUT(driver().zoneNodes().size(), 2, Timeout);
+    QStringList nodes = driver().zoneNodes();
+    nodes.sort();
+    QCOMPARE(nodes, QStringList({u"five.example.org"_s, u"five2.example.org"_s}));
+    QCOMPARE(frm().lblStatusZones->text(), u"   3   "_s);
+}
+
+void TestE2eMainWindow::selectPrimaryAndSecondaryZone() {
+    connectToServer(3);
+    openZone(u"example.com"_s);
+    QCOMPARE(frm().lblZoneSecondary->text(), u"no"_s);
+    QCOMPARE(frm().edtZonePrimaryIP->text(), QString());
+    QCOMPARE(frm().edtZoneMinTTL->text(), u"3600"_s);
+    QCOMPARE(driver().recordCell(0, RecordListModel::TypeColumn), u"SOA"_s);
+    QVERIFY(driver().findRecord(u"www.example.com"_s, u"A"_s) >= 0);
+
+    frm().setRecordRows({});
+    QVERIFY(driver().clickZone(u"secondary.example.com"_s));
+    QTRY_COMPARE_WITH_TIMEOUT(frm().lblZoneSecondary->text(), u" YES "_s, Timeout);
+    QCOMPARE(frm().edtZonePrimaryIP->text(), u"127.0.0.2"_s);
+    QVERIFY(driver().logMessages().isEmpty());
+}
+
+void TestE2eMainWindow::recordRowsAndFieldCaptions() {
+    connectToServer(3);
+    openZone(u"example.com"_s);
+    const int mx = driver().findRecord(u"example.com"_s, u"MX"_s);
+    QVERIFY(mx >= 0);
+    QCOMPARE(driver().recordCell(mx, RecordListModel::DataColumn), u"10,mail.example.com"_s);
+
+    openRecord(u"example.com"_s, u"MX"_s);
+    QCOMPARE(driver().fieldRows(),
+             QList<IMainView::FieldRow>({{u"Preference value (0-32767)"_s, u"10"_s},
+                                         {u"Mail server host name (FQDN)"_s, u"mail.example.com"_s}}));
+    QCOMPARE(frm().edtRecTTL->text(), u"3600"_s);
+
+    openRecord(u"atma.example.com"_s, u"ATMA"_s);
+    QCOMPARE(driver().fieldRows().size(), 2);
+    QCOMPARE(driver().fieldRows().at(0), IMainView::FieldRow(u"ATM address format (0=AESA, 1=E164)"_s, u"1"_s));
+    QCOMPARE(driver().fieldRows().at(1).second, u"358400123456"_s);
+}
+
+void TestE2eMainWindow::saveRecordTtlCommentAndData() {
+    connectToServer(3);
+    openZone(u"example.com"_s);
+    openRecord(u"www.example.com"_s, u"A"_s);
+    MainWindowDriver::setText(frm().edtRecTTL, u"1234"_s);
+    MainWindowDriver::setText(frm().edtRecComments, u"web server"_s);
+    driver().setFieldValue(0, u"192.0.2.99"_s);
+    driver().click(frm().btnRecordSave);
+    QTRY_COMPARE_WITH_TIMEOUT(driver().logMessages(), QStringList({u"Record has been saved."_s}), Timeout);
+
+    QCOMPARE(m_server->dig(u"www.example.com"_s, u"A"_s), QStringList({u"192.0.2.99"_s}));
+    const QStringList all = m_server->digAxfrOrList(u"example.com"_s);
+    QVERIFY2(all.contains(u"www.example.com. 1234 IN A 192.0.2.99"_s), qPrintable(all.join(u'\n')));
+
+    // Loaded again from the server, the record shows what was saved, comment included.
+    openZone(u"example.com"_s);
+    openRecord(u"www.example.com"_s, u"A"_s);
+    QCOMPARE(frm().edtRecTTL->text(), u"1234"_s);
+    QCOMPARE(frm().edtRecComments->text(), u"web server"_s);
+    QCOMPARE(driver().fieldRows().at(0).second, u"192.0.2.99"_s);
+}
+
+void TestE2eMainWindow::emptyTtlLogsConversionErrorAndKeepsChange() {
+    connectToServer(3);
+    openZone(u"example.com"_s);
+    openRecord(u"www.example.com"_s, u"A"_s);
+    frm().edtRecTTL->clear();
+    driver().click(frm().btnRecordSave);
+    QTRY_COMPARE_WITH_TIMEOUT(driver().logMessages(), QStringList({u"'' is not a valid integer value"_s}), Timeout);
+    QCOMPARE(m_server->dig(u"www.example.com"_s, u"A"_s), QStringList({u"192.0.2.10"_s}));
+
+    // The record stays marked modified: the next save of its zone sends it with its old TTL.
+    MainWindowDriver::setText(frm().edtZoneComments, u"zone saved after a failed record save"_s);
+    driver().click(frm().btnZoneSave);
+    QTRY_COMPARE_WITH_TIMEOUT(driver().logMessages().size(), 2, Timeout);
+    QCOMPARE(driver().logMessages().at(1), u"Zone [example.com] has been updated"_s);
+    QVERIFY(m_server->digAxfrOrList(u"example.com"_s).contains(u"www.example.com. 3600 IN A 192.0.2.10"_s));
+}
+
+void TestE2eMainWindow::saveAtmaUnchangedKeepsItsData() {
+    const QStringList before = m_server->dig(u"atma.example.com"_s, u"TYPE34"_s);
+    QVERIFY(!before.isEmpty());
+    connectToServer(3);
+    openZone(u"example.com"_s);
+    openRecord(u"atma.example.com"_s, u"ATMA"_s);
+    driver().click(frm().btnRecordSave);
+    QTRY_COMPARE_WITH_TIMEOUT(driver().logMessages(), QStringList({u"Record has been saved."_s}), Timeout);
+    QCOMPARE(m_server->dig(u"atma.example.com"_s, u"TYPE34"_s), before);
+}
+
+void TestE2eMainWindow::removeRecord() {
+    connectToServer(3);
+    openZone(u"example.com"_s);
+    const int rows = driver().recordCount();
+    openRecord(u"www.example.com"_s, u"A"_s);
+    driver().click(frm().btnRecordRemove);
+    QTRY_COMPARE_WITH_TIMEOUT(driver().logMessages(), QStringList({u"Record has been removed."_s}), Timeout);
+    QCOMPARE(driver().recordCount(), rows - 1);
+    QCOMPARE(driver().findRecord(u"www.example.com"_s, u"A"_s), -1);
+    QCOMPARE(frm().edtRecTTL->text(), QString());
+    QCOMPARE(frm().edtRecComments->text(), u" "_s);
+    QVERIFY(driver().fieldRows().isEmpty());
+    QCOMPARE(m_server->dig(u"www.example.com"_s, u"A"_s), QStringList());
+    QCOMPARE(m_server->dig(u"mail.example.com"_s, u"A"_s), QStringList({u"192.0.2.20"_s}));
+}
+
+void TestE2eMainWindow::saveZoneSettings() {
+    connectToServer(3);
+    openZone(u"example.com"_s);
+    MainWindowDriver::setText(frm().edtZoneDefTTL, u"7200"_s);
+    MainWindowDriver::setText(frm().edtZoneMinTTL, u"300"_s);
+    MainWindowDriver::setText(frm().edtZoneComments, u"main zone"_s);
+    driver().click(frm().btnZoneSave);
+    QTRY_COMPARE_WITH_TIMEOUT(driver().logMessages(), QStringList({u"Zone [example.com] has been updated"_s}), Timeout);
+    const QStringList soa = m_server->dig(u"example.com"_s, u"SOA"_s);
+    QCOMPARE(soa.size(), 1);
+    QCOMPARE(soa.first().section(u' ', -1), u"300"_s);
+
+    frm().showZoneSettings({});
+    openZone(u"example.com"_s);
+    QCOMPARE(frm().edtZoneDefTTL->text(), u"7200"_s);
+    QCOMPARE(frm().edtZoneMinTTL->text(), u"300"_s);
+    QCOMPARE(frm().edtZoneComments->text(), u"main zone"_s);
+}
+
+void TestE2eMainWindow::removeZoneAsksFirst_data() {
+    QTest::addColumn<bool>("confirm");
+    QTest::newRow("Yes") << true;
+    QTest::newRow("No") << false;
+}
+
+void TestE2eMainWindow::removeZoneAsksFirst() {
+    QFETCH(bool, confirm);
+    connectToServer(3);
+    openZone(u"example.net"_s);
+    ModalAnswer answer(confirm ? QMessageBox::Yes : QMessageBox::No);
+    driver().click(frm().btnZoneRemove);
+    QTRY_VERIFY_WITH_TIMEOUT(answer.seen().shown, Timeout);
+    QCOMPARE(answer.seen().text, u"Please confirm remove zone: example.net"_s);
+    if (confirm) {
+        QTRY_COMPARE_WITH_TIMEOUT(driver().zoneNodes().size(), 2, Timeout);
+        QVERIFY(!driver().zoneNodes().contains(u"example.net"_s));
+        QCOMPARE(frm().lblStatusZones->text(), u"2"_s);
+        QCOMPARE(driver().recordCount(), 0);
+        QCOMPARE(frm().lblZoneSecondary->text(), u"..."_s);
+        QCOMPARE(m_server->dig(u"example.net"_s, u"SOA"_s), QStringList());
+    } else {
+        // Served requests are answered in order: once a refresh has answered, a removal would have been served.
+        frm().mnuFileRefresh->trigger();
+        QTRY_COMPARE_WITH_TIMEOUT(driver().logMessages(), QStringList({u"Found zones: 3"_s}), Timeout);
+        QCOMPARE(m_server->dig(u"example.net"_s, u"SOA"_s).size(), 1);
+    }
+    QVERIFY(!driver().logMessages().join(u'\n').contains(u"remove zone"_s));
+}
+
+void TestE2eMainWindow::createZoneThroughQueue() {
+    connectToServer(3);
+    frm().dnsThread().QueueZoneCreate(u"new.example"_s, u"127.0.0.9"_s);
+    QTRY_COMPARE_WITH_TIMEOUT(driver().zoneNodes().size(), 4, Timeout);
+    QCOMPARE(driver().zoneNodes().last(), u"new.example"_s);
+    QCOMPARE(frm().selectedZoneNode(), 3);
+    QTRY_VERIFY_WITH_TIMEOUT(driver().findRecord(u"new.example"_s, u"SOA"_s) >= 0, Timeout);
+    QCOMPARE(frm().lblStatusZones->text(), u"   3   "_s);
+    QCOMPARE(m_server->dig(u"new.example"_s, u"SOA"_s).size(), 1);
+    QCOMPARE(m_server->dig(u"new.example"_s, u"NS"_s), QStringList({u"ns1.new.example."_s}));
+    QCOMPARE(m_server->dig(u"ns1.new.example"_s, u"A"_s), QStringList({u"127.0.0.9"_s}));
+    QVERIFY(driver().logMessages().isEmpty());
+}
+
+void TestE2eMainWindow::secondaryZoneRefusesChanges() {
+    connectToServer(3);
+    frm().setRecordRows({});
+    QVERIFY(driver().clickZone(u"secondary.example.com"_s));
+    QTRY_COMPARE_WITH_TIMEOUT(frm().lblZoneSecondary->text(), u" YES "_s, Timeout);
+
+    driver().click(frm().btnZoneSave);
+    QTRY_COMPARE_WITH_TIMEOUT(driver().logMessages().size(), 1, Timeout);
+    QVERIFY2(driver().logMessages().at(0).startsWith(u"Error update zone: secondary.example.com."_s),
+             qPrintable(driver().logMessages().at(0)));
+
+    TDataValues values;
+    values[0] = u"192.0.2.50"_s;
+    frm().dnsThread().QueueRecordCreate(u"host"_s, u"A"_s, values);
+    QTRY_COMPARE_WITH_TIMEOUT(driver().logMessages().size(), 2, Timeout);
+    QVERIFY2(driver().logMessages().at(1).contains(u"secondary zone secondary.example.com"_s),
+             qPrintable(driver().logMessages().at(1)));
+    QCOMPARE(m_server->dig(u"host.secondary.example.com"_s, u"A"_s), QStringList());
+}
+
+void TestE2eMainWindow::refusedSaveLosesNothing() {
+    connectToServer(3);
+    openZone(u"example.com"_s);
+    openRecord(u"example.com"_s, u"MX"_s);
+    driver().setFieldValue(0, u"not-a-number"_s);
+    driver().click(frm().btnRecordSave);
+    QTRY_COMPARE_WITH_TIMEOUT(driver().logMessages().size(), 1, Timeout);
+    QVERIFY(driver().logMessages().at(0) != u"Record has been saved."_s);
+    QVERIFY(!driver().logMessages().at(0).isEmpty());
+    QCOMPARE(m_server->dig(u"example.com"_s, u"MX"_s), QStringList({u"10 mail.example.com."_s}));
+
+    // Corrected, the same row saves; nothing of the earlier edit was lost on the way.
+    MainWindowDriver::setText(frm().edtRecComments, u"mail relay"_s);
+    driver().setFieldValue(0, u"15"_s);
+    driver().click(frm().btnRecordSave);
+    QTRY_COMPARE_WITH_TIMEOUT(driver().logMessages().size(), 2, Timeout);
+    QCOMPARE(driver().logMessages().at(1), u"Record has been saved."_s);
+    QCOMPARE(m_server->dig(u"example.com"_s, u"MX"_s), QStringList({u"15 mail.example.com."_s}));
+}
+
+void TestE2eMainWindow::serverThatStopsGivesNotConnectedMessages() {
+    connectToServer(3);
+    m_server->stop();
+    // A zone load reports the failure alone; the zone-list query of a refresh finds the connection lost.
+    QVERIFY(driver().clickZone(u"example.com"_s));
+    QTRY_COMPARE_WITH_TIMEOUT(driver().logMessages().size(), 1, Timeout);
+    QVERIFY2(driver().logMessages().at(0).startsWith(u"Unable to connect"_s), qPrintable(driver().logMessages().at(0)));
+    frm().mnuFileRefresh->trigger();
+    QTRY_COMPARE_WITH_TIMEOUT(driver().logMessages().size(), 2, Timeout);
+    QVERIFY2(driver().logMessages().at(1).contains(u"Unable to connect"_s), qPrintable(driver().logMessages().at(1)));
+
+    const QString tail = u": Tool has been disconnected. Please try connect."_s;
+    QVERIFY(driver().clickZone(u"example.com"_s));
+    QTRY_COMPARE_WITH_TIMEOUT(driver().logMessages().size(), 3, Timeout);
+    QCOMPARE(driver().logMessages().at(2), u"Try get zone"_s + tail);
+    frm().mnuFileRefresh->trigger();
+    QTRY_COMPARE_WITH_TIMEOUT(driver().logMessages().size(), 4, Timeout);
+    QCOMPARE(driver().logMessages().at(3), u"Try refresh list zones"_s + tail);
+    driver().click(frm().btnZoneSave);
+    QTRY_COMPARE_WITH_TIMEOUT(driver().logMessages().size(), 5, Timeout);
+    QCOMPARE(driver().logMessages().at(4), u"Try update zone"_s + tail);
+    frm().dnsThread().QueueZoneCreate(u"late.example"_s, u"127.0.0.9"_s);
+    QTRY_COMPARE_WITH_TIMEOUT(driver().logMessages().size(), 6, Timeout);
+    QCOMPARE(driver().logMessages().at(5), u"Try create zone"_s + tail);
+    // The window keeps its connected look until the user disconnects.
+    QCOMPARE(frm().lblStatusConnect->text(), u"   Connected   "_s);
+}
+
+QTEST_MAIN(TestE2eMainWindow)
+#include "tst_e2e_mainwindow.moc"
