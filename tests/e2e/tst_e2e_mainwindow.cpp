@@ -9,6 +9,7 @@
 #include "worker/TDnsThread.h"
 
 #include <QAction>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QTest>
 
@@ -63,6 +64,7 @@ private slots:
     void createZoneThroughQueue();
     void secondaryZoneRefusesChanges();
     void refusedSaveLosesNothing();
+    void exitWhileWorkerWaitsForServer();
     // Stops the server: keep it last; init() starts a new one for any test after it.
     void serverThatStopsGivesNotConnectedMessages();
 
@@ -374,6 +376,21 @@ void TestE2eMainWindow::refusedSaveLosesNothing() {
     QTRY_COMPARE_WITH_TIMEOUT(driver().logMessages().size(), 2, Timeout);
     QCOMPARE(driver().logMessages().at(1), u"Record has been saved."_s);
     QCOMPARE(m_server->dig(u"example.com"_s, u"MX"_s), QStringList({u"15 mail.example.com."_s}));
+}
+
+void TestE2eMainWindow::exitWhileWorkerWaitsForServer() {
+    connectToServer(3);
+    m_server->suspend();  // accepts connections, never answers
+    QVERIFY(driver().clickZone(u"example.com"_s));
+    QTest::qWait(1000);  // within a pass the worker is then inside its server call
+    QElapsedTimer clock;
+    clock.start();
+    frm().mnuFileExit->trigger();
+    QVERIFY(!frm().isVisible());
+    frm().stopWorker();  // the stop request ends the waiting server call
+    QVERIFY(frm().dnsThread().Finished());
+    qInfo("worker ended %lld ms after Exit", static_cast<long long>(clock.elapsed()));
+    m_server->resume();
 }
 
 void TestE2eMainWindow::serverThatStopsGivesNotConnectedMessages() {

@@ -8,6 +8,7 @@
 #include "worker/TDnsThread.h"
 
 #include <QAction>
+#include <QDialog>
 #include <QFrame>
 #include <QHeaderView>
 #include <QLabel>
@@ -18,6 +19,7 @@
 #include <QStyle>
 #include <QStyleOptionFrame>
 #include <QTest>
+#include <QTimer>
 
 #include <memory>
 
@@ -65,6 +67,7 @@ private slots:
     void digitsOnlyBoxes();
     void largeRecordListKeepsColumns();
     void statusLinkOpensItsCaption();
+    void aboutOpensModally();
     void exitClosesAndStopsWorker();
     void closeBoxStopsWorker();
 
@@ -556,6 +559,21 @@ void TestFrmMain::statusLinkOpensItsCaption() {
     QTest::mouseClick(frm().lblStatus, Qt::LeftButton);
     QVERIFY(!launched.isEmpty());
     QCOMPARE(launched.last(), frm().lblStatus->text().trimmed());
+    QVERIFY(driver().logMessages().isEmpty());
+}
+
+void TestFrmMain::aboutOpensModally() {
+    bool wasModal = false;
+    QTimer::singleShot(0, this, [&wasModal] {
+        QWidget* modal = QApplication::activeModalWidget();
+        wasModal = modal != nullptr && modal->objectName() == u"FrmAbout"_s;
+        if (auto* dialog = qobject_cast<QDialog*>(modal)) {
+            dialog->reject();
+        }
+    });
+    frm().mnuHelpAbout->trigger();
+    QVERIFY(wasModal);
+    QVERIFY(frm().isVisible());
     QVERIFY(driver().logMessages().isEmpty());
 }
 
