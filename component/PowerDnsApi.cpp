@@ -47,15 +47,10 @@ QJsonArray PowerDnsApi::listZones() {
     return document.array();
 }
 
-QJsonObject PowerDnsApi::getZone(const QString& zoneName) {
-    const HttpResponse response = send("GET", zonePath(zoneName));
+QByteArray PowerDnsApi::getZone(const QString& zoneName) {
+    HttpResponse response = send("GET", zonePath(zoneName));
     check(response, Subject::Zone, zoneName);
-    const QJsonDocument document = parse(response);
-    if (!document.isObject() || !document.object().value(u"rrsets"_s).isArray()) {
-        throw api::ApiError(u"The server's answer for the zone %1 could not be read: it is not the expected JSON "
-                            "zone."_s.arg(zoneName));
-    }
-    return document.object();
+    return std::move(response.body);
 }
 
 QJsonArray PowerDnsApi::getMetadata(const QString& zoneName) {

@@ -17,7 +17,8 @@ public:
     PowerDnsApi(ServerAddress address, QString apiKey);
 
     QJsonArray listZones();
-    QJsonObject getZone(const QString& zoneName);
+    // The zone's JSON text as the server sent it (read by ZoneLoader).
+    QByteArray getZone(const QString& zoneName);
     QJsonArray getMetadata(const QString& zoneName);
     void patchZone(const QString& zoneName, const QByteArray& body);
     void createZone(const QString& zoneName, const QByteArray& body);

@@ -47,9 +47,9 @@ std::shared_ptr<api::_Zone> PowerDnsConnection::GetZone(const QString& name) {
     std::shared_ptr<api::_Zone> zone;
     guarded([&] {
         const QString wanted = zoneName(name);
-        const QJsonObject json = api().getZone(wanted);
-        const QJsonArray metadata = api().getMetadata(wanted);
-        zone = std::make_shared<PowerDnsZone>(ZoneLoader::load(json, metadata));
+        auto snapshot = ZoneLoader::load(api().getZone(wanted));
+        ZoneLoader::applyMetadata(*snapshot, api().getMetadata(wanted));
+        zone = std::make_shared<PowerDnsZone>(std::move(snapshot));
     });
     return zone;
 }

@@ -1,8 +1,14 @@
 #include "ZoneLoader.h"
 
+#include "JsonReader.h"
 #include "RecordDataCodec.h"
+#include "api/ApiError.h"
+
+#include <QJsonObject>
 
 #include <algorithm>
+#include <cstring>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -10,30 +16,99 @@ namespace component {
 
 namespace {
 
-QString withoutTrailingDot(const QString& name) { return name.endsWith(u'.') ? name.chopped(1) : name; }
-
-// Labels from the top down, lower case, so that a plain text sort puts a name right after its parent.
-QString canonicalKey(const QString& name) {
-    QStringList labels = name.toLower().split(u'.');
-    std::reverse(labels.begin(), labels.end());
-    return labels.join(QChar(1));
+QString withoutTrailingDot(QString name) {
+    if (name.endsWith(u'.') && name.size() > 1) {
+        name.chop(1);
+    }
+    return name;
 }
 
-QString joinedComments(const QJsonArray& comments) {
-    QStringList texts;
-    for (const QJsonValue& comment : comments) {
-        texts << comment.toObject().value(u"content"_s).toString();
+// How an RRset sorts: the apex SOA first, then by name in DNS order, by type, and by the name's spelling.
+struct SortEntry {
+    quint64 prefix = 0;  // the key's first eight bytes, big-endian, for a quick first comparison
+    qint32 keyOffset = 0;
+    qint32 keyLength = 0;
+    qint32 rrset = 0;
+    bool apexSoa = false;
+};
+
+char asciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// Appends the name's labels from the top down, in lower case, each ended by \1 (below any printable
+// character), so that a byte-wise sort puts a name right after its parent. The apex's own labels are left out.
+void appendKey(QByteArray& keys, QByteArrayView name, qsizetype apexLength) {
+    qsizetype end = name.size();
+    if (apexLength > 0 && end >= apexLength) {
+        end -= apexLength;
+        if (end > 0) {
+            --end;  // the dot before the apex
+        }
     }
-    return texts.join(u'\n');
+    for (qsizetype i = end - 1; i >= -1; --i) {
+        if (i >= 0 && name[i] != '.') {
+            continue;
+        }
+        for (qsizetype k = i + 1; k < end; ++k) {
+            keys += asciiLower(name[k]);
+        }
+        keys += '\1';
+        end = i;
+    }
+}
+
+quint64 keyPrefix(const char* key, qsizetype length) {
+    quint64 prefix = 0;
+    for (qsizetype i = 0; i < 8; ++i) {
+        prefix = (prefix << 8) | (i < length ? static_cast<unsigned char>(key[i]) : 0u);
+    }
+    return prefix;
+}
+
+bool endsWithApex(QByteArrayView name, QByteArrayView apex) {
+    if (apex.isEmpty() || name.size() < apex.size()) {
+        return false;
+    }
+    const qsizetype start = name.size() - apex.size();
+    return (start == 0 || name[start - 1] == '.') && name.sliced(start).compare(apex, Qt::CaseInsensitive) == 0;
 }
 
 }  // namespace
 
-struct ZoneLoader::PendingRRset {
-    QString key;
-    QString type;
-    bool apexSoa = false;
-    QJsonObject json;
+struct ZoneLoader::ParsedRecord {
+    LazyText content;
+    bool disabled = false;
+};
+
+struct ZoneLoader::ParsedRRset {
+    LazyText name;
+    qint32 type = 0;  // index into Parsed::types
+    qint32 ttl = 0;
+    QString comment;
+    qsizetype firstRecord = 0;
+    qsizetype recordCount = 0;
+};
+
+struct ZoneLoader::Parsed {
+    QByteArray source;
+    std::vector<ParsedRRset> rrsets;
+    std::vector<ParsedRecord> records;
+    // The few distinct types of a zone, each read once: raw spelling, server type, mnemonic.
+    std::vector<QByteArray> typeSpellings;
+    std::vector<ZoneSnapshot::TypeNames> types;
+    // Sort keys of all RRsets in one buffer: labels from the top down, lower case, relative to the apex.
+    QByteArray keys;
+
+    qint32 typeIndex(QByteArrayView spelling) {
+        for (size_t i = 0; i < typeSpellings.size(); ++i) {
+            if (typeSpellings[i] == spelling) {
+                return static_cast<qint32>(i);
+            }
+        }
+        const QString decoded = QString::fromUtf8(spelling);
+        typeSpellings.emplace_back(spelling.toByteArray());
+        types.push_back({decoded, RecordDataCodec::mnemonicFromServerType(decoded)});
+        return static_cast<qint32>(types.size() - 1);
+    }
 };
 
 QString ZoneLoader::commentKind() { return u"X-VARNEL-COMMENT"_s; }
@@ -54,80 +129,221 @@ bool ZoneLoader::isSecondaryKind(const QString& kind) {
     return kind.compare(u"Slave"_s, Qt::CaseInsensitive) == 0 || kind.compare(u"Secondary"_s, Qt::CaseInsensitive) == 0;
 }
 
-std::shared_ptr<ZoneSnapshot> ZoneLoader::load(const QJsonObject& zone, const QJsonArray& metadata) {
-    auto snapshot = std::make_shared<ZoneSnapshot>();
-    readSettings(*snapshot, zone);
-    readRecords(*snapshot, zone.value(u"rrsets"_s).toArray());
-    readMetadata(*snapshot, metadata);
-    return snapshot;
+std::shared_ptr<ZoneSnapshot> ZoneLoader::load(QByteArray zoneJson) {
+    auto zone = std::make_shared<ZoneSnapshot>();
+    Parsed parsed;
+    parsed.source = std::move(zoneJson);
+    try {
+        JsonReader reader(parsed.source);
+        readZone(reader, *zone, parsed);
+        reader.finish();
+    } catch (const JsonReader::SyntaxError& error) {
+        throw api::ApiError(u"The server's answer for the zone could not be read: it is not the expected JSON zone "
+                            "(%1 at byte %2)."_s.arg(QString::fromLatin1(error.what()), QString::number(error.offset())));
+    }
+    arrange(*zone, parsed);
+    zone->m_source = std::move(parsed.source);
+    applyMetadata(*zone, {});
+    return zone;
 }
 
-void ZoneLoader::readSettings(ZoneSnapshot& zone, const QJsonObject& json) {
-    zone.m_name = withoutTrailingDot(json.value(u"name"_s).toString());
-    zone.m_secondary = isSecondaryKind(json.value(u"kind"_s).toString());
-    const QJsonArray masters = json.value(u"masters"_s).toArray();
-    if (zone.m_secondary && !masters.isEmpty()) {
-        zone.m_primaryIp = addressWithoutPort(masters.first().toString());
+void ZoneLoader::readZone(JsonReader& reader, ZoneSnapshot& zone, Parsed& parsed) {
+    if (!reader.peekObject()) {
+        throw JsonReader::SyntaxError("object expected", 0);
+    }
+    bool sawRRsets = false;
+    reader.enterObject();
+    QByteArrayView key;
+    while (reader.nextKey(&key)) {
+        if (key == "name") {
+            zone.m_name = withoutTrailingDot(reader.readString());
+        } else if (key == "kind") {
+            zone.m_secondary = isSecondaryKind(reader.readString());
+        } else if (key == "masters" && reader.peekArray()) {
+            reader.enterArray();
+            while (reader.nextElement()) {
+                const QString primary = reader.readString();
+                if (zone.m_primaryIp.isEmpty()) {
+                    zone.m_primaryIp = addressWithoutPort(primary);
+                }
+            }
+        } else if (key == "rrsets" && reader.peekArray()) {
+            sawRRsets = true;
+            reader.enterArray();
+            while (reader.nextElement()) {
+                readRRset(reader, parsed);
+            }
+        } else {
+            reader.skipValue();
+        }
+    }
+    if (!sawRRsets) {
+        throw JsonReader::SyntaxError("no records", 0);
+    }
+    if (!zone.m_secondary) {
+        zone.m_primaryIp.clear();
     }
 }
 
-void ZoneLoader::readRecords(ZoneSnapshot& zone, const QJsonArray& rrsets) {
-    const QString apex = zone.m_name.toLower();
-    std::vector<PendingRRset> pending;
-    pending.reserve(static_cast<size_t>(rrsets.size()));
-    for (const QJsonValue& value : rrsets) {
-        PendingRRset entry;
-        entry.json = value.toObject();
-        const QString name = withoutTrailingDot(entry.json.value(u"name"_s).toString());
-        entry.type = entry.json.value(u"type"_s).toString();
-        entry.key = canonicalKey(name);
-        entry.apexSoa = entry.type == u"SOA"_s && name.toLower() == apex;
-        pending.push_back(std::move(entry));
+void ZoneLoader::readRRset(JsonReader& reader, Parsed& parsed) {
+    ParsedRRset rrset;
+    rrset.firstRecord = static_cast<qsizetype>(parsed.records.size());
+    reader.enterObject();
+    QByteArrayView key;
+    while (reader.nextKey(&key)) {
+        if (key == "name") {
+            rrset.name = readLazyString(reader, parsed.source, true);
+        } else if (key == "type") {
+            bool escaped = false;
+            const QByteArrayView spelling = reader.readRawString(&escaped);
+            if (escaped) {
+                throw JsonReader::SyntaxError("escape in a record type", 0);
+            }
+            rrset.type = parsed.typeIndex(spelling);
+        } else if (key == "ttl") {
+            rrset.ttl = static_cast<qint32>(reader.readInteger());
+        } else if (key == "records" && reader.peekArray()) {
+            readRecords(reader, parsed);
+        } else if (key == "comments" && reader.peekArray()) {
+            rrset.comment = readComments(reader);
+        } else {
+            reader.skipValue();
+        }
     }
-    std::sort(pending.begin(), pending.end(), [](const PendingRRset& a, const PendingRRset& b) {
+    rrset.recordCount = static_cast<qsizetype>(parsed.records.size()) - rrset.firstRecord;
+    if (rrset.recordCount > 0) {  // an RRset with comments only holds nothing to show
+        parsed.rrsets.push_back(std::move(rrset));
+    }
+}
+
+void ZoneLoader::readRecords(JsonReader& reader, Parsed& parsed) {
+    reader.enterArray();
+    while (reader.nextElement()) {
+        ParsedRecord record;
+        reader.enterObject();
+        QByteArrayView key;
+        while (reader.nextKey(&key)) {
+            if (key == "content") {
+                record.content = readLazyString(reader, parsed.source, false);
+            } else if (key == "disabled") {
+                record.disabled = reader.readBool();
+            } else {
+                reader.skipValue();
+            }
+        }
+        parsed.records.push_back(std::move(record));
+    }
+}
+
+LazyText ZoneLoader::readLazyString(JsonReader& reader, const QByteArray& source, bool dropTrailingDot) {
+    bool escaped = false;
+    QByteArrayView raw = reader.readRawString(&escaped);
+    if (escaped) {
+        const QString text = reader.unescape(raw);
+        return LazyText(dropTrailingDot ? withoutTrailingDot(text) : text);
+    }
+    if (dropTrailingDot && raw.size() > 1 && raw.endsWith('.')) {
+        raw.chop(1);
+    }
+    return LazyText::inSource(raw.data() - source.constData(), raw.size());
+}
+
+QString ZoneLoader::readComments(JsonReader& reader) {
+    QStringList texts;
+    reader.enterArray();
+    while (reader.nextElement()) {
+        reader.enterObject();
+        QByteArrayView key;
+        while (reader.nextKey(&key)) {
+            if (key == "content") {
+                texts << reader.readString();
+            } else {
+                reader.skipValue();
+            }
+        }
+    }
+    return texts.join(u'\n');
+}
+
+void ZoneLoader::arrange(ZoneSnapshot& zone, Parsed& parsed) {
+    zone.m_types = parsed.types;
+    const QByteArray apex = zone.m_name.toUtf8();
+    parsed.keys.reserve(static_cast<qsizetype>(parsed.rrsets.size()) * 16);
+    QByteArray buffer;
+    std::vector<SortEntry> order(parsed.rrsets.size());
+    for (size_t i = 0; i < parsed.rrsets.size(); ++i) {
+        const ParsedRRset& rrset = parsed.rrsets[i];
+        const QByteArrayView name = rrset.name.utf8(parsed.source, &buffer);
+        const bool inZone = endsWithApex(name, apex);
+        SortEntry& entry = order[i];
+        entry.rrset = static_cast<qint32>(i);
+        entry.keyOffset = static_cast<qint32>(parsed.keys.size());
+        appendKey(parsed.keys, name, inZone ? apex.size() : 0);
+        entry.keyLength = static_cast<qint32>(parsed.keys.size()) - entry.keyOffset;
+        entry.prefix = keyPrefix(parsed.keys.constData() + entry.keyOffset, entry.keyLength);
+        entry.apexSoa = inZone && name.size() == apex.size() &&
+                        parsed.types[static_cast<size_t>(rrset.type)].serverType == u"SOA"_s;
+    }
+    const char* keys = parsed.keys.constData();
+    std::sort(order.begin(), order.end(), [&parsed, keys](const SortEntry& a, const SortEntry& b) {
         if (a.apexSoa != b.apexSoa) {
             return a.apexSoa;
         }
-        return a.key != b.key ? a.key < b.key : a.type < b.type;
+        if (a.prefix != b.prefix) {
+            return a.prefix < b.prefix;
+        }
+        const int byKey = std::memcmp(keys + a.keyOffset, keys + b.keyOffset,
+                                      static_cast<size_t>(std::min(a.keyLength, b.keyLength)));
+        if (byKey != 0 || a.keyLength != b.keyLength) {
+            return byKey != 0 ? byKey < 0 : a.keyLength < b.keyLength;
+        }
+        const ParsedRRset& left = parsed.rrsets[static_cast<size_t>(a.rrset)];
+        const ParsedRRset& right = parsed.rrsets[static_cast<size_t>(b.rrset)];
+        if (left.type != right.type) {
+            return parsed.types[static_cast<size_t>(left.type)].serverType <
+                   parsed.types[static_cast<size_t>(right.type)].serverType;
+        }
+        return left.name.get(parsed.source) < right.name.get(parsed.source);
     });
 
-    zone.m_rrsets.reserve(pending.size());
-    zone.m_records.reserve(pending.size());
-    for (const PendingRRset& entry : pending) {
-        const QJsonArray records = entry.json.value(u"records"_s).toArray();
-        if (records.isEmpty()) {
-            continue;  // comments without records
-        }
+    zone.m_rrsets.reserve(order.size());
+    zone.m_records.reserve(parsed.records.size());
+    for (const SortEntry& entry : order) {
+        ParsedRRset& parsedRRset = parsed.rrsets[static_cast<size_t>(entry.rrset)];
         ZoneSnapshot::RRset rrset;
-        rrset.name = withoutTrailingDot(entry.json.value(u"name"_s).toString());
-        rrset.serverType = entry.type;
-        rrset.mnemonic = RecordDataCodec::mnemonicFromServerType(entry.type);
-        rrset.ttl = rrset.savedTtl = entry.json.value(u"ttl"_s).toInt();
-        rrset.comment = rrset.savedComment = joinedComments(entry.json.value(u"comments"_s).toArray());
+        rrset.name = std::move(parsedRRset.name);
+        rrset.type = parsedRRset.type;
+        rrset.ttl = rrset.savedTtl = parsedRRset.ttl;
+        rrset.comment = std::move(parsedRRset.comment);
+        rrset.savedComment = rrset.comment;
         zone.m_rrsets.push_back(std::move(rrset));
         const auto rrsetIndex = static_cast<qint32>(zone.m_rrsets.size() - 1);
 
-        const size_t first = zone.m_records.size();
-        for (const QJsonValue& value : records) {
-            const QJsonObject object = value.toObject();
+        const auto first = parsed.records.begin() + parsedRRset.firstRecord;
+        const auto last = first + parsedRRset.recordCount;
+        if (parsedRRset.recordCount > 1) {
+            const QByteArray& source = parsed.source;
+            std::sort(first, last, [&source](const ParsedRecord& a, const ParsedRecord& b) {
+                return a.content.get(source) < b.content.get(source);
+            });
+        }
+        if (entry.apexSoa && zone.m_soaIndex < 0) {
+            zone.m_soaIndex = zone.recordCount();
+        }
+        for (auto it = first; it != last; ++it) {
             ZoneSnapshot::Record record;
             record.rrset = rrsetIndex;
-            record.content = object.value(u"content"_s).toString();
-            record.savedContent = record.content;
-            record.disabled = object.value(u"disabled"_s).toBool();
+            record.content = std::move(it->content);
+            record.disabled = it->disabled;
             zone.m_records.push_back(std::move(record));
-        }
-        std::sort(zone.m_records.begin() + static_cast<std::ptrdiff_t>(first), zone.m_records.end(),
-                  [](const ZoneSnapshot::Record& a, const ZoneSnapshot::Record& b) { return a.content < b.content; });
-        if (entry.apexSoa && zone.m_soaIndex < 0) {
-            zone.m_soaIndex = static_cast<qint32>(first);
         }
     }
 }
 
-void ZoneLoader::readMetadata(ZoneSnapshot& zone, const QJsonArray& metadata) {
+void ZoneLoader::applyMetadata(ZoneSnapshot& zone, const QJsonArray& metadata) {
     // Without our own setting, the default TTL is the SOA's TTL, a zone file's usual $TTL.
     qint32 defaultTtl = zone.m_soaIndex >= 0 ? zone.recordTtl(zone.m_soaIndex) : 3600;
+    zone.m_comment.clear();
     for (const QJsonValue& value : metadata) {
         const QJsonObject item = value.toObject();
         const QString kind = item.value(u"kind"_s).toString();

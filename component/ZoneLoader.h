@@ -2,19 +2,26 @@
 
 #include "ZoneSnapshot.h"
 
+#include <QByteArrayView>
 #include <QJsonArray>
-#include <QJsonObject>
 
 #include <memory>
 
 namespace component {
 
-// Builds a zone snapshot from the server's zone object and its metadata. Records come in a fixed order:
-// the apex SOA first, then RRsets in DNS name order (parents before children), by type, and records by content,
-// so that an unchanged zone always reads the same.
+class JsonReader;
+
+// Builds a zone snapshot from the server's zone answer (JSON text) and the zone's metadata. The zone answer is
+// read in one pass straight into the snapshot's storage, since it can hold a hundred thousand records.
+// Records come in a fixed order: the apex SOA first, then RRsets in DNS name order (parents before children,
+// labels compared without letter case), by type, and records by content, so that an unchanged zone always
+// reads the same. Throws api::ApiError when the answer is not the expected JSON zone.
 class ZoneLoader {
 public:
-    static std::shared_ptr<ZoneSnapshot> load(const QJsonObject& zone, const QJsonArray& metadata);
+    // Keeps zoneJson: texts are read from it when first asked for.
+    static std::shared_ptr<ZoneSnapshot> load(QByteArray zoneJson);
+    // The zone's comment and default TTL from its metadata (the default TTL is the SOA's TTL without it).
+    static void applyMetadata(ZoneSnapshot& zone, const QJsonArray& metadata);
 
     static QString commentKind();
     static QString defaultTtlKind();
@@ -24,10 +31,16 @@ public:
     static bool isSecondaryKind(const QString& kind);
 
 private:
-    struct PendingRRset;
-    static void readSettings(ZoneSnapshot& zone, const QJsonObject& json);
-    static void readRecords(ZoneSnapshot& zone, const QJsonArray& rrsets);
-    static void readMetadata(ZoneSnapshot& zone, const QJsonArray& metadata);
+    struct ParsedRRset;
+    struct ParsedRecord;
+    struct Parsed;
+
+    static void readZone(JsonReader& reader, ZoneSnapshot& zone, Parsed& parsed);
+    static void readRRset(JsonReader& reader, Parsed& parsed);
+    static void readRecords(JsonReader& reader, Parsed& parsed);
+    static LazyText readLazyString(JsonReader& reader, const QByteArray& source, bool dropTrailingDot);
+    static QString readComments(JsonReader& reader);
+    static void arrange(ZoneSnapshot& zone, Parsed& parsed);
 };
 
 }  // namespace component

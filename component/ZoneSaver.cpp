@@ -58,10 +58,10 @@ std::vector<ZoneSaver::RRsetState> ZoneSaver::touchedRRsets() const {
         }
         RRsetState& state = states[rrset];
         if (!record.added) {
-            state.saved << record.savedContent;
+            state.saved << m_zone.savedContentOf(record);
         }
         if (!record.removed) {
-            state.live << record.content;
+            state.live << m_zone.contentOf(record);
             state.liveRecords.push_back(i);
         }
     }
@@ -85,7 +85,7 @@ bool ZoneSaver::rrsetChanged(size_t rrsetIndex, const RRsetState& state) const {
 
 QJsonObject ZoneSaver::rrsetChange(size_t rrsetIndex, const RRsetState& state, const QString& soaContent) const {
     const ZoneSnapshot::RRset& rrset = m_zone.m_rrsets[rrsetIndex];
-    QJsonObject change{{u"name"_s, absolute(rrset.name)}, {u"type"_s, rrset.serverType}};
+    QJsonObject change{{u"name"_s, absolute(m_zone.nameOf(rrset))}, {u"type"_s, m_zone.serverTypeOf(rrset)}};
     if (state.liveRecords.empty()) {
         change.insert(u"changetype"_s, u"DELETE"_s);
         return change;
@@ -94,7 +94,7 @@ QJsonObject ZoneSaver::rrsetChange(size_t rrsetIndex, const RRsetState& state, c
     for (const size_t index : state.liveRecords) {
         const ZoneSnapshot::Record& record = m_zone.m_records[index];
         const bool isSoa = static_cast<qint32>(index) == m_zone.m_soaIndex;
-        records.append(QJsonObject{{u"content"_s, isSoa ? soaContent : record.content},
+        records.append(QJsonObject{{u"content"_s, isSoa ? soaContent : m_zone.contentOf(record)},
                                    {u"disabled"_s, record.disabled}});
     }
     change.insert(u"changetype"_s, u"REPLACE"_s);
@@ -111,7 +111,7 @@ QString ZoneSaver::soaContentWithRaisedSerial() const {
     const qint32 soa = m_zone.m_soaIndex;
     QStringList fields = m_zone.recordFields(soa);
     const QStringList savedFields =
-        RecordDataCodec::decode(u"SOA"_s, m_zone.m_records[static_cast<size_t>(soa)].savedContent);
+        RecordDataCodec::decode(u"SOA"_s, m_zone.savedContentOf(m_zone.m_records[static_cast<size_t>(soa)]));
     if (fields.size() <= SerialField || savedFields.size() <= SerialField) {
         throw api::ApiError(u"The SOA record of the zone %1 cannot be read."_s.arg(m_zone.name()));
     }
@@ -170,7 +170,7 @@ void ZoneSaver::create(const QString& account) {
         }
         return all;
     }();
-    const QString soaContent = m_zone.m_records[static_cast<size_t>(m_zone.m_soaIndex)].content;
+    const QString soaContent = m_zone.contentOf(m_zone.m_records[static_cast<size_t>(m_zone.m_soaIndex)]);
     QJsonArray rrsets;
     for (size_t i = 0; i < states.size(); ++i) {
         if (!states[i].liveRecords.empty()) {
@@ -209,7 +209,7 @@ void ZoneSaver::saveMetadata() {
 void ZoneSaver::markSaved(const QString& soaContent) {
     if (m_zone.m_soaIndex >= 0 && !soaContent.isEmpty()) {
         ZoneSnapshot::Record& soa = m_zone.m_records[static_cast<size_t>(m_zone.m_soaIndex)];
-        soa.content = soaContent;
+        soa.content.set(soaContent);
         soa.decoded = false;
     }
     // Removed records leave; positions close up, as a fresh read would show them.
@@ -225,7 +225,8 @@ void ZoneSaver::markSaved(const QString& soaContent) {
             soaIndex = static_cast<qint32>(kept.size());
         }
         record.added = false;
-        record.savedContent = record.content;
+        record.contentChanged = false;
+        record.previousContent.clear();
         kept.push_back(std::move(record));
     }
     m_zone.m_records = std::move(kept);

@@ -58,7 +58,7 @@ qint32 ZoneSnapshot::minimumTtl() const {
 const QStringList& ZoneSnapshot::recordFields(qint32 index) const {
     const Record& record = m_records[static_cast<size_t>(index)];
     if (!record.decoded) {
-        record.fields = RecordDataCodec::decode(recordType(index), record.content);
+        record.fields = RecordDataCodec::decode(recordType(index), contentOf(record));
         record.decoded = true;
     }
     return record.fields;
@@ -85,10 +85,14 @@ void ZoneSnapshot::setRecordFields(qint32 index, const QStringList& fields) {
     }
     const QString content = RecordDataCodec::encode(recordType(index), wanted);
     Record& record = m_records[static_cast<size_t>(index)];
-    if (content == record.content) {
+    if (content == contentOf(record)) {
         return;
     }
-    record.content = content;
+    if (!record.contentChanged && !record.added) {
+        record.previousContent = contentOf(record);
+        record.contentChanged = true;
+    }
+    record.content.set(content);
     record.decoded = false;
     rrsetOf(index).touched = true;
 }
@@ -118,10 +122,20 @@ void ZoneSnapshot::setSoaField(int field, const QString& value) {
     setRecordFields(m_soaIndex, fields);
 }
 
+qint32 ZoneSnapshot::typeIndex(const QString& serverType, const QString& mnemonic) {
+    for (size_t i = 0; i < m_types.size(); ++i) {
+        if (m_types[i].serverType == serverType) {
+            return static_cast<qint32>(i);
+        }
+    }
+    m_types.push_back({serverType, mnemonic});
+    return static_cast<qint32>(m_types.size() - 1);
+}
+
 qint32 ZoneSnapshot::findRRset(const QString& name, const QString& serverType) const {
     for (size_t i = 0; i < m_rrsets.size(); ++i) {
         const RRset& rrset = m_rrsets[i];
-        if (rrset.serverType == serverType && rrset.name.compare(name, Qt::CaseInsensitive) == 0) {
+        if (serverTypeOf(rrset) == serverType && nameOf(rrset).compare(name, Qt::CaseInsensitive) == 0) {
             return static_cast<qint32>(i);
         }
     }
@@ -139,9 +153,8 @@ qint32 ZoneSnapshot::addRecord(const QString& name, const QString& type, const Q
     qint32 rrsetIndex = findRRset(recordName, serverType);
     if (rrsetIndex < 0) {
         RRset rrset;
-        rrset.name = recordName;
-        rrset.serverType = serverType;
-        rrset.mnemonic = mnemonic;
+        rrset.name.set(recordName);
+        rrset.type = typeIndex(serverType, mnemonic);
         rrset.ttl = rrset.savedTtl = m_defaultTtl;
         m_rrsets.push_back(std::move(rrset));
         rrsetIndex = static_cast<qint32>(m_rrsets.size() - 1);
@@ -149,7 +162,7 @@ qint32 ZoneSnapshot::addRecord(const QString& name, const QString& type, const Q
     m_rrsets[static_cast<size_t>(rrsetIndex)].touched = true;
     Record record;
     record.rrset = rrsetIndex;
-    record.content = content;
+    record.content.set(content);
     record.added = true;
     m_records.push_back(std::move(record));
     return recordCount() - 1;
@@ -182,14 +195,14 @@ qint32 ZoneSnapshot::findRecordToRemove(const QString& name, const QString& mnem
     for (qint32 i = 0; i < recordCount(); ++i) {
         const Record& record = m_records[static_cast<size_t>(i)];
         const RRset& rrset = m_rrsets[static_cast<size_t>(record.rrset)];
-        if (record.removed || rrset.mnemonic.compare(mnemonic, Qt::CaseInsensitive) != 0 ||
-            rrset.name.compare(name, Qt::CaseInsensitive) != 0) {
+        if (record.removed || mnemonicOf(rrset).compare(mnemonic, Qt::CaseInsensitive) != 0 ||
+            nameOf(rrset).compare(name, Qt::CaseInsensitive) != 0) {
             continue;
         }
-        if (matchesFields(record, rrset.mnemonic, fields)) {
+        if (matchesFields(record, mnemonicOf(rrset), fields)) {
             return i;
         }
-        if (byContent < 0 && !encoded.isEmpty() && record.content == encoded) {
+        if (byContent < 0 && !encoded.isEmpty() && contentOf(record) == encoded) {
             byContent = i;
         }
     }
@@ -198,7 +211,7 @@ qint32 ZoneSnapshot::findRecordToRemove(const QString& name, const QString& mnem
 
 bool ZoneSnapshot::matchesFields(const Record& record, const QString& mnemonic, const QStringList& fields) const {
     if (!record.decoded) {
-        record.fields = RecordDataCodec::decode(mnemonic, record.content);
+        record.fields = RecordDataCodec::decode(mnemonic, contentOf(record));
         record.decoded = true;
     }
     for (qsizetype i = 0; i < fields.size(); ++i) {

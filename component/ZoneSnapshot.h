@@ -1,6 +1,9 @@
 #pragma once
 
+#include "LazyText.h"
 #include "api/ApiTypes.h"
+
+#include <QByteArray>
 
 #include <QString>
 #include <QStringList>
@@ -15,10 +18,14 @@ namespace component {
 // Record positions stay fixed until a save: a removed record keeps its place (marked removed) until then.
 class ZoneSnapshot {
 public:
-    struct RRset {
-        QString name;        // without the trailing dot, spelled as the server spells it
+    struct TypeNames {
         QString serverType;  // the type as the API names it
         QString mnemonic;    // the type as the client names it
+    };
+
+    struct RRset {
+        LazyText name;  // without the trailing dot, spelled as the server spells it
+        qint32 type = 0;  // index into the zone's type table
         qint32 ttl = 0;
         qint32 savedTtl = 0;
         QString comment;     // the RRset's comments, one per line
@@ -28,8 +35,9 @@ public:
 
     struct Record {
         qint32 rrset = 0;
-        QString content;       // PowerDNS text form
-        QString savedContent;  // empty for an added record
+        LazyText content;         // PowerDNS text form
+        QString previousContent;  // the content on the server, kept only once content changed
+        bool contentChanged = false;
         bool disabled = false;
         bool added = false;
         bool removed = false;
@@ -63,8 +71,8 @@ public:
 
     qint32 recordCount() const { return static_cast<qint32>(m_records.size()); }
     void checkIndex(qint32 index) const;  // throws api::ApiError outside 0 to count - 1
-    const QString& recordName(qint32 index) const { return rrsetOf(index).name; }
-    const QString& recordType(qint32 index) const { return rrsetOf(index).mnemonic; }
+    const QString& recordName(qint32 index) const { return nameOf(rrsetOf(index)); }
+    const QString& recordType(qint32 index) const { return mnemonicOf(rrsetOf(index)); }
     qint32 recordTtl(qint32 index) const { return rrsetOf(index).ttl; }
     const QString& recordComment(qint32 index) const { return rrsetOf(index).comment; }
     const QStringList& recordFields(qint32 index) const;
@@ -84,6 +92,16 @@ private:
 
     const RRset& rrsetOf(qint32 index) const;
     RRset& rrsetOf(qint32 index);
+    const QString& nameOf(const RRset& rrset) const { return rrset.name.get(m_source); }
+    const QString& contentOf(const Record& record) const { return record.content.get(m_source); }
+    const QString& savedContentOf(const Record& record) const {
+        return record.contentChanged ? record.previousContent : contentOf(record);
+    }
+    const QString& mnemonicOf(const RRset& rrset) const { return m_types[static_cast<size_t>(rrset.type)].mnemonic; }
+    const QString& serverTypeOf(const RRset& rrset) const {
+        return m_types[static_cast<size_t>(rrset.type)].serverType;
+    }
+    qint32 typeIndex(const QString& serverType, const QString& mnemonic);
     QString soaField(int field) const;
     void setSoaField(int field, const QString& value);
     qint32 findRRset(const QString& name, const QString& serverType) const;
@@ -101,6 +119,8 @@ private:
     qint32 m_defaultTtl = 3600;
     qint32 m_savedDefaultTtl = 3600;
 
+    QByteArray m_source;  // the server's answer, holding the texts not yet read
+    std::vector<TypeNames> m_types;  // the few distinct types, shared by the RRsets
     std::vector<RRset> m_rrsets;
     std::vector<Record> m_records;
 };

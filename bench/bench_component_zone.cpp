@@ -1,0 +1,168 @@
+// Reading a zone of 100,000 records through the component against a plain download of the same zone, and the
+// size of the request that saves one changed record, for a large and a small zone.
+//
+//   bench_component_zone [records=100000] [rounds=5]
+//
+// Each round runs both sides back to back, in alternating order, and the medians are compared, so that a busy
+// machine slows both alike.
+
+#include "component/HttpClient.h"
+#include "component/PowerDnsConnection.h"
+#include "fixtures/PdnsServer.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QString zoneText(const QString& zone, int records) {
+    QString text = u"$TTL 3600\n@ IN SOA ns1.%1. hostmaster.%1. 2024010101 10800 3600 604800 300\n"
+                   "@ IN NS ns1.%1.\nns1 IN A 192.0.2.1\n"_s.arg(zone);
+    text.reserve(records * 48);
+    for (int i = 3; i < records; ++i) {
+        const QString host = u"h"_s + QString::number(i);
+        switch (i % 5) {
+        case 0: text += host + u" IN A 10."_s + QString::number((i >> 16) & 255) + u'.' +
+                        QString::number((i >> 8) & 255) + u'.' + QString::number(i & 255) + u'\n'; break;
+        case 1: text += host + u" IN AAAA 2001:db8::"_s + QString::number(i >> 16, 16) + u':' + QString::number(i & 0xffff, 16) + u'\n'; break;
+        case 2: text += host + u" IN TXT \"text of record "_s + QString::number(i) + u"\"\n"; break;
+        case 3: text += host + u" IN MX 10 mail"_s + QString::number(i) + u'.' + zone + u".\n"; break;
+        default: text += host + u" 300 IN CNAME target"_s + QString::number(i) + u'.' + zone + u".\n"; break;
+        }
+    }
+    return text;
+}
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// A plain download of the zone by the curl tool: same server, same headers.
+double curlDownloadMs(const PdnsServer& server, const QString& zone, const QString& target) {
+    QElapsedTimer timer;
+    timer.start();
+    QProcess curl;
+    curl.start(u"curl"_s, {u"-s"_s, u"-f"_s, u"-o"_s, target, u"-H"_s, u"X-API-Key: "_s + server.apiKey(), u"-H"_s,
+                          u"Accept: application/json"_s, server.apiBaseUrl() + u"/zones/"_s + zone + u'.'});
+    curl.waitForFinished(600000);
+    const double elapsed = static_cast<double>(timer.nsecsElapsed()) / 1e6;
+    if (curl.exitCode() != 0) {
+        std::fprintf(stderr, "curl failed with exit code %d\n", curl.exitCode());
+    }
+    return elapsed;
+}
+
+// GetZone and every field of every record, read through the interfaces as the client reads them.
+double componentReadMs(component::PowerDnsConnection& connection, const QString& zone, qint64* checksum) {
+    QElapsedTimer timer;
+    timer.start();
+    const auto snapshot = connection.GetZone(zone);
+    const auto records = snapshot->get_Records();
+    const qint32 count = records->get_Count();
+    qint64 sum = 0;
+    for (qint32 i = 0; i < count; ++i) {
+        const auto record = records->get_Item(i);
+        sum += record->get_Name().size() + record->get_Type().size() + record->get_Ttl() +
+               record->get_Comments().size();
+        const auto data = record->get_Data();
+        const qint32 fields = data->get_Count();
+        for (qint32 j = 0; j < fields; ++j) {
+            sum += data->get_Value(j).size();
+        }
+    }
+    *checksum = sum + count;
+    return static_cast<double>(timer.nsecsElapsed()) / 1e6;
+}
+
+// Saves one changed record and gives the size of the request body sent.
+qint64 oneRecordSaveBytes(component::PowerDnsConnection& connection, const QString& zone) {
+    const auto snapshot = connection.GetZone(zone);
+    const auto records = snapshot->get_Records();
+    for (qint32 i = 0; i < records->get_Count(); ++i) {
+        const auto record = records->get_Item(i);
+        if (record->get_Name() == u"ns1."_s + zone && record->get_Type() == u"A"_s) {
+            record->get_Data()->SetValues({u"192.0.2.2"_s});
+            connection.UpdateZone(snapshot, api::UpdateAllChanges);
+            return component::HttpClient::lastRequestBodySize();
+        }
+    }
+    return -1;
+}
+
+bool load(PdnsServer& server, const QString& zone, int records) {
+    QString error;
+    QElapsedTimer timer;
+    timer.start();
+    if (!server.loadZone(zone, zoneText(zone, records), u"0"_s, &error)) {
+        std::fprintf(stderr, "Loading %s failed: %s\n", qPrintable(zone), qPrintable(error));
+        return false;
+    }
+    std::printf("loaded %-14s %7d records in %.1f s\n", qPrintable(zone), records, timer.elapsed() / 1000.0);
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    const int records = args.size() > 1 ? args[1].toInt() : 100000;
+    const int rounds = args.size() > 2 ? std::max(1, args[2].toInt()) : 5;
+
+    PdnsServer server;
+    QString error;
+    if (!server.start(&error)) {
+        std::fprintf(stderr, "pdns_server did not start: %s\n", qPrintable(error));
+        return 1;
+    }
+    const QString bigZone = u"big.bench.test"_s;
+    const QString smallZone = u"small.bench.test"_s;
+    if (!load(server, bigZone, records) || !load(server, smallZone, 100)) {
+        return 1;
+    }
+    component::PowerDnsConnection connection;
+    connection.InitConnection(server.address(), server.apiPort(), server.apiKey());
+    QTemporaryDir scratch;
+    const QString download = scratch.path() + u"/zone.json"_s;
+
+    std::vector<double> curlTimes;
+    std::vector<double> componentTimes;
+    qint64 checksum = 0;
+    curlDownloadMs(server, bigZone, download);  // warm the server's caches for both sides
+    for (int round = 0; round < rounds; ++round) {
+        if (round % 2 == 0) {
+            curlTimes.push_back(curlDownloadMs(server, bigZone, download));
+            componentTimes.push_back(componentReadMs(connection, bigZone, &checksum));
+        } else {
+            componentTimes.push_back(componentReadMs(connection, bigZone, &checksum));
+            curlTimes.push_back(curlDownloadMs(server, bigZone, download));
+        }
+        std::printf("round %d: curl %.0f ms, component %.0f ms\n", round + 1, curlTimes.back(),
+                    componentTimes.back());
+    }
+    const double curlMs = median(curlTimes);
+    const double componentMs = median(componentTimes);
+    std::printf("zone download: %lld bytes of JSON, checksum %lld\n",
+                static_cast<long long>(QFile(download).size()), static_cast<long long>(checksum));
+    std::printf("read ratio (component GetZone + every field / curl download), median of %d: %.3f "
+                "(%.0f ms / %.0f ms; target <= 1.2)\n",
+                rounds, componentMs / curlMs, componentMs, curlMs);
+
+    const qint64 bigBody = oneRecordSaveBytes(connection, bigZone);
+    const qint64 smallBody = oneRecordSaveBytes(connection, smallZone);
+    std::printf("save of one changed record: %lld bytes for %d records, %lld bytes for 100 records; "
+                "body ratio %.3f (must not grow with the zone)\n",
+                static_cast<long long>(bigBody), records, static_cast<long long>(smallBody),
+                smallBody > 0 ? static_cast<double>(bigBody) / static_cast<double>(smallBody) : 0.0);
+    return bigBody > 0 && smallBody > 0 ? 0 : 1;
+}

@@ -1,0 +1,33 @@
+#include "LazyText.h"
+
+namespace component {
+
+LazyText LazyText::inSource(qsizetype offset, qsizetype length) {
+    LazyText text;
+    text.m_offset = static_cast<qint32>(offset);
+    text.m_length = static_cast<qint32>(length);
+    return text;
+}
+
+const QString& LazyText::get(const QByteArray& source) const {
+    if (m_length >= 0) {
+        m_text = QString::fromUtf8(QByteArrayView(source).sliced(m_offset, m_length));
+        m_length = -1;
+    }
+    return m_text;
+}
+
+void LazyText::set(QString text) {
+    m_text = std::move(text);
+    m_length = -1;
+}
+
+QByteArrayView LazyText::utf8(const QByteArray& source, QByteArray* buffer) const {
+    if (m_length >= 0) {
+        return QByteArrayView(source).sliced(m_offset, m_length);
+    }
+    *buffer = m_text.toUtf8();
+    return *buffer;
+}
+
+}  // namespace component
