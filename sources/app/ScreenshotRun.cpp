@@ -8,6 +8,7 @@
 #include "dialogs/TFrmCreateZone.h"
 #include "worker/TDnsThread.h"
 
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
 #include <QItemSelectionModel>
@@ -25,6 +26,18 @@ namespace {
 
 // Pictures are only ever taken of a private server on this machine.
 const QString LoopbackAddress = u"127.0.0.1"_s;
+
+// Example input, so that the pictures show the dialogs in use.
+void fillDialogExamples(TFrmCreateZone& createZone, TFrmAddRec& addRecord) {
+    createZone.edtZone->setText(u"new.example.com"_s);
+    createZone.edtIP->setText(u"192.0.2.53"_s);
+    addRecord.edtRecordName->setText(u"mail"_s);
+    const int mx = addRecord.cmdRecordType->findText(u"MX"_s);
+    addRecord.cmdRecordType->setCurrentIndex(mx);
+    emit addRecord.cmdRecordType->activated(mx);  // a user's choice: builds the rows of the type
+    addRecord.vleData->item(0, 1)->setText(u"10"_s);
+    addRecord.vleData->item(1, 1)->setText(u"mx.example.com"_s);
+}
 
 }  // namespace
 
@@ -122,6 +135,7 @@ void ScreenshotRun::saveAll() {
         finish(1, u"screenshots: cannot create "_s + m_settings.outputDir);
         return;
     }
+    fillDialogExamples(m_windows.frmCreateZone(), m_windows.frmAddRec());
     const bool saved = save(m_windows.frmMain(), u"main-window.png"_s) &&
                        save(m_windows.frmCreateZone(), u"create-zone.png"_s) &&
                        save(m_windows.frmAddRec(), u"add-record.png"_s) && save(m_windows.frmAbout(), u"about.png"_s);

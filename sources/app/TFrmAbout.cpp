@@ -44,7 +44,7 @@ void TFrmAbout::createControls() {
     Label3->setObjectName(u"Label3"_s);
 
     Label4 = createLinkLabel(u"Label4"_s, u"https://www.varnel.example/"_s);
-    Label5 = createLinkLabel(u"Label5"_s, u"https://support.varnel.example/dns-client/"_s);
+    Label5 = createLinkLabel(u"Label5"_s, u"https://dns.varnel.example/"_s);
 
     btnOK = new QPushButton(u"&OK"_s, this);
     btnOK->setObjectName(u"btnOK"_s);

@@ -1,5 +1,6 @@
 #include "TFrmAddRec.h"
 
+#include "DialogLayout.h"
 #include "model/RecordTypeCatalogue.h"
 
 #include <QComboBox>
@@ -57,6 +58,7 @@ void TFrmAddRec::createControls() {
     lblRecordType->setObjectName(u"lblRecordType"_s);
     lblRecordType->setGeometry(8, 38, 63, 13);
     lblRecordType->setBuddy(cmdRecordType);
+    DialogLayout::fitLabelColumn({{lblRecordName, edtRecordName}, {lblRecordType, cmdRecordType}});
 
     createDataGrid();
 
@@ -82,6 +84,9 @@ void TFrmAddRec::createDataGrid() {
     vleData->setGeometry(8, 62, 385, 195);
     vleData->horizontalHeader()->hide();
     vleData->verticalHeader()->hide();
+    // Compact rows as in a property grid, tall enough for the font in use.
+    vleData->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    vleData->verticalHeader()->setDefaultSectionSize(vleData->fontMetrics().height() + 6);
     vleData->horizontalHeader()->setSectionResizeMode(KeyColumn, QHeaderView::Fixed);
     vleData->horizontalHeader()->setSectionResizeMode(ValueColumn, QHeaderView::Stretch);
     vleData->setColumnWidth(KeyColumn, 150);

@@ -1,5 +1,6 @@
 #include "TFrmCreateZone.h"
 
+#include "DialogLayout.h"
 #include "platform/TRegExpr.h"
 
 #include <QFont>
@@ -75,6 +76,7 @@ void TFrmCreateZone::createControls() {
     lblIP->setObjectName(u"lblIP"_s);
     lblIP->setGeometry(16, 35, 43, 13);
     lblIP->setBuddy(edtIP);
+    DialogLayout::fitLabelColumn({{lblZone, edtZone}, {lblIP, edtIP}});
 
     btnOk = new QPushButton(u"&OK"_s, this);
     btnOk->setObjectName(u"btnOk"_s);
