@@ -13,7 +13,11 @@ namespace component {
 
 namespace {
 
+// Readers accept only what the writers would write, so that every record that reads as fields can be saved again;
+// anything else shows as generic data.
 constexpr quint64 kMax16Bits = 0xffff;
+constexpr qsizetype kAesaOctets = 20;
+constexpr qsizetype kMaxNsapOctets = 20;
 
 void appendU16(QByteArray& data, const QString& number) {
     const uint value = number.toUInt();
@@ -26,6 +30,11 @@ QByteArray characterString(const QByteArray& bytes) {
 
 bool isDigits(const QByteArray& bytes) {
     return std::all_of(bytes.cbegin(), bytes.cend(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// RFC 1183: decimal digits starting with the 4-digit DNIC. Resolvers refuse anything else.
+bool isPsdnAddress(const QByteArray& bytes) {
+    return bytes.size() >= 4 && isDigits(bytes);
 }
 
 bool isHexDigits(const QString& text) {
@@ -108,7 +117,7 @@ QByteArray RecordDataBinary::writeAtma(const QStringList& fields) {
         QString address = RecordDataText::trimmed(fields.at(1));
         if (format == u"0"_s) {
             const QByteArray aesa = hexFromField(address, u"an AESA address"_s);
-            if (aesa.size() != 20)
+            if (aesa.size() != kAesaOctets)
                 throw RecordDataProblem{
                     u"an AESA address has 40 hexadecimal digits, \"%1\" has %2"_s.arg(address).arg(aesa.size() * 2)};
             return aesa;
@@ -128,7 +137,7 @@ std::optional<QStringList> RecordDataBinary::readAtma(RecordDataReader& reader) 
     const QByteArray address = reader.rest();
     if (!format || address.isEmpty())
         return std::nullopt;
-    if (*format == 0)
+    if (*format == 0 && address.size() == kAesaOctets)
         return QStringList{u"0"_s, QString::fromLatin1(address.toHex())};
     if (*format == 1 && isDigits(address))
         return QStringList{u"1"_s, QString::fromLatin1(address)};
@@ -147,6 +156,7 @@ QByteArray RecordDataBinary::writeIsdn(const QStringList& fields) {
         const QString text = RecordDataText::trimmed(fields.at(1));
         if (text.isEmpty())
             return QByteArray();
+        // A quoted subaddress is taken as it is: that is how one that is not hex digits reads from the server.
         if (!RecordDataText::isQuotedString(text) && !isHexDigits(text))
             throw RecordDataProblem{u"\"%1\" is not a subaddress of hexadecimal digits"_s.arg(text)};
         return characterString(RecordDataText::bytesFromField(text));
@@ -156,16 +166,17 @@ QByteArray RecordDataBinary::writeIsdn(const QStringList& fields) {
 
 std::optional<QStringList> RecordDataBinary::readIsdn(RecordDataReader& reader) {
     const std::optional<QByteArray> address = reader.characterString();
-    if (!address)
+    if (!address || address->isEmpty())
         return std::nullopt;
     if (reader.atEnd())
         return QStringList{RecordDataText::fieldFromBytes(*address), QString()};
     const std::optional<QByteArray> subaddress = reader.characterString();
     if (!subaddress)
         return std::nullopt;
-    // A subaddress that is there but empty must not read as a missing one.
+    // Anything but hex digits shows quoted, also an empty subaddress, which must not read as a missing one.
+    const bool hexDigits = !subaddress->isEmpty() && isHexDigits(QString::fromLatin1(*subaddress));
     return QStringList{RecordDataText::fieldFromBytes(*address),
-                       subaddress->isEmpty() ? u"\"\""_s : RecordDataText::fieldFromBytes(*subaddress)};
+                       hexDigits ? QString::fromLatin1(*subaddress) : RecordDataText::quotedFromBytes(*subaddress)};
 }
 
 // NSAP (RFC 1706): the address octets, written "0x" and hex; dots for readability.
@@ -175,7 +186,7 @@ QByteArray RecordDataBinary::writeNsap(const QStringList& fields) {
         if (text.startsWith(u"0x"_s, Qt::CaseInsensitive))
             text.remove(0, 2);
         const QByteArray nsap = hexFromField(text, u"an NSAP address"_s);
-        if (nsap.size() > 20)
+        if (nsap.size() > kMaxNsapOctets)
             throw RecordDataProblem{
                 u"an NSAP address has at most 20 octets, \"%1\" has %2"_s.arg(text).arg(nsap.size())};
         return nsap;
@@ -184,7 +195,7 @@ QByteArray RecordDataBinary::writeNsap(const QStringList& fields) {
 
 std::optional<QStringList> RecordDataBinary::readNsap(RecordDataReader& reader) {
     const QByteArray nsap = reader.rest();
-    if (nsap.isEmpty())
+    if (nsap.isEmpty() || nsap.size() > kMaxNsapOctets)
         return std::nullopt;
     return QStringList{u"0x"_s + QString::fromLatin1(nsap.toHex())};
 }
@@ -205,12 +216,11 @@ std::optional<QStringList> RecordDataBinary::readRt(RecordDataReader& reader) {
     return QStringList{QString::number(*preference), RecordDataText::fieldFromName(*host)};
 }
 
-// X25 (RFC 1183): the PSDN address, decimal digits that start with the 4-digit DNIC. Resolvers refuse anything
-// else, so it is checked here rather than stored and served broken.
+// X25 (RFC 1183): the PSDN address, checked here rather than stored and served broken.
 QByteArray RecordDataBinary::writeX25(const QStringList& fields) {
     return withField(0, [&] {
         const QByteArray address = RecordDataText::bytesFromField(fields.at(0));
-        if (address.size() < 4 || !isDigits(address))
+        if (!isPsdnAddress(address))
             throw RecordDataProblem{u"\"%1\" is not a PSDN address (at least 4 decimal digits)"_s.arg(
                 RecordDataText::trimmed(fields.at(0)))};
         return characterString(address);
@@ -219,7 +229,7 @@ QByteArray RecordDataBinary::writeX25(const QStringList& fields) {
 
 std::optional<QStringList> RecordDataBinary::readX25(RecordDataReader& reader) {
     const std::optional<QByteArray> address = reader.characterString();
-    if (!address)
+    if (!address || !isPsdnAddress(*address))
         return std::nullopt;
     return QStringList{RecordDataText::fieldFromBytes(*address)};
 }

@@ -4,6 +4,8 @@
 #include "RecordDataText.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdio>
 
 using namespace Qt::StringLiterals;
 
@@ -78,18 +80,28 @@ QString RecordDataLoc::angleFromField(const QString& field, QChar positive, QCha
     const std::optional<qint64> seconds = words.size() > 3 ? parseDecimal(words.at(2), 3, false) : 0;
     if (!degrees || !minutes || !seconds)
         throw RecordDataProblem{form};
-    if (*minutes > 59 || *seconds >= 60000)
-        throw RecordDataProblem{u"\"%1\": minutes and seconds must be below 60"_s.arg(text)};
+    // 60.000 seconds is allowed because the server itself prints some values so.
+    if (*minutes > 59 || *seconds > 60000)
+        throw RecordDataProblem{u"\"%1\": minutes must be below 60 and seconds at most 60"_s.arg(text)};
     const qint64 total = ((*degrees * 60 + *minutes) * 60) * 1000 + *seconds;
     if (total > qint64{maxDegrees} * 3600000)
         throw RecordDataProblem{u"\"%1\" is beyond %2 degrees"_s.arg(text).arg(maxDegrees)};
     // PowerDNS prints zero as south and west; writing it so keeps the text equal to what the server stores.
     const QChar hemisphere = total == 0 ? negative : words.last().at(0).toUpper();
-    return u"%1 %2 %3.%4 %5"_s.arg(total / 3600000)
-        .arg(total / 60000 % 60)
-        .arg(total / 1000 % 60)
-        .arg(total % 1000, 3, 10, QChar(u'0'))
-        .arg(hemisphere);
+    return angleText(total) + u' ' + hemisphere;
+}
+
+QString RecordDataLoc::angleText(qint64 thousandthsOfSeconds) {
+    // The server splits the angle into degrees, minutes and seconds in floating point, which now and then yields
+    // "54 60.000" for 55 minutes; it accepts only its own text, so the same steps are taken here.
+    double value = static_cast<double>(thousandthsOfSeconds) / 3600000.0;
+    const int degrees = static_cast<int>(value);
+    value = (value - degrees) * 60;
+    const int minutes = static_cast<int>(value);
+    const double seconds = (value - minutes) * 60;
+    std::array<char, 64> text{};
+    std::snprintf(text.data(), text.size(), "%d %d %.3f", degrees, minutes, seconds);
+    return QString::fromLatin1(text.data());
 }
 
 QString RecordDataLoc::latitudeFromField(const QString& field) {

@@ -29,6 +29,7 @@ public:
     static constexpr qint64 kDefaultVerticalPrecision = 1000;
 
 private:
+    static QString angleText(qint64 thousandthsOfSeconds);
     static QString angleFromField(const QString& field, QChar positive, QChar negative, int maxDegrees);
     static std::optional<qint64> parseDecimal(QString text, int decimals, bool allowNegative);
     static qint64 centimetersFromField(const QString& field, bool allowNegative);

@@ -201,6 +201,10 @@ QString RecordDataText::quotedFromField(const QString& field) {
 QString RecordDataText::fieldFromBytes(const QByteArray& bytes) {
     if (const std::optional<QString> plain = plainText(bytes))
         return *plain;
+    return quotedFromBytes(bytes);
+}
+
+QString RecordDataText::quotedFromBytes(const QByteArray& bytes) {
     const QString text = QString::fromUtf8(bytes);
     return quoted(text.toUtf8() == bytes ? escapeText(text) : escapeBytes(bytes));
 }
@@ -282,6 +286,13 @@ qsizetype RecordDataText::firstUnescapedDot(const QString& name) {
     return -1;
 }
 
+bool RecordDataText::endsInOpenEscape(const QString& text) {
+    qsizetype backslashes = 0;
+    for (qsizetype i = text.size() - 1; i >= 0 && text.at(i) == u'\\'; --i)
+        ++backslashes;
+    return backslashes % 2 == 1;
+}
+
 bool RecordDataText::hasEmptyLabel(const QString& name) {
     // An unescaped dot at the start or right after another one; the final dot of an absolute name is no label.
     bool labelEmpty = true;
@@ -314,6 +325,10 @@ QString RecordDataText::nameFromField(const QString& field, bool emptyIsRoot) {
     }
     if (std::any_of(name.cbegin(), name.cend(), isBlank))
         throw RecordDataProblem{u"\"%1\" is not a domain name: it contains blanks"_s.arg(name)};
+    if (name.contains(u'"'))
+        throw RecordDataProblem{u"\"%1\" is not a domain name: it contains a quote"_s.arg(name)};
+    if (endsInOpenEscape(name))
+        throw RecordDataProblem{u"\"%1\" ends in a backslash that escapes nothing"_s.arg(name)};
     if (name != u"."_s && hasEmptyLabel(name))
         throw RecordDataProblem{u"\"%1\" is not a domain name: it has an empty label"_s.arg(name)};
     return endsWithUnescapedDot(name) ? name : name + u'.';
@@ -348,6 +363,10 @@ QString RecordDataText::mailboxFromField(const QString& field) {
         throw RecordDataProblem{u"\"%1\" is not an e-mail address like user@example.com"_s.arg(text)};
     if (std::any_of(local.cbegin(), local.cend(), isBlank))
         throw RecordDataProblem{u"\"%1\" is not an e-mail address: it contains blanks"_s.arg(text)};
+    if (local.contains(u'"'))
+        throw RecordDataProblem{u"\"%1\" is not an e-mail address: it contains a quote"_s.arg(text)};
+    if (endsInOpenEscape(local))
+        throw RecordDataProblem{u"\"%1\" has a backslash before the @ that escapes nothing"_s.arg(text)};
     QString escaped;
     for (qsizetype i = 0; i < local.size(); ++i) {
         if (local.at(i) == u'\\' && i + 1 < local.size()) {

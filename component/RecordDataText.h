@@ -22,6 +22,7 @@ public:
     static QString fieldFromQuoted(const QString& word);
     static QString quotedFromField(const QString& field);
     static QString fieldFromBytes(const QByteArray& bytes);
+    static QString quotedFromBytes(const QByteArray& bytes);
     static QByteArray bytesFromField(const QString& field);
     static bool isQuotedString(const QString& word);
 
@@ -53,6 +54,7 @@ private:
     static bool endsWithUnescapedDot(const QString& name);
     static qsizetype firstUnescapedDot(const QString& name);
     static bool hasEmptyLabel(const QString& name);
+    static bool endsInOpenEscape(const QString& text);
     static QStringList plainTextChunks(const QString& text);
 };
 

@@ -90,6 +90,9 @@ void TestRecordDataCodec::typedFieldsTravelAndReadBack_data() {
     row("LOC equator is south", u"LOC"_s, {u"0 0 0 N"_s, u"0 E"_s, u"0m"_s, u"0m"_s, u"0m"_s, u"0m"_s},
         u"0 0 0.000 S 0 0 0.000 W 0.00m 0.00m 0.00m 0.00m"_s,
         {u"0 0 0.000 S"_s, u"0 0 0.000 W"_s, u"0.00m"_s, u"0.00m"_s, u"0.00m"_s, u"0.00m"_s});
+    row("LOC written in the server's own floating-point split", u"LOC"_s, {u"1 N"_s, u"179 55 0 W"_s, u"0m"_s},
+        u"1 0 0.000 N 179 54 60.000 W 0.00m 1.00m 10000.00m 10.00m"_s,
+        {u"1 0 0.000 N"_s, u"179 54 60.000 W"_s, u"0.00m"_s, u"1.00m"_s, u"10000.00m"_s, u"10.00m"_s});
     row("MB", u"MB"_s, {u"mail.t.test"_s}, u"mail.t.test."_s, {u"mail.t.test"_s});
     row("MG", u"MG"_s, {u"member@t.test"_s}, u"member.t.test."_s, {u"member@t.test"_s});
     row("MINFO dotted local part", u"MINFO"_s, {u"john.doe@t.test"_s, u"errors@t.test"_s},
@@ -226,6 +229,11 @@ void TestRecordDataCodec::serverContentSurvivesDecodeAndEncode_data() {
     row("RT name with a dot and a blank in a label", u"RT"_s, u"\\# 10 000104612e6220017400"_s,
         {u"1"_s, u"a\\.b\\032.t"_s});
     row("ATMA unknown format stays generic", u"ATMA"_s, u"\\# 3 abcdef"_s, {u"\\# 3 abcdef"_s});
+    row("ATMA AESA of 2 octets stays generic", u"ATMA"_s, u"\\# 3 00abcd"_s, {u"\\# 3 00abcd"_s});
+    row("X25 with letters stays generic", u"X25"_s, u"\\# 5 0461626364"_s, {u"\\# 5 0461626364"_s});
+    row("ISDN without a number stays generic", u"ISDN"_s, u"\\# 1 00"_s, {u"\\# 1 00"_s});
+    row("NSAP of 21 octets stays generic", u"NSAP"_s, u"\\# 21 "_s + repeated(u'a', 42),
+        {u"\\# 21 "_s + repeated(u'a', 42)});
     row("A6 too short stays generic", u"A6"_s, u"\\# 1 00"_s, {u"\\# 1 00"_s});
     row("X25 with trailing bytes stays generic", u"X25"_s, u"\\# 6 04313233343a"_s, {u"\\# 6 04313233343a"_s});
     row("CAA outside the catalogue", u"CAA"_s, u"0 issue \"ca.example.net\""_s, {u"0 issue \"ca.example.net\""_s});
@@ -281,6 +289,8 @@ void TestRecordDataCodec::malformedFieldsAreRefusedNamingTypeAndField_data() {
         u"Latitude in master file format (DDD MM SS.SSS {N|S})"_s);
     row("LOC minutes of 60", u"LOC"_s, {u"1 2 3 N"_s, u"1 60 3 E"_s, u"0m"_s},
         u"Longitude in master file format (DDD MM SS.SSS {E|W})"_s);
+    row("LOC seconds above 60", u"LOC"_s, {u"1 2 60.001 N"_s, u"1 E"_s, u"0m"_s},
+        u"Latitude in master file format (DDD MM SS.SSS {N|S})"_s);
     row("LOC longitude beyond 180", u"LOC"_s, {u"1 N"_s, u"180 0 0.001 W"_s, u"0m"_s},
         u"Longitude in master file format (DDD MM SS.SSS {E|W})"_s);
     row("LOC altitude missing", u"LOC"_s, {u"1 N"_s, u"1 E"_s, QString()}, u"Altitude in meters"_s);
