@@ -33,7 +33,7 @@ public:
     bool nextElement();
 
     QString readString();
-    // A string's raw bytes when it holds no escapes, else nullopt-like empty view with escaped = true.
+    // A string's bytes between its quotes, as written; escaped tells whether they hold escapes (see unescape).
     QByteArrayView readRawString(bool* escaped);
     // The text of a raw string (from readRawString) with its escapes resolved.
     QString unescape(QByteArrayView raw) const;
