@@ -27,6 +27,7 @@ private slots:
 
     void addedRecordReadsBackAndIsServed_data();
     void addedRecordReadsBackAndIsServed();
+    void fieldsThatCannotBeEncodedNeverReachTheServer();
     void unchangedSaveOfAwkwardDataLosesNothing();
     void reencodedContentIsWhatTheServerHolds();
 
@@ -135,7 +136,7 @@ void TestRecordTypesServer::addedRecordReadsBackAndIsServed_data() {
     const auto row = [](const QString& label, const QString& type, const QStringList& typed, const QStringList& shown,
                         const QString& served) {
         const QString name = label.isEmpty() ? typesZone : label + u'.' + typesZone;
-        QTest::newRow(qPrintable(type)) << name << type << typed << shown << served;
+        QTest::addRow("%s %s", qPrintable(type), qPrintable(label)) << name << type << typed << shown << served;
     };
     row(u"a"_s, u"A"_s, {u"192.0.2.10"_s}, {u"192.0.2.10"_s}, u"192.0.2.10"_s);
     row(u"a6"_s, u"A6"_s, {u"64"_s, u"::1:2:3:4"_s, u"prefix.types.test"_s},
@@ -174,6 +175,18 @@ void TestRecordTypesServer::addedRecordReadsBackAndIsServed_data() {
         {u"0"_s, u"5"_s, u"5060"_s, u"sip.types.test"_s}, u"0 5 5060 sip.types.test."_s);
     row(u"spf"_s, u"SPF"_s, {u"v=spf1 -all"_s}, {u"v=spf1 -all"_s}, u"\"v=spf1 -all\""_s);
     row(u"txt"_s, u"TXT"_s, {u"say \"hello\" \\o/"_s}, {u"say \"hello\" \\o/"_s}, u"\"say \\\"hello\\\" \\\\o/\""_s);
+    row(u"longtxt"_s, u"TXT"_s, {QString(300, u'x')},
+        {u"\""_s + QString(255, u'x') + u"\" \""_s + QString(45, u'x') + u'"'},
+        u"\""_s + QString(255, u'x') + u"\" \""_s + QString(45, u'x') + u'"');
+    row(u"equator"_s, u"LOC"_s, {u"0 0 0 N"_s, u"0 0 0 E"_s, u"0m"_s, {}, {}, {}},
+        {u"0 0 0.000 S"_s, u"0 0 0.000 W"_s, u"0.00m"_s, u"1.00m"_s, u"10000.00m"_s, u"10.00m"_s},
+        u"0 0 0.000 N 0 0 0.000 E 0.00m 1m 10000m 10m"_s);
+    row(u"west"_s, u"LOC"_s, {u"1 N"_s, u"179 55 0 W"_s, u"0m"_s, {}, {}, {}},
+        {u"1 0 0.000 N"_s, u"179 54 60.000 W"_s, u"0.00m"_s, u"1.00m"_s, u"10000.00m"_s, u"10.00m"_s},
+        u"1 0 0.000 N 179 55 0.000 W 0.00m 1m 10000m 10m"_s);
+    row(u"a6zero"_s, u"A6"_s, {u"0"_s, u"2001:db8::1"_s, {}}, {u"0"_s, u"2001:db8::1"_s, {}}, u"0 2001:db8::1"_s);
+    row(u"e164"_s, u"ATMA"_s, {u"1"_s, u"+358400123456"_s}, {u"1"_s, u"358400123456"_s}, u"+358400123456"_s);
+    row(u"isdnonly"_s, u"ISDN"_s, {u"150862028003217"_s, {}}, {u"150862028003217"_s, {}}, u"\"150862028003217\""_s);
     row(u"x25"_s, u"X25"_s, {u"311061700956"_s}, {u"311061700956"_s}, u"\"311061700956\""_s);
 }
 
@@ -196,6 +209,21 @@ void TestRecordTypesServer::addedRecordReadsBackAndIsServed() {
     QCOMPARE(fieldsOf(record), shown);
     const QStringList answers = m_server.dig(name, type);
     QVERIFY2(answers.contains(served), qPrintable(answers.join(u'\n')));
+}
+
+void TestRecordTypesServer::fieldsThatCannotBeEncodedNeverReachTheServer() {
+    const QString name = u"bad.types.test"_s;
+    QString message;
+    try {
+        const auto zone = m_connection.GetZone(typesZone);
+        zone->get_Records()->Add(name, u"X25"_s, sixFrom({u"31a"_s}));
+        m_connection.UpdateZone(zone, api::UpdateAllChanges);
+    } catch (const api::ApiError& error) {
+        message = error.message();
+    }
+    QVERIFY2(message.contains(u"X25 record, field \"PSDN address\""_s), qPrintable(message));
+    QCOMPARE(m_server.dig(name, u"X25"_s), QStringList());
+    QCOMPARE(indexOf(m_connection.GetZone(typesZone), name, u"X25"_s), -1);
 }
 
 void TestRecordTypesServer::unchangedSaveOfAwkwardDataLosesNothing() {
