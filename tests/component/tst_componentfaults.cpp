@@ -24,6 +24,7 @@ private slots:
 
     void nothingListening();
     void wrongPassword();
+    void tlsToAPlainServerFails();
     void refusedChangeGivesTheServersText();
     void serverThatNeverAnswers();
     void unreadableAnswer_data();
@@ -124,6 +125,14 @@ void TestComponentFaults::wrongPassword() {
     QVERIFY2(message.contains(u"password"_s), qPrintable(message));
     QVERIFY(!message.contains(u"Unable to connect"_s));
     QVERIFY(!message.contains(m_key));
+}
+
+void TestComponentFaults::tlsToAPlainServerFails() {
+    component::PowerDnsConnection connection;
+    connection.InitConnection(u"https://127.0.0.1"_s, m_server.apiPort(), m_server.apiKey());
+    const QString message = failureOf([&] { connection.GetZoneList(0); });
+    QVERIFY2(message.contains(u"Unable to connect securely"_s), qPrintable(message));
+    QVERIFY(!message.contains(m_server.apiKey()));
 }
 
 void TestComponentFaults::refusedChangeGivesTheServersText() {
