@@ -283,8 +283,9 @@ void TestFrmMain::connectAndDisconnect() {
     }
 
     QTest::mouseClick(frm().btnConnDisconnect, Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(frm().btnConnConnect->isEnabled(), Timeout);
-    QCOMPARE(driver().logMessages().last(), u"Disconnected from 127.0.0.1"_s);
+    // The line comes after the disconnected look.
+    QTRY_COMPARE_WITH_TIMEOUT(driver().logMessages().last(), u"Disconnected from 127.0.0.1"_s, Timeout);
+    QVERIFY(frm().btnConnConnect->isEnabled());
     QVERIFY(!frm().pnlBody->isEnabled());
     QVERIFY(!frm().btnConnDisconnect->isEnabled());
     QCOMPARE(frm().lblStatusConnect->text(), u"   Disconnected   "_s);
