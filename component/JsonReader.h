@@ -23,14 +23,28 @@ public:
 
     explicit JsonReader(QByteArrayView text) : m_text(text) {}
 
-    bool peekObject();  // the next value is an object
-    bool peekArray();   // the next value is an array
-    void enterObject();
+    bool peekObject() { return peek() == '{'; }
+    bool peekArray() { return peek() == '['; }
+    void enterObject() {
+        expect('{');
+        m_first = true;
+    }
     // The next key of the current object, or false when the object ends (its closing brace is consumed).
-    bool nextKey(QByteArrayView* key);
-    void enterArray();
+    bool nextKey(QByteArrayView* key) {
+        if (!nextMember('}')) {
+            return false;
+        }
+        bool escaped = false;
+        *key = readRawString(&escaped);
+        expect(':');
+        return true;
+    }
+    void enterArray() {
+        expect('[');
+        m_first = true;
+    }
     // True when the current array has another element; false when it ends (its closing bracket is consumed).
-    bool nextElement();
+    bool nextElement() { return nextMember(']'); }
 
     QString readString();
     // A string's bytes between its quotes, as written; escaped tells whether they hold escapes (see unescape).
@@ -44,9 +58,42 @@ public:
     void finish();
 
 private:
-    char peek();
-    void expect(char c);
-    void skipBlanks();
+    // Small and called for every token: kept inline.
+    void skipBlanks() {
+        while (m_pos < m_text.size()) {
+            const char c = m_text[m_pos];
+            if (c != ' ' && c != '\n' && c != '\r' && c != '\t') {
+                return;
+            }
+            ++m_pos;
+        }
+    }
+    char peek() {
+        skipBlanks();
+        if (m_pos >= m_text.size()) {
+            fail("unexpected end");
+        }
+        return m_text[m_pos];
+    }
+    void expect(char c) {
+        if (peek() != c) {
+            fail("unexpected character");
+        }
+        ++m_pos;
+    }
+    // Steps over the comma before a member, or over the closer (then false).
+    bool nextMember(char closer) {
+        if (peek() == closer) {
+            ++m_pos;
+            m_first = false;
+            return false;
+        }
+        if (!m_first) {
+            expect(',');
+        }
+        m_first = false;
+        return true;
+    }
     QString decodeEscaped(qsizetype start, qsizetype end) const;
     void skipString();
     void skipNumber();

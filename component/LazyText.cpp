@@ -1,5 +1,7 @@
 #include "LazyText.h"
 
+#include "Prefetch.h"
+
 namespace component {
 
 LazyText LazyText::inSource(qsizetype offset, qsizetype length) {
@@ -20,6 +22,12 @@ const QString& LazyText::get(const QByteArray& source) const {
 void LazyText::set(QString text) {
     m_text = std::move(text);
     m_length = -1;
+}
+
+void LazyText::prefetch(const QByteArray& source) const {
+    if (m_length >= 0) {
+        component::prefetch(source.constData() + m_offset);
+    }
 }
 
 QByteArrayView LazyText::utf8(const QByteArray& source, QByteArray* buffer) const {

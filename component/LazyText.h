@@ -16,6 +16,8 @@ public:
 
     const QString& get(const QByteArray& source) const;
     void set(QString text);
+    // Starts loading the text's bytes from the source when it will be read soon.
+    void prefetch(const QByteArray& source) const;
     // The text's bytes while it is still only in the source; else the UTF-8 of the text (into buffer).
     QByteArrayView utf8(const QByteArray& source, QByteArray* buffer) const;
 

@@ -1,6 +1,7 @@
 #include "ZoneLoader.h"
 
 #include "JsonReader.h"
+#include "Prefetch.h"
 #include "RecordDataCodec.h"
 #include "api/ApiError.h"
 
@@ -63,6 +64,8 @@ quint64 keyPrefix(const char* key, qsizetype length) {
     }
     return prefix;
 }
+
+constexpr size_t PrefetchDistance = 8;  // sorting scatters the reads over the parsed data
 
 bool endsWithApex(QByteArrayView name, QByteArrayView apex) {
     if (apex.isEmpty() || name.size() < apex.size()) {
@@ -308,7 +311,16 @@ void ZoneLoader::arrange(ZoneSnapshot& zone, Parsed& parsed) {
 
     zone.m_rrsets.reserve(order.size());
     zone.m_records.reserve(parsed.records.size());
-    for (const SortEntry& entry : order) {
+    for (size_t position = 0; position < order.size(); ++position) {
+        // Two steps: the RRset far ahead, then the records of the one nearer, whose RRset is in cache by now.
+        if (position + 2 * PrefetchDistance < order.size()) {
+            prefetch(&parsed.rrsets[static_cast<size_t>(order[position + 2 * PrefetchDistance].rrset)]);
+        }
+        if (position + PrefetchDistance < order.size()) {
+            const ParsedRRset& ahead = parsed.rrsets[static_cast<size_t>(order[position + PrefetchDistance].rrset)];
+            prefetch(&parsed.records[static_cast<size_t>(ahead.firstRecord)]);
+        }
+        const SortEntry& entry = order[position];
         ParsedRRset& parsedRRset = parsed.rrsets[static_cast<size_t>(entry.rrset)];
         ZoneSnapshot::RRset rrset;
         rrset.name = std::move(parsedRRset.name);

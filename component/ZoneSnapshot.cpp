@@ -58,10 +58,21 @@ qint32 ZoneSnapshot::minimumTtl() const {
 const QStringList& ZoneSnapshot::recordFields(qint32 index) const {
     const Record& record = m_records[static_cast<size_t>(index)];
     if (!record.decoded) {
+        prefetchAhead(index);
         record.fields = RecordDataCodec::decode(recordType(index), contentOf(record));
         record.decoded = true;
     }
     return record.fields;
+}
+
+void ZoneSnapshot::prefetchAhead(qint32 index) const {
+    // Records are mostly read one after the other, while their texts lie scattered in the server's answer.
+    constexpr qint32 Distance = 6;
+    if (index + Distance < recordCount()) {
+        const Record& ahead = m_records[static_cast<size_t>(index + Distance)];
+        ahead.content.prefetch(m_source);
+        m_rrsets[static_cast<size_t>(ahead.rrset)].name.prefetch(m_source);
+    }
 }
 
 void ZoneSnapshot::setRecordTtl(qint32 index, qint32 ttl) {

@@ -102,6 +102,7 @@ private:
         return m_types[static_cast<size_t>(rrset.type)].serverType;
     }
     qint32 typeIndex(const QString& serverType, const QString& mnemonic);
+    void prefetchAhead(qint32 index) const;
     QString soaField(int field) const;
     void setSoaField(int field, const QString& value);
     qint32 findRRset(const QString& name, const QString& serverType) const;
