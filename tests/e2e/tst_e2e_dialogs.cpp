@@ -7,6 +7,7 @@
 #include "gui/MainWindowDriver.h"
 
 #include <QComboBox>
+#include <QDeadlineTimer>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
@@ -102,7 +103,8 @@ private slots:
 private:
     TFrmMain& frm() const { return m_windows->frmMain(); }
     MainWindowDriver driver() const { return MainWindowDriver(frm()); }
-    void selectZone(const QString& zone);
+    bool zoneShown(const QString& zone) const;
+    bool selectZone(const QString& zone);
     int logIndex(const QString& message) const { return static_cast<int>(driver().logMessages().indexOf(message)); }
 
     std::unique_ptr<PdnsServer> m_server;
@@ -133,9 +135,22 @@ void TstE2eDialogs::cleanupTestCase() {
     m_server.reset();
 }
 
-void TstE2eDialogs::selectZone(const QString& zone) {
-    QVERIFY(driver().clickZone(zone));
-    QTRY_VERIFY_WITH_TIMEOUT(driver().findRecord(zone, u"SOA"_s) >= 0, Timeout);
+bool TstE2eDialogs::zoneShown(const QString& zone) const {
+    const QList<QTreeWidgetItem*> selected = frm().tvZones->selectedItems();
+    return selected.size() == 1 && selected.first()->text(0) == zone && driver().findRecord(zone, u"SOA"_s) >= 0;
+}
+
+// Clicks the zone's node until the zone is shown: a refill of the tree still under way (the worker logs a
+// refresh before it fills the tree) can drop the selection that a click made.
+bool TstE2eDialogs::selectZone(const QString& zone) {
+    const QDeadlineTimer deadline(Timeout);
+    while (!deadline.hasExpired()) {
+        if (driver().clickZone(zone) && QTest::qWaitFor([&] { return zoneShown(zone); }, 3000)) {
+            return true;
+        }
+        QTest::qWait(100);
+    }
+    return false;
 }
 
 void TstE2eDialogs::createZoneThroughDialog() {
@@ -228,7 +243,7 @@ void TstE2eDialogs::addEveryAddableType() {
     QFETCH(QStringList, served);
     const QString host = u"t-"_s + type.toLower();
     const QString fullName = host + u'.' + Zone;
-    selectZone(Zone);
+    QVERIFY(selectZone(Zone));
     driver().clearLog();
 
     DialogAnswer<TFrmAddRec> answer([&](TFrmAddRec& dialog) {
@@ -271,7 +286,7 @@ void TstE2eDialogs::refusedValueIsLoggedAndNothingAdded() {
     QFETCH(QStringList, values);
     QFETCH(QString, reason);
     const QString fullName = host + u'.' + Zone;
-    selectZone(Zone);
+    QVERIFY(selectZone(Zone));
     const int rowsBefore = driver().recordCount();
     const QStringList servedBefore = m_server->digAxfrOrList(Zone);
     driver().clearLog();
@@ -287,7 +302,7 @@ void TstE2eDialogs::refusedValueIsLoggedAndNothingAdded() {
     QVERIFY2(log.filter(u"has been created"_s).isEmpty(), qPrintable(log.join(u'\n')));
     QVERIFY2(log.filter(reason).size() == 1, qPrintable(log.join(u'\n')));
     QCOMPARE(m_server->digAxfrOrList(Zone), servedBefore);
-    selectZone(Zone);
+    QVERIFY(selectZone(Zone));
     QCOMPARE(driver().recordCount(), rowsBefore);
     QCOMPARE(driver().findRecord(fullName, type), -1);
 }
