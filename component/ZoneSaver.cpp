@@ -8,6 +8,7 @@
 #include <QJsonDocument>
 
 #include <algorithm>
+#include <map>
 
 using namespace Qt::StringLiterals;
 
@@ -48,8 +49,8 @@ void ZoneSaver::save(const QString& account) {
     }
 }
 
-std::vector<ZoneSaver::RRsetState> ZoneSaver::touchedRRsets() const {
-    std::vector<RRsetState> states(m_zone.m_rrsets.size());
+ZoneSaver::RRsetStates ZoneSaver::touchedRRsets() const {
+    RRsetStates states;
     for (size_t i = 0; i < m_zone.m_records.size(); ++i) {
         const ZoneSnapshot::Record& record = m_zone.m_records[i];
         const auto rrset = static_cast<size_t>(record.rrset);
@@ -70,9 +71,6 @@ std::vector<ZoneSaver::RRsetState> ZoneSaver::touchedRRsets() const {
 
 bool ZoneSaver::rrsetChanged(size_t rrsetIndex, const RRsetState& state) const {
     const ZoneSnapshot::RRset& rrset = m_zone.m_rrsets[rrsetIndex];
-    if (!rrset.touched) {
-        return false;
-    }
     if (rrset.ttl != rrset.savedTtl || rrset.comment != rrset.savedComment) {
         return true;
     }
@@ -121,39 +119,26 @@ QString ZoneSaver::soaContentWithRaisedSerial() const {
 }
 
 void ZoneSaver::update() {
-    const std::vector<RRsetState> states = touchedRRsets();
-    std::vector<size_t> changed;
-    for (size_t i = 0; i < states.size(); ++i) {
-        if (rrsetChanged(i, states[i])) {
-            changed.push_back(i);
-        }
-    }
-    if (changed.empty() && !metadataChanged()) {
+    RRsetStates states = touchedRRsets();
+    std::erase_if(states, [this](const auto& entry) { return !rrsetChanged(entry.first, entry.second); });
+    if (states.empty() && !metadataChanged()) {
         return;
     }
 
+    // Every changing save carries the SOA, with its serial raised.
     QString soaContent;
     if (m_zone.m_soaIndex >= 0) {
         soaContent = soaContentWithRaisedSerial();
         const auto soaRRset = static_cast<size_t>(m_zone.m_records[static_cast<size_t>(m_zone.m_soaIndex)].rrset);
-        if (std::find(changed.begin(), changed.end(), soaRRset) == changed.end()) {
-            changed.push_back(soaRRset);
-        }
-    }
-    // The SOA RRset is not necessarily touched; gather its records too.
-    std::vector<RRsetState> full = states;
-    for (size_t i = 0; i < m_zone.m_records.size(); ++i) {
-        const ZoneSnapshot::Record& record = m_zone.m_records[i];
-        const auto rrset = static_cast<size_t>(record.rrset);
-        if (!m_zone.m_rrsets[rrset].touched && !record.removed &&
-            std::find(changed.begin(), changed.end(), rrset) != changed.end()) {
-            full[rrset].liveRecords.push_back(i);
+        RRsetState& soaState = states[soaRRset];
+        if (soaState.liveRecords.empty()) {
+            soaState.liveRecords.push_back(static_cast<size_t>(m_zone.m_soaIndex));
         }
     }
 
     QJsonArray rrsets;
-    for (const size_t index : changed) {
-        rrsets.append(rrsetChange(index, full[index], soaContent));
+    for (const auto& [index, state] : states) {
+        rrsets.append(rrsetChange(index, state, soaContent));
     }
     m_api.patchZone(m_zone.name(), compact(QJsonObject{{u"rrsets"_s, rrsets}}));
     saveMetadata();
@@ -161,21 +146,16 @@ void ZoneSaver::update() {
 }
 
 void ZoneSaver::create(const QString& account) {
-    const std::vector<RRsetState> states = [this] {
-        std::vector<RRsetState> all(m_zone.m_rrsets.size());
-        for (size_t i = 0; i < m_zone.m_records.size(); ++i) {
-            if (!m_zone.m_records[i].removed) {
-                all[static_cast<size_t>(m_zone.m_records[i].rrset)].liveRecords.push_back(i);
-            }
+    RRsetStates states;
+    for (size_t i = 0; i < m_zone.m_records.size(); ++i) {
+        if (!m_zone.m_records[i].removed) {
+            states[static_cast<size_t>(m_zone.m_records[i].rrset)].liveRecords.push_back(i);
         }
-        return all;
-    }();
+    }
     const QString soaContent = m_zone.contentOf(m_zone.m_records[static_cast<size_t>(m_zone.m_soaIndex)]);
     QJsonArray rrsets;
-    for (size_t i = 0; i < states.size(); ++i) {
-        if (!states[i].liveRecords.empty()) {
-            rrsets.append(rrsetChange(i, states[i], soaContent));
-        }
+    for (const auto& [index, state] : states) {
+        rrsets.append(rrsetChange(index, state, soaContent));
     }
     // The component keeps the serial itself, so the server's own serial editing is switched off for the zone.
     const QJsonObject zone{{u"name"_s, absolute(m_zone.name())}, {u"kind"_s, u"Native"_s},

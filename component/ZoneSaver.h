@@ -6,6 +6,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 
+#include <map>
 #include <vector>
 
 namespace component {
@@ -31,12 +32,13 @@ private:
         QStringList saved;  // contents on the server
         std::vector<size_t> liveRecords;
     };
+    using RRsetStates = std::map<size_t, RRsetState>;  // by RRset, so that requests list them in a fixed order
 
     void create(const QString& account);
     void update();
     void saveMetadata();
     bool metadataChanged() const;
-    std::vector<RRsetState> touchedRRsets() const;
+    RRsetStates touchedRRsets() const;
     bool rrsetChanged(size_t rrsetIndex, const RRsetState& state) const;
     QJsonObject rrsetChange(size_t rrsetIndex, const RRsetState& state, const QString& soaContent) const;
     QString soaContentWithRaisedSerial() const;
