@@ -204,8 +204,7 @@ private slots:
         chooseType(dialog, u"A"_s);
         QTableWidget* data = grid(dialog);
         data->setFocus();
-        data->setCurrentCell(0, 1);
-        data->editItem(data->item(0, 1));
+        data->setCurrentCell(0, 1);  // moving onto a value cell opens its editor
         QTRY_VERIFY_WITH_TIMEOUT(QApplication::focusWidget() && QApplication::focusWidget() != data, 15000);
         QTest::keyClicks(QApplication::focusWidget(), u"192.0.2.7"_s);
         if (byMnemonic) {
