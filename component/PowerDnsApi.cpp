@@ -65,11 +65,11 @@ QJsonArray PowerDnsApi::getMetadata(const QString& zoneName) {
 }
 
 void PowerDnsApi::patchZone(const QString& zoneName, const QByteArray& body) {
-    check(send("PATCH", zonePath(zoneName), body), Subject::Zone, zoneName);
+    checkLarge(send("PATCH", zonePath(zoneName), body), Subject::Zone, zoneName, body.size());
 }
 
 void PowerDnsApi::createZone(const QString& zoneName, const QByteArray& body) {
-    check(send("POST", u"/zones"_s, body), Subject::NewZone, zoneName);
+    checkLarge(send("POST", u"/zones"_s, body), Subject::NewZone, zoneName, body.size());
 }
 
 void PowerDnsApi::deleteZone(const QString& zoneName) {
@@ -97,6 +97,19 @@ HttpResponse PowerDnsApi::send(const QByteArray& method, const QString& path, co
     }
     request.body = body;
     return HttpClient::perform(request);
+}
+
+void PowerDnsApi::checkLarge(const HttpResponse& response, Subject subject, const QString& zoneName,
+                             qint64 bodySize) const {
+    // The server answers a body above its limit (webserver-max-bodysize, 2 MB unless set) with a bare 400.
+    constexpr qint64 DefaultBodyLimit = 2 * 1024 * 1024;
+    if ((response.status == 400 || response.status == 413) && bodySize > DefaultBodyLimit) {
+        throw api::ApiError(u"The server refused the request (%1): it holds %2 MB of changes, more than the server "
+                            "takes at once (2 MB unless its webserver-max-bodysize says otherwise). Save fewer "
+                            "changes at a time."_s.arg(serverErrorText(response),
+                                                       QString::number(bodySize / 1048576.0, 'f', 1)));
+    }
+    check(response, subject, zoneName);
 }
 
 void PowerDnsApi::check(const HttpResponse& response, Subject subject, const QString& zoneName) const {

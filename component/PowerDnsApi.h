@@ -34,6 +34,7 @@ private:
 
     HttpResponse send(const QByteArray& method, const QString& path, const QByteArray& body = {});
     void check(const HttpResponse& response, Subject subject, const QString& zoneName) const;
+    void checkLarge(const HttpResponse& response, Subject subject, const QString& zoneName, qint64 bodySize) const;
     static QJsonDocument parse(const HttpResponse& response);
     static QString serverErrorText(const HttpResponse& response);
 

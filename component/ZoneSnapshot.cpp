@@ -143,14 +143,19 @@ qint32 ZoneSnapshot::typeIndex(const QString& serverType, const QString& mnemoni
     return static_cast<qint32>(m_types.size() - 1);
 }
 
-qint32 ZoneSnapshot::findRRset(const QString& name, const QString& serverType) const {
-    for (size_t i = 0; i < m_rrsets.size(); ++i) {
-        const RRset& rrset = m_rrsets[i];
-        if (serverTypeOf(rrset) == serverType && nameOf(rrset).compare(name, Qt::CaseInsensitive) == 0) {
-            return static_cast<qint32>(i);
+QString ZoneSnapshot::rrsetKey(const QString& name, const QString& serverType) {
+    return name.toLower() + QChar(0) + serverType;
+}
+
+qint32 ZoneSnapshot::findRRset(const QString& name, const QString& serverType) {
+    if (!m_rrsetByKeyBuilt) {
+        m_rrsetByKey.reserve(static_cast<qsizetype>(m_rrsets.size()));
+        for (size_t i = 0; i < m_rrsets.size(); ++i) {
+            m_rrsetByKey.insert(rrsetKey(nameOf(m_rrsets[i]), serverTypeOf(m_rrsets[i])), static_cast<qint32>(i));
         }
+        m_rrsetByKeyBuilt = true;
     }
-    return -1;
+    return m_rrsetByKey.value(rrsetKey(name, serverType), -1);
 }
 
 qint32 ZoneSnapshot::addRecord(const QString& name, const QString& type, const QStringList& fields) {
@@ -169,6 +174,7 @@ qint32 ZoneSnapshot::addRecord(const QString& name, const QString& type, const Q
         rrset.ttl = rrset.savedTtl = m_defaultTtl;
         m_rrsets.push_back(std::move(rrset));
         rrsetIndex = static_cast<qint32>(m_rrsets.size() - 1);
+        m_rrsetByKey.insert(rrsetKey(recordName, serverType), rrsetIndex);
     }
     m_rrsets[static_cast<size_t>(rrsetIndex)].touched = true;
     Record record;

@@ -4,6 +4,7 @@
 #include "api/ApiTypes.h"
 
 #include <QByteArray>
+#include <QHash>
 
 #include <QString>
 #include <QStringList>
@@ -105,7 +106,8 @@ private:
     void prefetchAhead(qint32 index) const;
     QString soaField(int field) const;
     void setSoaField(int field, const QString& value);
-    qint32 findRRset(const QString& name, const QString& serverType) const;
+    qint32 findRRset(const QString& name, const QString& serverType);
+    static QString rrsetKey(const QString& name, const QString& serverType);
     qint32 findRecordToRemove(const QString& name, const QString& mnemonic, const QStringList& fields) const;
     bool matchesFields(const Record& record, const QString& mnemonic, const QStringList& fields) const;
 
@@ -123,6 +125,8 @@ private:
     QByteArray m_source;  // the server's answer, holding the texts not yet read
     std::vector<TypeNames> m_types;  // the few distinct types, shared by the RRsets
     std::vector<RRset> m_rrsets;
+    QHash<QString, qint32> m_rrsetByKey;  // built on the first Add, so that adding stays quick in large zones
+    bool m_rrsetByKeyBuilt = false;
     std::vector<Record> m_records;
 };
 

@@ -27,6 +27,7 @@ private slots:
     void tlsToAPlainServerFails();
     void refusedChangeGivesTheServersText();
     void serverThatNeverAnswers();
+    void saveTooLargeForTheServerIsExplained();
     void unreadableAnswer_data();
     void unreadableAnswer();
     void passwordEchoedByTheServerIsBlotted();
@@ -156,6 +157,19 @@ void TestComponentFaults::serverThatNeverAnswers() {
     // Once the server answers again, so does the component.
     component::HttpClient::setTimeoutMs(0);
     QCOMPARE(connection->GetZone(u"fault.test"_s)->get_Name(), u"fault.test"_s);
+}
+
+void TestComponentFaults::saveTooLargeForTheServerIsExplained() {
+    const auto connection = connectTo(m_server);
+    const auto zone = connection->NewZone(u"huge.test"_s, u"ns1.huge.test"_s, u"hostmaster@huge.test"_s);
+    const auto records = zone->get_Records();
+    for (int i = 0; i < 40000; ++i) {
+        records->Add(u"host%1.huge.test"_s.arg(i), u"A"_s,
+                     sixFrom({u"10.%1.%2.%3"_s.arg(i / 65536).arg(i / 256 % 256).arg(i % 256)}));
+    }
+    const QString message = failureOf([&] { connection->UpdateZone(zone, api::UpdateAllChanges); });
+    QVERIFY2(message.contains(u"more than the server takes at once"_s), qPrintable(message));
+    QCOMPARE(m_server.dig(u"huge.test"_s, u"SOA"_s), QStringList());
 }
 
 void TestComponentFaults::unreadableAnswer_data() {
