@@ -21,6 +21,11 @@ bool hasControlCharacters(const QString& text) {
 
 }  // namespace
 
+PowerDnsConnection::PowerDnsConnection() : m_settings(std::make_shared<ConnectionSettings>()) {}
+
+PowerDnsConnection::PowerDnsConnection(std::shared_ptr<ConnectionSettings> settings)
+    : m_settings(std::move(settings)) {}
+
 void PowerDnsConnection::InitConnection(const QString& server, qint32 port, const QString& password) {
     guarded([&] {
         ServerAddress address = ServerAddress::fromText(server, port);
@@ -28,8 +33,7 @@ void PowerDnsConnection::InitConnection(const QString& server, qint32 port, cons
         if (hasControlCharacters(password)) {
             throw api::ApiError(u"The password must not contain line breaks or other control characters."_s);
         }
-        m_password = password;
-        m_api = std::make_unique<PowerDnsApi>(std::move(address), password);
+        m_settings->set(std::make_shared<PowerDnsApi>(std::move(address), password), password);
     });
 }
 
@@ -47,8 +51,9 @@ std::shared_ptr<api::_Zone> PowerDnsConnection::GetZone(const QString& name) {
     std::shared_ptr<api::_Zone> zone;
     guarded([&] {
         const QString wanted = zoneName(name);
-        auto snapshot = ZoneLoader::load(api().getZone(wanted));
-        ZoneLoader::applyMetadata(*snapshot, api().getMetadata(wanted));
+        const auto server = api();
+        auto snapshot = ZoneLoader::load(server->getZone(wanted));
+        ZoneLoader::applyMetadata(*snapshot, server->getMetadata(wanted));
         zone = std::make_shared<PowerDnsZone>(std::move(snapshot));
     });
     return zone;
@@ -57,14 +62,14 @@ std::shared_ptr<api::_Zone> PowerDnsConnection::GetZone(const QString& name) {
 std::shared_ptr<api::_ZoneList> PowerDnsConnection::GetZoneList(qint32 groupId) {
     std::shared_ptr<api::_ZoneList> list;
     guarded([&] {
-        list = std::make_shared<PowerDnsZoneList>(api().listZones(), groupId);
-        m_lastGroup = groupId;
+        list = std::make_shared<PowerDnsZoneList>(api()->listZones(), groupId);
+        m_settings->setLastGroup(groupId);
     });
     return list;
 }
 
 void PowerDnsConnection::DeleteZone(const QString& name) {
-    guarded([&] { api().deleteZone(zoneName(name)); });
+    guarded([&] { api()->deleteZone(zoneName(name)); });
 }
 
 void PowerDnsConnection::UpdateZone(const std::shared_ptr<api::_Zone>& zone, qint32 /*mode: every mode saves all*/) {
@@ -73,15 +78,16 @@ void PowerDnsConnection::UpdateZone(const std::shared_ptr<api::_Zone>& zone, qin
         if (!ours) {
             throw api::ApiError(u"This zone object was not made by this component and cannot be saved by it."_s);
         }
-        ZoneSaver(api(), *ours->snapshot()).save(QString::number(m_lastGroup));
+        ZoneSaver(*api(), *ours->snapshot()).save(QString::number(m_settings->lastGroup()));
     });
 }
 
-PowerDnsApi& PowerDnsConnection::api() {
-    if (!m_api) {
+std::shared_ptr<PowerDnsApi> PowerDnsConnection::api() const {
+    auto server = m_settings->api();
+    if (!server) {
         throw api::ApiError(u"No server has been given yet: connect to a server first."_s);
     }
-    return *m_api;
+    return server;
 }
 
 QString PowerDnsConnection::zoneName(const QString& name) {
@@ -99,11 +105,12 @@ void PowerDnsConnection::guarded(const std::function<void()>& call) const {
     try {
         call();
     } catch (const api::ApiError& error) {
-        if (m_password.size() < ShortestBlottedPassword || !error.message().contains(m_password)) {
+        const QString password = m_settings->password();
+        if (password.size() < ShortestBlottedPassword || !error.message().contains(password)) {
             throw;
         }
         QString message = error.message();
-        message.replace(m_password, u"********"_s);
+        message.replace(password, u"********"_s);
         throw api::ApiError(message);
     }
 }

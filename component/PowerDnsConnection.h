@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PowerDnsApi.h"
+#include "ConnectionSettings.h"
 #include "api/Interfaces.h"
 
 #include <functional>
@@ -12,6 +12,9 @@ namespace component {
 // the server. Error messages never carry the password.
 class PowerDnsConnection : public api::_Connection {
 public:
+    PowerDnsConnection();  // settings of its own
+    explicit PowerDnsConnection(std::shared_ptr<ConnectionSettings> settings);
+
     void InitConnection(const QString& server, qint32 port, const QString& password) override;
     std::shared_ptr<api::_Zone> NewZone(const QString& name, const QString& nameServer,
                                         const QString& hostmaster) override;
@@ -21,14 +24,12 @@ public:
     void UpdateZone(const std::shared_ptr<api::_Zone>& zone, qint32 mode) override;
 
 private:
-    PowerDnsApi& api();
+    std::shared_ptr<PowerDnsApi> api() const;
     static QString zoneName(const QString& name);
     // Runs a call and rethrows its failure with the password blotted out of the message.
     void guarded(const std::function<void()>& call) const;
 
-    std::unique_ptr<PowerDnsApi> m_api;
-    QString m_password;
-    qint32 m_lastGroup = 0;  // new zones join the group last listed
+    std::shared_ptr<ConnectionSettings> m_settings;  // new zones join the group last listed there
 };
 
 }  // namespace component

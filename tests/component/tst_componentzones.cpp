@@ -236,6 +236,9 @@ void TestComponentZones::registryMakesTheComponent() {
     api::TConnection connection;
     connection.InitConnection(m_server.address(), m_server.apiPort(), m_server.apiKey());
     QVERIFY(connection.GetZoneList(5)->get_Count() >= 2);
+    // Let go and obtain a new instance: it reaches the same server without being told again.
+    connection.Disconnect();
+    QVERIFY(connection.GetZoneList(5)->get_Count() >= 2);
     component::unregisterPowerDnsComponent();
     platform::ComRuntime::leaveApartment();
 }
