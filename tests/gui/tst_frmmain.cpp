@@ -63,6 +63,8 @@ private slots:
     void deleteZoneAsksFirst();
     void deleteZoneWithoutSelectionAsksNothing();
     void fieldEditorKeysAreFixed();
+    void rowsNeverOutliveTheirRecords_data();
+    void rowsNeverOutliveTheirRecords();
     void digitsOnlyBoxes_data();
     void digitsOnlyBoxes();
     void largeRecordListKeepsColumns();
@@ -510,6 +512,42 @@ void TestFrmMain::fieldEditorKeysAreFixed() {
         QVERIFY(frm().vleRecData->item(row, 1)->flags() & Qt::ItemIsEditable);
     }
     QCOMPARE(frm().vleRecData->rowCount(), 2);
+}
+
+void TestFrmMain::rowsNeverOutliveTheirRecords_data() {
+    QTest::addColumn<bool>("failedReload");
+    QTest::newRow("zone list queried again") << false;
+    QTest::newRow("zone load failing half-way") << true;
+}
+
+// Both frees the records that the rows stood for; a save or removal afterwards must not reach them (run under
+// ASan this fails on a use after free when the window kept the rows).
+void TestFrmMain::rowsNeverOutliveTheirRecords() {
+    QFETCH(bool, failedReload);
+    connectToFake();
+    QVERIFY(driver().clickZone(u"example.com"_s));
+    QTRY_COMPARE_WITH_TIMEOUT(driver().recordCount(), 4, Timeout);
+    driver().clickRecordRow(driver().findRecord(u"example.com"_s, u"MX"_s));
+    QTRY_COMPARE_WITH_TIMEOUT(driver().fieldRows().size(), 2, Timeout);
+
+    if (failedReload) {
+        m_fake->failAfter(u"RecordList.get_Item"_s, 2, u"Server went away"_s);
+        QVERIFY(driver().clickZone(u"example.com"_s));
+        QTRY_COMPARE_WITH_TIMEOUT(driver().logMessages(), QStringList({u"Server went away"_s}), Timeout);
+    } else {
+        frm().mnuFileRefresh->trigger();
+        QTRY_COMPARE_WITH_TIMEOUT(driver().logMessages(), QStringList({u"Found zones: 2"_s}), Timeout);
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(driver().recordCount(), 0, Timeout);
+    QVERIFY(driver().fieldRows().isEmpty());
+    QCOMPARE(frm().selectedRecord(), nullptr);
+
+    driver().click(frm().btnRecordSave);
+    driver().click(frm().btnRecordRemove);
+    refreshBarrier(2);
+    QCOMPARE(m_fake->countCalls(u"UpdateZone("_s), 0);
+    QVERIFY(!driver().logMessages().contains(u"Record has been saved."_s));
+    QVERIFY(!driver().logMessages().contains(u"Record has been removed."_s));
 }
 
 void TestFrmMain::digitsOnlyBoxes_data() {
