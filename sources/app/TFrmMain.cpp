@@ -62,7 +62,12 @@ const QColor RecordEditColour(221, 255, 238);
 const QString MakerSite = u"https://www.varnel.example/"_s;
 
 QFont windowFont() {
-    QFont::insertSubstitutions(u"Tahoma"_s, {u"Verdana"_s, u"DejaVu Sans"_s, u"Liberation Sans"_s});
+    // Where Tahoma is missing, a plain sans-serif face of similar width stands in.
+    static const bool substituted = [] {
+        QFont::insertSubstitutions(u"Tahoma"_s, {u"Verdana"_s, u"DejaVu Sans"_s, u"Liberation Sans"_s});
+        return true;
+    }();
+    Q_UNUSED(substituted);
     QFont font(u"Tahoma"_s);
     font.setPixelSize(11);
     return font;
