@@ -119,6 +119,9 @@ int main(int argc, char** argv) {
     const int records = args.size() > 1 ? args[1].toInt() : 100000;
     const int rounds = args.size() > 2 ? std::max(1, args[2].toInt()) : 5;
 
+#ifndef NDEBUG
+    std::printf("note: a debug build; configure with -DCMAKE_BUILD_TYPE=Release for numbers worth comparing\n");
+#endif
     PdnsServer server;
     QString error;
     if (!server.start(&error)) {

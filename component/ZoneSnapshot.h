@@ -17,6 +17,8 @@ namespace component {
 // A zone as read from the server, plus the changes made to it since. Every change stays here until
 // ZoneSaver sends it. PowerDNS keeps TTL and comment per RRset, so records share them through their RRset.
 // Record positions stay fixed until a save: a removed record keeps its place (marked removed) until then.
+// Texts are decoded when first read, so a snapshot and the objects handed out for it are used on one thread at a
+// time (the client's worker).
 class ZoneSnapshot {
 public:
     struct TypeNames {
