@@ -27,6 +27,8 @@ private slots:
     void serialRisesOnEveryChangingSave_data();
     void serialRisesOnEveryChangingSave();
     void serialSetByHandAheadIsKept();
+    void serialRisesAlsoWhereTheServerEditsIt_data();
+    void serialRisesAlsoWhereTheServerEditsIt();
     void unchangedSaveSendsNothing();
     void refusedPatchChangesNothing();
     void saveOfOneRecordSendsTheSameBodyForAnyZoneSize();
@@ -279,6 +281,31 @@ void TestComponentRecords::serialSetByHandAheadIsKept() {
     again->put_MinimumTtl(600);
     save(again);
     QCOMPARE(soaSerial(m_server, m_zone), 2030010101u);
+}
+
+void TestComponentRecords::serialRisesAlsoWhereTheServerEditsIt_data() {
+    QTest::addColumn<QString>("soaEditApi");
+    // (EPOCH is left out: the server then writes the clock's time, whatever the serial was.)
+    for (const char* kind : {"DEFAULT", "INCREASE"}) {
+        QTest::newRow(kind) << QString::fromLatin1(kind);
+    }
+}
+
+void TestComponentRecords::serialRisesAlsoWhereTheServerEditsIt() {
+    // Zones made by other tools may let the server edit the serial of every change through its API.
+    QFETCH(QString, soaEditApi);
+    bool ok = false;
+    const QString output = m_server.pdnsutil({u"set-meta"_s, m_zone, u"SOA-EDIT-API"_s, soaEditApi}, &ok);
+    QVERIFY2(ok, qPrintable(output));
+    quint32 serial = soaSerial(m_server, m_zone);
+    for (int round = 0; round < 3; ++round) {
+        const auto zone = readZone();
+        zone->get_Records()->get_Item(indexOf(zone, u"txt.rec.test"_s, u"TXT"_s))->put_Ttl(100 + round);
+        save(zone);
+        const quint32 now = soaSerial(m_server, m_zone);
+        QVERIFY2(now > serial, qPrintable(u"%1 after %2"_s.arg(now).arg(serial)));
+        serial = now;
+    }
 }
 
 void TestComponentRecords::unchangedSaveSendsNothing() {
