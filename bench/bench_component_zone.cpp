@@ -25,18 +25,30 @@ using namespace Qt::StringLiterals;
 namespace {
 
 QString zoneText(const QString& zone, int records) {
-    QString text = u"$TTL 3600\n@ IN SOA ns1.%1. hostmaster.%1. 2024010101 10800 3600 604800 300\n"
-                   "@ IN NS ns1.%1.\nns1 IN A 192.0.2.1\n"_s.arg(zone);
+    QString text =
+        u"$TTL 3600\n@ IN SOA ns1.%1. hostmaster.%1. 2024010101 10800 3600 604800 300\n"
+        "@ IN NS ns1.%1.\nns1 IN A 192.0.2.1\n"_s.arg(zone);
     text.reserve(records * 48);
     for (int i = 3; i < records; ++i) {
         const QString host = u"h"_s + QString::number(i);
         switch (i % 5) {
-        case 0: text += host + u" IN A 10."_s + QString::number((i >> 16) & 255) + u'.' +
-                        QString::number((i >> 8) & 255) + u'.' + QString::number(i & 255) + u'\n'; break;
-        case 1: text += host + u" IN AAAA 2001:db8::"_s + QString::number(i >> 16, 16) + u':' + QString::number(i & 0xffff, 16) + u'\n'; break;
-        case 2: text += host + u" IN TXT \"text of record "_s + QString::number(i) + u"\"\n"; break;
-        case 3: text += host + u" IN MX 10 mail"_s + QString::number(i) + u'.' + zone + u".\n"; break;
-        default: text += host + u" 300 IN CNAME target"_s + QString::number(i) + u'.' + zone + u".\n"; break;
+            case 0:
+                text += host + u" IN A 10."_s + QString::number((i >> 16) & 255) + u'.' +
+                        QString::number((i >> 8) & 255) + u'.' + QString::number(i & 255) + u'\n';
+                break;
+            case 1:
+                text += host + u" IN AAAA 2001:db8::"_s + QString::number(i >> 16, 16) + u':' +
+                        QString::number(i & 0xffff, 16) + u'\n';
+                break;
+            case 2:
+                text += host + u" IN TXT \"text of record "_s + QString::number(i) + u"\"\n";
+                break;
+            case 3:
+                text += host + u" IN MX 10 mail"_s + QString::number(i) + u'.' + zone + u".\n";
+                break;
+            default:
+                text += host + u" 300 IN CNAME target"_s + QString::number(i) + u'.' + zone + u".\n";
+                break;
         }
     }
     return text;
@@ -53,7 +65,7 @@ double curlDownloadMs(const PdnsServer& server, const QString& zone, const QStri
     timer.start();
     QProcess curl;
     curl.start(u"curl"_s, {u"-s"_s, u"-f"_s, u"-o"_s, target, u"-H"_s, u"X-API-Key: "_s + server.apiKey(), u"-H"_s,
-                          u"Accept: application/json"_s, server.apiBaseUrl() + u"/zones/"_s + zone + u'.'});
+                           u"Accept: application/json"_s, server.apiBaseUrl() + u"/zones/"_s + zone + u'.'});
     curl.waitForFinished(600000);
     const double elapsed = static_cast<double>(timer.nsecsElapsed()) / 1e6;
     if (curl.exitCode() != 0) {
@@ -72,8 +84,8 @@ double componentReadMs(component::PowerDnsConnection& connection, const QString&
     qint64 sum = 0;
     for (qint32 i = 0; i < count; ++i) {
         const auto record = records->get_Item(i);
-        sum += record->get_Name().size() + record->get_Type().size() + record->get_Ttl() +
-               record->get_Comments().size();
+        sum +=
+            record->get_Name().size() + record->get_Type().size() + record->get_Ttl() + record->get_Comments().size();
         const auto data = record->get_Data();
         const qint32 fields = data->get_Count();
         for (qint32 j = 0; j < fields; ++j) {
@@ -150,22 +162,23 @@ int main(int argc, char** argv) {
             componentTimes.push_back(componentReadMs(connection, bigZone, &checksum));
             curlTimes.push_back(curlDownloadMs(server, bigZone, download));
         }
-        std::printf("round %d: curl %.0f ms, component %.0f ms\n", round + 1, curlTimes.back(),
-                    componentTimes.back());
+        std::printf("round %d: curl %.0f ms, component %.0f ms\n", round + 1, curlTimes.back(), componentTimes.back());
     }
     const double curlMs = median(curlTimes);
     const double componentMs = median(componentTimes);
-    std::printf("zone download: %lld bytes of JSON, checksum %lld\n",
-                static_cast<long long>(QFile(download).size()), static_cast<long long>(checksum));
-    std::printf("read ratio (component GetZone + every field / curl download), median of %d: %.3f "
-                "(%.0f ms / %.0f ms; target <= 1.2)\n",
-                rounds, componentMs / curlMs, componentMs, curlMs);
+    std::printf("zone download: %lld bytes of JSON, checksum %lld\n", static_cast<long long>(QFile(download).size()),
+                static_cast<long long>(checksum));
+    std::printf(
+        "read ratio (component GetZone + every field / curl download), median of %d: %.3f "
+        "(%.0f ms / %.0f ms; target <= 1.2)\n",
+        rounds, componentMs / curlMs, componentMs, curlMs);
 
     const qint64 bigBody = oneRecordSaveBytes(connection, bigZone);
     const qint64 smallBody = oneRecordSaveBytes(connection, smallZone);
-    std::printf("save of one changed record: %lld bytes for %d records, %lld bytes for 100 records; "
-                "body ratio %.3f (must not grow with the zone)\n",
-                static_cast<long long>(bigBody), records, static_cast<long long>(smallBody),
-                smallBody > 0 ? static_cast<double>(bigBody) / static_cast<double>(smallBody) : 0.0);
+    std::printf(
+        "save of one changed record: %lld bytes for %d records, %lld bytes for 100 records; "
+        "body ratio %.3f (must not grow with the zone)\n",
+        static_cast<long long>(bigBody), records, static_cast<long long>(smallBody),
+        smallBody > 0 ? static_cast<double>(bigBody) / static_cast<double>(smallBody) : 0.0);
     return bigBody > 0 && smallBody > 0 ? 0 : 1;
 }

@@ -54,15 +54,17 @@ struct HeaderListDeleter {
     void operator()(curl_slist* list) const { curl_slist_free_all(list); }
 };
 
-QString curlText(CURLcode code) { return QString::fromUtf8(curl_easy_strerror(code)); }
+QString curlText(CURLcode code) {
+    return QString::fromUtf8(curl_easy_strerror(code));
+}
 
 bool isConnectFailure(CURLcode code) {
     return code == CURLE_COULDNT_CONNECT || code == CURLE_COULDNT_RESOLVE_HOST || code == CURLE_COULDNT_RESOLVE_PROXY;
 }
 
 bool isTlsFailure(CURLcode code) {
-    return code == CURLE_SSL_CONNECT_ERROR || code == CURLE_PEER_FAILED_VERIFICATION ||
-           code == CURLE_SSL_CERTPROBLEM || code == CURLE_SSL_CACERT_BADFILE || code == CURLE_SSL_CIPHER;
+    return code == CURLE_SSL_CONNECT_ERROR || code == CURLE_PEER_FAILED_VERIFICATION || code == CURLE_SSL_CERTPROBLEM ||
+           code == CURLE_SSL_CACERT_BADFILE || code == CURLE_SSL_CIPHER;
 }
 
 bool hasConnected(CURL* easy) {
@@ -76,7 +78,8 @@ bool hasConnected(CURL* easy) {
         throw api::ApiError(u"Unable to connect to the server at %1 (%2)."_s.arg(request.peer, curlText(code)));
     }
     if (isTlsFailure(code)) {
-        throw api::ApiError(u"Unable to connect securely to the server at %1 (%2)."_s.arg(request.peer, curlText(code)));
+        throw api::ApiError(
+            u"Unable to connect securely to the server at %1 (%2)."_s.arg(request.peer, curlText(code)));
     }
     if (!hasConnected(easy)) {
         throw api::ApiError(u"Unable to connect to the server at %1 (%2)."_s.arg(request.peer, curlText(code)));
@@ -104,8 +107,7 @@ std::unique_ptr<curl_slist, HeaderListDeleter> headerList(const HttpRequest& req
     return std::unique_ptr<curl_slist, HeaderListDeleter>(list);
 }
 
-void configure(CURL* easy, const HttpRequest& request, const QByteArray& url, curl_slist* headers,
-               Transfer* transfer) {
+void configure(CURL* easy, const HttpRequest& request, const QByteArray& url, curl_slist* headers, Transfer* transfer) {
     curl_easy_setopt(easy, CURLOPT_URL, url.constData());
     curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(easy, CURLOPT_NOPROXY, "*");  // the server is addressed directly, never through a proxy
@@ -199,7 +201,9 @@ HttpResponse HttpClient::perform(const HttpRequest& request) {
     return response;
 }
 
-void HttpClient::setTimeoutMs(int milliseconds) { g_timeoutOverrideMs = milliseconds; }
+void HttpClient::setTimeoutMs(int milliseconds) {
+    g_timeoutOverrideMs = milliseconds;
+}
 
 int HttpClient::timeoutMs() {
     if (const int overridden = g_timeoutOverrideMs; overridden > 0) {
@@ -210,10 +214,16 @@ int HttpClient::timeoutMs() {
     return ok && fromEnvironment > 0 ? fromEnvironment : DefaultTimeoutMs;
 }
 
-quint64 HttpClient::requestCount() { return g_requestCount; }
+quint64 HttpClient::requestCount() {
+    return g_requestCount;
+}
 
-qint64 HttpClient::lastRequestBodySize() { return g_lastBodySize; }
+qint64 HttpClient::lastRequestBodySize() {
+    return g_lastBodySize;
+}
 
-QString HttpClient::cancelledMessage() { return u"Request cancelled: the client is shutting down"_s; }
+QString HttpClient::cancelledMessage() {
+    return u"Request cancelled: the client is shutting down"_s;
+}
 
 }  // namespace component

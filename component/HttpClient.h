@@ -7,11 +7,11 @@
 namespace component {
 
 struct HttpRequest {
-    QByteArray method;           // GET, POST, PUT, PATCH, DELETE
+    QByteArray method;  // GET, POST, PUT, PATCH, DELETE
     QString url;
-    QList<QByteArray> headers;   // "Name: value"
+    QList<QByteArray> headers;  // "Name: value"
     QByteArray body;
-    QString peer;                // "host:port" for messages; never holds a secret
+    QString peer;  // "host:port" for messages; never holds a secret
 };
 
 struct HttpResponse {

@@ -23,7 +23,9 @@ int hexValue(char c) {
 
 }  // namespace
 
-void JsonReader::fail(const char* what) const { throw SyntaxError(what, m_pos); }
+void JsonReader::fail(const char* what) const {
+    throw SyntaxError(what, m_pos);
+}
 
 QByteArrayView JsonReader::readRawString(bool* escaped) {
     expect('"');
@@ -89,32 +91,49 @@ QString JsonReader::decodeEscaped(qsizetype start, qsizetype end) const {
             throw SyntaxError("bad escape", i);
         }
         switch (m_text[i]) {
-        case '"': utf8 += '"'; break;
-        case '\\': utf8 += '\\'; break;
-        case '/': utf8 += '/'; break;
-        case 'b': utf8 += '\b'; break;
-        case 'f': utf8 += '\f'; break;
-        case 'n': utf8 += '\n'; break;
-        case 'r': utf8 += '\r'; break;
-        case 't': utf8 += '\t'; break;
-        case 'u': {
-            if (i + 4 >= end) {
-                throw SyntaxError("bad unicode escape", i);
-            }
-            int unit = 0;
-            for (int k = 1; k <= 4; ++k) {
-                const int digit = hexValue(m_text[i + k]);
-                if (digit < 0) {
+            case '"':
+                utf8 += '"';
+                break;
+            case '\\':
+                utf8 += '\\';
+                break;
+            case '/':
+                utf8 += '/';
+                break;
+            case 'b':
+                utf8 += '\b';
+                break;
+            case 'f':
+                utf8 += '\f';
+                break;
+            case 'n':
+                utf8 += '\n';
+                break;
+            case 'r':
+                utf8 += '\r';
+                break;
+            case 't':
+                utf8 += '\t';
+                break;
+            case 'u': {
+                if (i + 4 >= end) {
                     throw SyntaxError("bad unicode escape", i);
                 }
-                unit = unit * 16 + digit;
+                int unit = 0;
+                for (int k = 1; k <= 4; ++k) {
+                    const int digit = hexValue(m_text[i + k]);
+                    if (digit < 0) {
+                        throw SyntaxError("bad unicode escape", i);
+                    }
+                    unit = unit * 16 + digit;
+                }
+                i += 4;
+                flush();
+                text += QChar(static_cast<char16_t>(unit));  // surrogate halves pair up in the QString
+                break;
             }
-            i += 4;
-            flush();
-            text += QChar(static_cast<char16_t>(unit));  // surrogate halves pair up in the QString
-            break;
-        }
-        default: throw SyntaxError("bad escape", i);
+            default:
+                throw SyntaxError("bad escape", i);
         }
     }
     flush();

@@ -12,9 +12,13 @@ namespace {
 
 constexpr int MaxQuotedServerText = 400;
 
-QString absolute(const QString& zoneName) { return zoneName.endsWith(u'.') ? zoneName : zoneName + u'.'; }
+QString absolute(const QString& zoneName) {
+    return zoneName.endsWith(u'.') ? zoneName : zoneName + u'.';
+}
 
-QString zonePath(const QString& zoneName) { return u"/zones/"_s + PowerDnsApi::zoneId(zoneName); }
+QString zonePath(const QString& zoneName) {
+    return u"/zones/"_s + PowerDnsApi::zoneId(zoneName);
+}
 
 }  // namespace
 
@@ -26,8 +30,8 @@ QString PowerDnsApi::zoneId(const QString& zoneName) {
     QString id;
     id.reserve(name.size() + 8);
     for (const char c : name) {
-        const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' ||
-                           c == '-';
+        const bool plain =
+            (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' || c == '-';
         if (plain) {
             id += QLatin1Char(c);
         } else {
@@ -58,8 +62,9 @@ QJsonArray PowerDnsApi::getMetadata(const QString& zoneName) {
     check(response, Subject::Zone, zoneName);
     const QJsonDocument document = parse(response);
     if (!document.isArray()) {
-        throw api::ApiError(u"The server's settings of the zone %1 could not be read: they are not the expected JSON "
-                            "list."_s.arg(zoneName));
+        throw api::ApiError(
+            u"The server's settings of the zone %1 could not be read: they are not the expected JSON "
+            "list."_s.arg(zoneName));
     }
     return document.array();
 }
@@ -104,10 +109,10 @@ void PowerDnsApi::checkLarge(const HttpResponse& response, Subject subject, cons
     // The server answers a body above its limit (webserver-max-bodysize, 2 MB unless set) with a bare 400.
     constexpr qint64 DefaultBodyLimit = 2 * 1024 * 1024;
     if ((response.status == 400 || response.status == 413) && bodySize > DefaultBodyLimit) {
-        throw api::ApiError(u"The server refused the request (%1): it holds %2 MB of changes, more than the server "
-                            "takes at once (2 MB unless its webserver-max-bodysize says otherwise). Save fewer "
-                            "changes at a time."_s.arg(serverErrorText(response),
-                                                       QString::number(bodySize / 1048576.0, 'f', 1)));
+        throw api::ApiError(
+            u"The server refused the request (%1): it holds %2 MB of changes, more than the server "
+            "takes at once (2 MB unless its webserver-max-bodysize says otherwise). Save fewer "
+            "changes at a time."_s.arg(serverErrorText(response), QString::number(bodySize / 1048576.0, 'f', 1)));
     }
     check(response, subject, zoneName);
 }
@@ -135,16 +140,17 @@ void PowerDnsApi::check(const HttpResponse& response, Subject subject, const QSt
     if (status >= 400 && status < 500) {
         throw api::ApiError(u"The server refused the request: %1"_s.arg(serverText));
     }
-    throw api::ApiError(u"The server failed to carry out the request (HTTP %1): %2"_s.arg(QString::number(status),
-                                                                                         serverText));
+    throw api::ApiError(
+        u"The server failed to carry out the request (HTTP %1): %2"_s.arg(QString::number(status), serverText));
 }
 
 QJsonDocument PowerDnsApi::parse(const HttpResponse& response) {
     QJsonParseError error;
     QJsonDocument document = QJsonDocument::fromJson(response.body, &error);
     if (error.error != QJsonParseError::NoError) {
-        throw api::ApiError(u"The server's answer could not be read: it is not the expected JSON (%1 at byte %2)."_s.arg(
-            error.errorString(), QString::number(error.offset)));
+        throw api::ApiError(
+            u"The server's answer could not be read: it is not the expected JSON (%1 at byte %2)."_s.arg(
+                error.errorString(), QString::number(error.offset)));
     }
     return document;
 }

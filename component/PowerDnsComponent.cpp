@@ -13,6 +13,8 @@ void registerPowerDnsComponent() {
                                           [settings] { return std::make_shared<PowerDnsConnection>(settings); });
 }
 
-void unregisterPowerDnsComponent() { platform::ComRuntime::revokeFactory(api::CLASS_Connection); }
+void unregisterPowerDnsComponent() {
+    platform::ComRuntime::revokeFactory(api::CLASS_Connection);
+}
 
 }  // namespace component

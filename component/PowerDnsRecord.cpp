@@ -11,7 +11,9 @@ std::shared_ptr<api::_RecordData> PowerDnsRecord::get_Data() {
     return std::make_shared<PowerDnsRecordData>(m_zone, m_index);
 }
 
-QString PowerDnsRecord::get_Comments() { return m_zone->recordComment(m_index); }
+QString PowerDnsRecord::get_Comments() {
+    return m_zone->recordComment(m_index);
+}
 
 void PowerDnsRecord::put_Comments(const QString& comments) {
     if (comments != m_zone->recordComment(m_index)) {
@@ -19,9 +21,13 @@ void PowerDnsRecord::put_Comments(const QString& comments) {
     }
 }
 
-QString PowerDnsRecord::get_Name() { return m_zone->recordName(m_index); }
+QString PowerDnsRecord::get_Name() {
+    return m_zone->recordName(m_index);
+}
 
-qint32 PowerDnsRecord::get_Ttl() { return m_zone->recordTtl(m_index); }
+qint32 PowerDnsRecord::get_Ttl() {
+    return m_zone->recordTtl(m_index);
+}
 
 void PowerDnsRecord::put_Ttl(qint32 ttl) {
     if (ttl != m_zone->recordTtl(m_index)) {
@@ -29,6 +35,8 @@ void PowerDnsRecord::put_Ttl(qint32 ttl) {
     }
 }
 
-QString PowerDnsRecord::get_Type() { return m_zone->recordType(m_index); }
+QString PowerDnsRecord::get_Type() {
+    return m_zone->recordType(m_index);
+}
 
 }  // namespace component

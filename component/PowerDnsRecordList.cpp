@@ -17,7 +17,9 @@ std::shared_ptr<api::_Record> PowerDnsRecordList::Add(const QString& name, const
     return std::make_shared<PowerDnsRecord>(m_zone, index);
 }
 
-qint32 PowerDnsRecordList::get_Count() { return m_zone->recordCount(); }
+qint32 PowerDnsRecordList::get_Count() {
+    return m_zone->recordCount();
+}
 
 void PowerDnsRecordList::Remove(const QString& name, const QString& type, const api::FirstSixValues& values) {
     m_zone->removeRecord(name, type, QStringList(values.begin(), values.end()));

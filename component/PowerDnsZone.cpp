@@ -6,23 +6,41 @@ namespace component {
 
 PowerDnsZone::PowerDnsZone(std::shared_ptr<ZoneSnapshot> zone) : m_zone(std::move(zone)) {}
 
-std::shared_ptr<api::_RecordList> PowerDnsZone::get_Records() { return std::make_shared<PowerDnsRecordList>(m_zone); }
+std::shared_ptr<api::_RecordList> PowerDnsZone::get_Records() {
+    return std::make_shared<PowerDnsRecordList>(m_zone);
+}
 
-QString PowerDnsZone::get_Name() { return m_zone->name(); }
+QString PowerDnsZone::get_Name() {
+    return m_zone->name();
+}
 
-QString PowerDnsZone::get_NameServer() { return m_zone->nameServer(); }
+QString PowerDnsZone::get_NameServer() {
+    return m_zone->nameServer();
+}
 
-void PowerDnsZone::put_NameServer(const QString& nameServer) { m_zone->setNameServer(nameServer); }
+void PowerDnsZone::put_NameServer(const QString& nameServer) {
+    m_zone->setNameServer(nameServer);
+}
 
-QString PowerDnsZone::get_Hostmaster() { return m_zone->hostmaster(); }
+QString PowerDnsZone::get_Hostmaster() {
+    return m_zone->hostmaster();
+}
 
-void PowerDnsZone::put_Hostmaster(const QString& hostmaster) { m_zone->setHostmaster(hostmaster); }
+void PowerDnsZone::put_Hostmaster(const QString& hostmaster) {
+    m_zone->setHostmaster(hostmaster);
+}
 
-QString PowerDnsZone::get_Comments() { return m_zone->comment(); }
+QString PowerDnsZone::get_Comments() {
+    return m_zone->comment();
+}
 
-void PowerDnsZone::put_Comments(const QString& comments) { m_zone->setComment(comments); }
+void PowerDnsZone::put_Comments(const QString& comments) {
+    m_zone->setComment(comments);
+}
 
-qint32 PowerDnsZone::get_MinimumTtl() { return m_zone->minimumTtl(); }
+qint32 PowerDnsZone::get_MinimumTtl() {
+    return m_zone->minimumTtl();
+}
 
 void PowerDnsZone::put_MinimumTtl(qint32 ttl) {
     if (ttl != m_zone->minimumTtl()) {
@@ -30,10 +48,16 @@ void PowerDnsZone::put_MinimumTtl(qint32 ttl) {
     }
 }
 
-qint32 PowerDnsZone::get_DefaultTtl() { return m_zone->defaultTtl(); }
+qint32 PowerDnsZone::get_DefaultTtl() {
+    return m_zone->defaultTtl();
+}
 
-void PowerDnsZone::put_DefaultTtl(qint32 ttl) { m_zone->setDefaultTtl(ttl); }
+void PowerDnsZone::put_DefaultTtl(qint32 ttl) {
+    m_zone->setDefaultTtl(ttl);
+}
 
-QString PowerDnsZone::get_PrimaryIp() { return m_zone->primaryIp(); }
+QString PowerDnsZone::get_PrimaryIp() {
+    return m_zone->primaryIp();
+}
 
 }  // namespace component

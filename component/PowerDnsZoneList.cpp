@@ -41,7 +41,9 @@ PowerDnsZoneList::PowerDnsZoneList(const QJsonArray& zones, qint32 groupId) {
     });
 }
 
-qint32 PowerDnsZoneList::get_Count() { return static_cast<qint32>(m_items.size()); }
+qint32 PowerDnsZoneList::get_Count() {
+    return static_cast<qint32>(m_items.size());
+}
 
 std::shared_ptr<api::_ZoneListItem> PowerDnsZoneList::get_Item(qint32 index) {
     if (index < 0 || index >= get_Count()) {

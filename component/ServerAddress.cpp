@@ -12,7 +12,8 @@ namespace {
 
 // Four dot-separated groups of digits that are not part of a longer run of digits.
 const QRegularExpression& dottedAddressPattern() {
-    static const QRegularExpression pattern(u"(?<![0-9])([0-9]{1,3})\\.([0-9]{1,3})\\.([0-9]{1,3})\\.([0-9]{1,3})(?![0-9])"_s);
+    static const QRegularExpression pattern(
+        u"(?<![0-9])([0-9]{1,3})\\.([0-9]{1,3})\\.([0-9]{1,3})\\.([0-9]{1,3})(?![0-9])"_s);
     return pattern;
 }
 
@@ -40,8 +41,9 @@ ServerAddress ServerAddress::fromText(const QString& serverText, qint32 port) {
         address.m_host = normalisedAddress(matches.next());
     }
     if (address.m_host.isEmpty()) {
-        throw api::ApiError(u"The server address \"%1\" holds no IPv4 address such as 127.0.0.1 "
-                            "(each of its four numbers 0 to 255); host names are not looked up."_s.arg(serverText));
+        throw api::ApiError(
+            u"The server address \"%1\" holds no IPv4 address such as 127.0.0.1 "
+            "(each of its four numbers 0 to 255); host names are not looked up."_s.arg(serverText));
     }
     if (port < 1 || port > 65535) {
         throw api::ApiError(u"The port %1 is outside 1 to 65535."_s.arg(port));
@@ -50,7 +52,9 @@ ServerAddress ServerAddress::fromText(const QString& serverText, qint32 port) {
     return address;
 }
 
-QString ServerAddress::hostAndPort() const { return m_host + u':' + QString::number(m_port); }
+QString ServerAddress::hostAndPort() const {
+    return m_host + u':' + QString::number(m_port);
+}
 
 QString ServerAddress::apiBaseUrl() const {
     return (m_secure ? u"https://"_s : u"http://"_s) + hostAndPort() + u"/api/v1/servers/localhost"_s;

@@ -33,7 +33,9 @@ struct SortEntry {
     bool apexSoa = false;
 };
 
-char asciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+char asciiLower(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 // Appends the name's labels from the top down, in lower case, each ended by \1 (below any printable
 // character), so that a byte-wise sort puts a name right after its parent. The apex's own labels are left out.
@@ -114,9 +116,13 @@ struct ZoneLoader::Parsed {
     }
 };
 
-QString ZoneLoader::commentKind() { return u"X-VARNEL-COMMENT"_s; }
+QString ZoneLoader::commentKind() {
+    return u"X-VARNEL-COMMENT"_s;
+}
 
-QString ZoneLoader::defaultTtlKind() { return u"X-VARNEL-DEFAULT-TTL"_s; }
+QString ZoneLoader::defaultTtlKind() {
+    return u"X-VARNEL-DEFAULT-TTL"_s;
+}
 
 QString ZoneLoader::addressWithoutPort(const QString& primary) {
     if (primary.startsWith(u'[')) {
@@ -141,8 +147,9 @@ std::shared_ptr<ZoneSnapshot> ZoneLoader::load(QByteArray zoneJson) {
         readZone(reader, *zone, parsed);
         reader.finish();
     } catch (const JsonReader::SyntaxError& error) {
-        throw api::ApiError(u"The server's answer for the zone could not be read: it is not the expected JSON zone "
-                            "(%1 at byte %2)."_s.arg(QString::fromLatin1(error.what()), QString::number(error.offset())));
+        throw api::ApiError(
+            u"The server's answer for the zone could not be read: it is not the expected JSON zone "
+            "(%1 at byte %2)."_s.arg(QString::fromLatin1(error.what()), QString::number(error.offset())));
     }
     arrange(*zone, parsed);
     zone->m_source = std::move(parsed.source);

@@ -18,7 +18,9 @@ namespace {
 
 constexpr int SerialField = 2;
 
-QString absolute(const QString& name) { return name.endsWith(u'.') ? name : name + u'.'; }
+QString absolute(const QString& name) {
+    return name.endsWith(u'.') ? name : name + u'.';
+}
 
 QJsonArray commentsJson(const QString& comment) {
     if (comment.isEmpty()) {
@@ -27,7 +29,9 @@ QJsonArray commentsJson(const QString& comment) {
     return {QJsonObject{{u"content"_s, comment}, {u"account"_s, QString()}}};
 }
 
-QByteArray compact(const QJsonObject& object) { return QJsonDocument(object).toJson(QJsonDocument::Compact); }
+QByteArray compact(const QJsonObject& object) {
+    return QJsonDocument(object).toJson(QJsonDocument::Compact);
+}
 
 }  // namespace
 
@@ -158,9 +162,9 @@ void ZoneSaver::create(const QString& account) {
         rrsets.append(rrsetChange(index, state, soaContent));
     }
     // The component keeps the serial itself, so the server's own serial editing is switched off for the zone.
-    const QJsonObject zone{{u"name"_s, absolute(m_zone.name())}, {u"kind"_s, u"Native"_s},
-                           {u"account"_s, account},           {u"soa_edit_api"_s, QString()},
-                           {u"nameservers"_s, QJsonArray()},  {u"rrsets"_s, rrsets}};
+    const QJsonObject zone{
+        {u"name"_s, absolute(m_zone.name())}, {u"kind"_s, u"Native"_s},         {u"account"_s, account},
+        {u"soa_edit_api"_s, QString()},       {u"nameservers"_s, QJsonArray()}, {u"rrsets"_s, rrsets}};
     m_api.createZone(m_zone.name(), compact(zone));
     m_zone.m_isNew = false;
     saveMetadata();

@@ -14,10 +14,14 @@ namespace {
 constexpr int SoaFieldCount = 7;
 constexpr qint32 NewZoneTtl = 3600;
 
-QString withoutTrailingDot(const QString& name) { return name.endsWith(u'.') ? name.chopped(1) : name; }
+QString withoutTrailingDot(const QString& name) {
+    return name.endsWith(u'.') ? name.chopped(1) : name;
+}
 
 // A new zone's first serial in the common date form YYYYMMDD01.
-QString firstSerial() { return QDate::currentDate().toString(u"yyyyMMdd"_s) + u"01"_s; }
+QString firstSerial() {
+    return QDate::currentDate().toString(u"yyyyMMdd"_s) + u"01"_s;
+}
 
 }  // namespace
 
@@ -27,8 +31,8 @@ std::shared_ptr<ZoneSnapshot> ZoneSnapshot::createNew(const QString& name, const
     zone->m_name = withoutTrailingDot(name.trimmed());
     zone->m_isNew = true;
     zone->m_defaultTtl = zone->m_savedDefaultTtl = NewZoneTtl;
-    const QStringList soa = {nameServer,          hostmaster, firstSerial(), u"10800"_s, u"3600"_s, u"604800"_s,
-                             QString::number(NewZoneTtl)};
+    const QStringList soa = {
+        nameServer, hostmaster, firstSerial(), u"10800"_s, u"3600"_s, u"604800"_s, QString::number(NewZoneTtl)};
     zone->m_soaIndex = zone->addRecord(zone->m_name, u"SOA"_s, soa);
     zone->addRecord(zone->m_name, u"NS"_s, {nameServer});
     return zone;
@@ -198,8 +202,7 @@ void ZoneSnapshot::removeRecord(const QString& name, const QString& type, const 
     rrsetOf(index).touched = true;
 }
 
-qint32 ZoneSnapshot::findRecordToRemove(const QString& name, const QString& mnemonic,
-                                        const QStringList& fields) const {
+qint32 ZoneSnapshot::findRecordToRemove(const QString& name, const QString& mnemonic, const QStringList& fields) const {
     // First by the data fields as shown, then by the server's text form of the given fields (so that, say, a
     // name typed with its trailing dot still finds its record).
     QString encoded;

@@ -27,11 +27,11 @@ public:
     };
 
     struct RRset {
-        LazyText name;  // without the trailing dot, spelled as the server spells it
+        LazyText name;    // without the trailing dot, spelled as the server spells it
         qint32 type = 0;  // index into the zone's type table
         qint32 ttl = 0;
         qint32 savedTtl = 0;
-        QString comment;     // the RRset's comments, one per line
+        QString comment;  // the RRset's comments, one per line
         QString savedComment;
         bool touched = false;
     };
@@ -124,7 +124,7 @@ private:
     qint32 m_defaultTtl = 3600;
     qint32 m_savedDefaultTtl = 3600;
 
-    QByteArray m_source;  // the server's answer, holding the texts not yet read
+    QByteArray m_source;             // the server's answer, holding the texts not yet read
     std::vector<TypeNames> m_types;  // the few distinct types, shared by the RRsets
     std::vector<RRset> m_rrsets;
     QHash<QString, qint32> m_rrsetByKey;  // built on the first Add, so that adding stays quick in large zones

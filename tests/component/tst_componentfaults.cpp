@@ -182,8 +182,8 @@ void TestComponentFaults::unreadableAnswer_data() {
                                << u"not the expected JSON"_s;
     QTest::newRow("object for a list") << QByteArray("{\"name\": \"a.test.\"}") << u"list"_s
                                        << u"not the expected JSON list"_s;
-    QTest::newRow("zone without records") << QByteArray("{\"name\": \"a.test.\"}") << u"zone"_s
-                                          << u"not the expected JSON zone"_s;
+    QTest::newRow("zone without records")
+        << QByteArray("{\"name\": \"a.test.\"}") << u"zone"_s << u"not the expected JSON zone"_s;
 }
 
 void TestComponentFaults::unreadableAnswer() {
@@ -209,9 +209,10 @@ void TestComponentFaults::unreadableAnswer() {
 
 void TestComponentFaults::passwordEchoedByTheServerIsBlotted() {
     const QByteArray body = "{\"error\": \"Key " + m_key.toUtf8() + " is not allowed to do that\"}";
-    const QByteArray reply = "HTTP/1.1 422 Unprocessable Entity\r\nContent-Type: application/json\r\n"
-                             "Connection: close\r\nContent-Length: " +
-                             QByteArray::number(body.size()) + "\r\n\r\n" + body;
+    const QByteArray reply =
+        "HTTP/1.1 422 Unprocessable Entity\r\nContent-Type: application/json\r\n"
+        "Connection: close\r\nContent-Length: " +
+        QByteArray::number(body.size()) + "\r\n\r\n" + body;
     const quint16 port = startCannedServer(reply);
     QVERIFY(port != 0);
     component::PowerDnsConnection connection;

@@ -44,7 +44,8 @@ private:
 
 namespace {
 
-const QString recordZone = uR"($TTL 3600
+const QString recordZone =
+    uR"($TTL 3600
 @      IN SOA ns1.rec.test. hostmaster.rec.test. 2024010101 10800 3600 604800 300
 @      IN NS  ns1.rec.test.
 @      IN NS  ns2.rec.test.
@@ -158,8 +159,8 @@ void TestComponentRecords::removeFindsTheRecord_data() {
     QTest::newRow("trailing dot") << u"mail.rec.test."_s << u"MX"_s << QStringList{u"20"_s, u"mx2.rec.test"_s};
     QTest::newRow("other case") << u"MAIL.Rec.Test"_s << u"MX"_s << QStringList{u"20"_s, u"mx2.rec.test"_s};
     QTest::newRow("absolute target") << u"mail.rec.test"_s << u"MX"_s << QStringList{u"20"_s, u"mx2.rec.test."_s};
-    QTest::newRow("extra empty values")
-        << u"mail.rec.test"_s << u"MX"_s << QStringList{u"20"_s, u"mx2.rec.test"_s, {}, {}, {}, {}};
+    QTest::newRow("extra empty values") << u"mail.rec.test"_s << u"MX"_s
+                                        << QStringList{u"20"_s, u"mx2.rec.test"_s, {}, {}, {}, {}};
 }
 
 void TestComponentRecords::removeFindsTheRecord() {
@@ -240,8 +241,8 @@ void TestComponentRecords::serialRisesOnEveryChangingSave() {
     } else if (change == u"add"_s) {
         records->Add(u"more.rec.test"_s, u"A"_s, sixFrom({u"192.0.2.78"_s}));
     } else if (change == u"remove"_s) {
-        records->Remove(u"txt.rec.test"_s, u"TXT"_s, sixFrom(fieldsOf(records->get_Item(
-                                                             indexOf(zone, u"txt.rec.test"_s, u"TXT"_s)))));
+        records->Remove(u"txt.rec.test"_s, u"TXT"_s,
+                        sixFrom(fieldsOf(records->get_Item(indexOf(zone, u"txt.rec.test"_s, u"TXT"_s)))));
     } else if (change == u"zone comment"_s) {
         zone->put_Comments(u"a comment"_s);
     } else if (change == u"default ttl"_s) {

@@ -80,8 +80,8 @@ void TestComponentZones::zoneListHoldsTheGroup() {
     QFETCH(QStringList, zones);
     QStringList names = listed(group);
     // Zones made by other tests of this class may join group 0 or 5; only ours are compared.
-    names.removeIf([](const QString& name) { return name.startsWith(u"new"_s) || name.contains(u'/') ||
-                                                   name.startsWith(u'_'); });
+    names.removeIf(
+        [](const QString& name) { return name.startsWith(u"new"_s) || name.contains(u'/') || name.startsWith(u'_'); });
     QCOMPARE(names, zones);
 }
 

@@ -33,8 +33,8 @@ QByteArray rrset(const char* name, const char* type, int ttl, const QList<const 
                  const char* comments = "[]") {
     QByteArray records;
     for (const char* content : contents) {
-        records += (records.isEmpty() ? "" : ", ") + QByteArray(R"({"content": ")") + content +
-                   R"(", "disabled": false})";
+        records +=
+            (records.isEmpty() ? "" : ", ") + QByteArray(R"({"content": ")") + content + R"(", "disabled": false})";
     }
     return QByteArray(R"({"comments": )") + comments + R"(, "name": ")" + name + R"(", "records": [)" + records +
            R"(], "ttl": )" + QByteArray::number(ttl) + R"(, "type": ")" + type + R"("})";
@@ -76,7 +76,7 @@ void TestZoneLoader::recordsComeInAFixedOrder() {
         u"_sip._tcp.z.test SRV 0|5|5060|sip.z.test"_s,
         u"a.z.test A 192.0.2.9"_s,  // names compare without letter case, by type after that
         u"A.z.test MX 10|mx.z.test"_s,
-        u"b.a.z.test TXT deep"_s,    // a child right after its parent
+        u"b.a.z.test TXT deep"_s,  // a child right after its parent
         u"www.z.test A 192.0.2.1"_s,
         u"www.z.test A 192.0.2.2"_s,
     };
@@ -89,10 +89,11 @@ void TestZoneLoader::orderDoesNotDependOnTheServersOrder() {
 }
 
 void TestZoneLoader::commentsAndTtlBelongToTheRRset() {
-    const auto snapshot = ZoneLoader::load(
-        zone({rrset("z.test.", "SOA", 3600, {"ns1.z.test. hostmaster.z.test. 7 10800 3600 604800 300"}),
-              rrset("w.z.test.", "A", 120, {"192.0.2.1", "192.0.2.2"},
-                    R"([{"content": "first", "account": "a", "modified_at": 1}, {"content": "sec\"ond", "account": ""}])")}));
+    const auto snapshot = ZoneLoader::load(zone(
+        {rrset("z.test.", "SOA", 3600, {"ns1.z.test. hostmaster.z.test. 7 10800 3600 604800 300"}),
+         rrset(
+             "w.z.test.", "A", 120, {"192.0.2.1", "192.0.2.2"},
+             R"([{"content": "first", "account": "a", "modified_at": 1}, {"content": "sec\"ond", "account": ""}])")}));
     QCOMPARE(snapshot->recordCount(), 3);
     for (qint32 i = 1; i < 3; ++i) {
         QCOMPARE(snapshot->recordTtl(i), 120);
@@ -117,8 +118,8 @@ void TestZoneLoader::secondaryZoneHasItsPrimaryWithoutPort() {
     QFETCH(QByteArray, kind);
     QFETCH(QByteArray, masters);
     QFETCH(QString, primary);
-    const QByteArray json = R"({"name": "s.test.", "kind": ")" + kind + R"(", "masters": )" + masters +
-                            R"(, "rrsets": []})";
+    const QByteArray json =
+        R"({"name": "s.test.", "kind": ")" + kind + R"(", "masters": )" + masters + R"(, "rrsets": []})";
     const auto snapshot = ZoneLoader::load(json);
     QCOMPARE(snapshot->isSecondary(), kind != "Native");
     QCOMPARE(snapshot->primaryIp(), primary);
