@@ -79,9 +79,10 @@ void TestComponentZones::zoneListHoldsTheGroup() {
     QFETCH(qint32, group);
     QFETCH(QStringList, zones);
     QStringList names = listed(group);
-    // Zones made by other tests of this class may join group 0 or 5; only ours are compared.
-    names.removeIf(
-        [](const QString& name) { return name.startsWith(u"new"_s) || name.contains(u'/') || name.startsWith(u'_'); });
+    // Zones made by other tests of this class may join group 0 or 5; only those made for this test count.
+    const QStringList made = {u"alpha.test"_s, u"beta.test"_s, u"gamma.test"_s,
+                              u"delta.test"_s, u"copy.test"_s, u"copy5.test"_s};
+    names.removeIf([&made](const QString& name) { return !made.contains(name); });
     QCOMPARE(names, zones);
 }
 
