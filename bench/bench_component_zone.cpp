@@ -59,13 +59,22 @@ double median(std::vector<double> values) {
     return values[values.size() / 2];
 }
 
+// The request headers for the curl tool, in a file of the scratch folder, so that the key is not on its command line.
+QString writeHeaderFile(const PdnsServer& server, const QString& folder) {
+    QFile file(folder + u"/headers"_s);
+    file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    file.write("X-API-Key: " + server.apiKey().toUtf8() + "\nAccept: application/json\n");
+    return file.fileName();
+}
+
 // A plain download of the zone by the curl tool: same server, same headers.
-double curlDownloadMs(const PdnsServer& server, const QString& zone, const QString& target) {
+double curlDownloadMs(const PdnsServer& server, const QString& zone, const QString& target, const QString& headers) {
     QElapsedTimer timer;
     timer.start();
     QProcess curl;
-    curl.start(u"curl"_s, {u"-s"_s, u"-f"_s, u"-o"_s, target, u"-H"_s, u"X-API-Key: "_s + server.apiKey(), u"-H"_s,
-                           u"Accept: application/json"_s, server.apiBaseUrl() + u"/zones/"_s + zone + u'.'});
+    curl.start(u"curl"_s, {u"-s"_s, u"-f"_s, u"-o"_s, target, u"-H"_s, u'@' + headers,
+                           server.apiBaseUrl() + u"/zones/"_s + zone + u'.'});
     curl.waitForFinished(600000);
     const double elapsed = static_cast<double>(timer.nsecsElapsed()) / 1e6;
     if (curl.exitCode() != 0) {
@@ -149,18 +158,19 @@ int main(int argc, char** argv) {
     connection.InitConnection(server.address(), server.apiPort(), server.apiKey());
     QTemporaryDir scratch;
     const QString download = scratch.path() + u"/zone.json"_s;
+    const QString headers = writeHeaderFile(server, scratch.path());
 
     std::vector<double> curlTimes;
     std::vector<double> componentTimes;
     qint64 checksum = 0;
-    curlDownloadMs(server, bigZone, download);  // warm the server's caches for both sides
+    curlDownloadMs(server, bigZone, download, headers);  // warm the server's caches for both sides
     for (int round = 0; round < rounds; ++round) {
         if (round % 2 == 0) {
-            curlTimes.push_back(curlDownloadMs(server, bigZone, download));
+            curlTimes.push_back(curlDownloadMs(server, bigZone, download, headers));
             componentTimes.push_back(componentReadMs(connection, bigZone, &checksum));
         } else {
             componentTimes.push_back(componentReadMs(connection, bigZone, &checksum));
-            curlTimes.push_back(curlDownloadMs(server, bigZone, download));
+            curlTimes.push_back(curlDownloadMs(server, bigZone, download, headers));
         }
         std::printf("round %d: curl %.0f ms, component %.0f ms\n", round + 1, curlTimes.back(), componentTimes.back());
     }
