@@ -98,6 +98,10 @@ QString PowerDnsConnection::zoneName(const QString& name) {
     if (trimmed.isEmpty()) {
         throw api::ApiError(u"A zone name is needed."_s);
     }
+    // An empty label is no domain name, and ".." would also change the path of the request.
+    if (trimmed.startsWith(u'.') || trimmed.contains(u".."_s)) {
+        throw api::ApiError(u"The zone name \"%1\" is not a valid domain name."_s.arg(name));
+    }
     return trimmed;
 }
 

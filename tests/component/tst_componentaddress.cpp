@@ -1,4 +1,5 @@
 #include "component/PowerDnsApi.h"
+#include "component/PowerDnsConnection.h"
 #include "component/ServerAddress.h"
 #include "component/ZoneSaver.h"
 
@@ -20,6 +21,8 @@ private slots:
     void zoneId();
     void raisedSerial_data();
     void raisedSerial();
+    void zoneNameWithEmptyLabelIsRefused_data();
+    void zoneNameWithEmptyLabelIsRefused();
 };
 
 void TestComponentAddress::serverText_data() {
@@ -91,6 +94,27 @@ void TestComponentAddress::raisedSerial() {
     QFETCH(quint32, wanted);
     QFETCH(quint32, result);
     QCOMPARE(component::ZoneSaver::raisedSerial(saved, wanted), result);
+}
+
+void TestComponentAddress::zoneNameWithEmptyLabelIsRefused_data() {
+    QTest::addColumn<QString>("name");
+    QTest::newRow("dot dot") << u".."_s;
+    QTest::newRow("empty label") << u"a..test"_s;
+    QTest::newRow("leading dot") << u".test"_s;
+    QTest::newRow("blank") << u"  "_s;
+}
+
+void TestComponentAddress::zoneNameWithEmptyLabelIsRefused() {
+    QFETCH(QString, name);
+    // Refused before any request: port 1 on the loopback has nothing listening.
+    component::PowerDnsConnection connection;
+    connection.InitConnection(u"127.0.0.1"_s, 1, u"key"_s);
+    try {
+        connection.DeleteZone(name);
+        QFAIL("The name was accepted");
+    } catch (const api::ApiError& error) {
+        QVERIFY2(!error.message().contains(u"Unable to connect"_s), qPrintable(error.message()));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestComponentAddress)
