@@ -6,6 +6,8 @@
 #include "ZoneSaver.h"
 #include "api/ApiError.h"
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace component {
