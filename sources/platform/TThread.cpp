@@ -11,6 +11,17 @@
 #include <deque>
 #include <mutex>
 
+// Qt's event queue hands a posted event to the main thread under a lock that the thread sanitizer cannot see;
+// these annotations tell it about that hand-over, so that it still checks everything else.
+#if defined(__SANITIZE_THREAD__)
+#include <sanitizer/tsan_interface.h>
+#define VARNEL_HANDOVER_RELEASE(address) __tsan_release(address)
+#define VARNEL_HANDOVER_ACQUIRE(address) __tsan_acquire(address)
+#else
+#define VARNEL_HANDOVER_RELEASE(address) static_cast<void>(address)
+#define VARNEL_HANDOVER_ACQUIRE(address) static_cast<void>(address)
+#endif
+
 namespace platform {
 
 TThread::SyncCancelled::SyncCancelled()
@@ -98,6 +109,7 @@ public:
     explicit SyncReceiver(std::shared_ptr<SyncChannel> channel) : m_channel(std::move(channel)) {}
 
     bool event(QEvent* event) override {
+        VARNEL_HANDOVER_ACQUIRE(m_channel.get());
         if (event->type() != SyncEvent::type()) {
             return QObject::event(event);
         }
@@ -201,7 +213,9 @@ void TThread::Synchronize(const std::function<void()>& fn) {
         }
         m_channel->queue.push_back(call);
         m_channel->changed.notify_all();  // a main thread inside WaitFor() serves it from there
-        QCoreApplication::postEvent(m_receiver, new SyncEvent());
+        auto* event = new SyncEvent();
+        VARNEL_HANDOVER_RELEASE(m_channel.get());
+        QCoreApplication::postEvent(m_receiver, event);
     }
 
     std::unique_lock lock(m_channel->mutex);
