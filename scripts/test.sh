@@ -1,11 +1,32 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs the whole test suite.
+# Installs what is missing, builds, and runs the whole test suite: once in a normal build, then the worker, thread
+# and window tests under the thread sanitizer, then every test under the address and undefined-behaviour sanitizers.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 
 werror=OFF
 if [[ "${CI:-}" == "true" ]]; then werror=ON; fi
+jobs=$(nproc)
 
-bash scripts/build.sh build -DVARNEL_WERROR=$werror
+configure() {  # folder, extra CMake arguments...
+  local dir=$1
+  shift
+  cmake -S . -B "$dir" -G Ninja -DVARNEL_WERROR=$werror "$@" >/dev/null
+}
+
+echo "== Build and test =="
+configure build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake --build build --parallel "$jobs"
 (cd build && ctest --output-on-failure --timeout 600 -j2)
+
+echo "== Thread sanitizer: thread layer, worker and window =="
+tsan_tests=(tst_tthread tst_tdnsthread tst_frmmain tst_e2e_mainwindow)
+configure build-tsan -DCMAKE_BUILD_TYPE=Debug -DVARNEL_SANITIZE=thread -DVARNEL_BUILD_BENCH=OFF
+cmake --build build-tsan --parallel "$jobs" --target "${tsan_tests[@]}"
+(cd build-tsan && ctest --output-on-failure --timeout 900 -R "^($(IFS='|'; echo "${tsan_tests[*]}"))\$")
+
+echo "== Address and undefined-behaviour sanitizers: every test =="
+configure build-asan -DCMAKE_BUILD_TYPE=Debug "-DVARNEL_SANITIZE=address,undefined" -DVARNEL_BUILD_BENCH=OFF
+cmake --build build-asan --parallel "$jobs"
+(cd build-asan && ctest --output-on-failure --timeout 900 -j2)
