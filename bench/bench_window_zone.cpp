@@ -1,0 +1,440 @@
+// The main window against a zone of 100,000 records: the time from a click on the zone node to the filled record
+// list, and from a press of "&Save" on one record to its log line, each against a plain download of the same zone
+// by the curl tool; and the client's peak memory for the zone.
+//
+//   bench_window_zone [records=100000] [rounds=5]
+//
+// Each round runs the window and the download back to back, in alternating order, and the medians are compared,
+// so that a busy machine slows both alike. The window is the real one with its worker and component; a thin
+// subclass only notes the time of the view calls that the worker makes.
+
+#include "app/RecordListModel.h"
+#include "app/TFrmMain.h"
+#include "component/PowerDnsComponent.h"
+#include "fixtures/PdnsServer.h"
+#include "gui/MainWindowDriver.h"
+#include "worker/TDnsThread.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+using namespace Qt::StringLiterals;
+
+#ifndef VARNEL_BUILD_TYPE
+#define VARNEL_BUILD_TYPE ""
+#endif
+
+namespace {
+
+const QString SavedLine = u"Record has been saved."_s;
+
+// Notes when the worker's view calls arrive; everything else is the window as the program runs it.
+class TimedFrmMain : public TFrmMain {
+public:
+    explicit TimedFrmMain(const QElapsedTimer& clock) : m_clock(clock) {}
+
+    // Times of the last round, in ms on the benchmark's clock; -1 until seen.
+    struct Marks {
+        double pickedUp = -1;     // the zone tree's selection read: the worker has begun serving a zone select
+        double editsRead = -1;    // the record boxes read: the worker has begun serving a record save
+        double rowsArrived = -1;  // setRecordRows called: the zone is loaded and its rows are built
+        double rowsFilled = -1;   // setRecordRows returned: the list's model holds the rows
+        double saved = -1;        // "Record has been saved." logged
+    };
+
+    void arm() { m_marks = Marks{}; }
+    const Marks& marks() const { return m_marks; }
+
+    int selectedZoneNode() const override {
+        if (m_marks.pickedUp < 0) {
+            m_marks.pickedUp = now();
+        }
+        return TFrmMain::selectedZoneNode();
+    }
+
+    void setRecordRows(const QList<RecordRow>& rows) override {
+        const double arrived = now();
+        TFrmMain::setRecordRows(rows);
+        if (!rows.isEmpty()) {
+            m_marks.rowsArrived = arrived;
+            m_marks.rowsFilled = now();
+        }
+    }
+
+    // Only the worker's save reads the record boxes; the button's handler looks at the selection only.
+    RecordEdits recordEdits() const override {
+        if (m_marks.editsRead < 0) {
+            m_marks.editsRead = now();
+        }
+        return TFrmMain::recordEdits();
+    }
+
+    void LogMsg(const QString& message) override {
+        TFrmMain::LogMsg(message);
+        if (message == SavedLine) {
+            m_marks.saved = now();
+        }
+    }
+
+private:
+    double now() const { return static_cast<double>(m_clock.nsecsElapsed()) / 1e6; }
+
+    const QElapsedTimer& m_clock;
+    mutable Marks m_marks;
+};
+
+QString zoneText(const QString& zone, int records) {
+    QString text =
+        u"$TTL 3600\n@ IN SOA ns1.%1. hostmaster.%1. 2024010101 10800 3600 604800 300\n"
+        "@ IN NS ns1.%1.\nns1 IN A 192.0.2.1\n"_s.arg(zone);
+    text.reserve(records * 48);
+    for (int i = 3; i < records; ++i) {
+        const QString host = u"h"_s + QString::number(i);
+        switch (i % 5) {
+            case 0:
+                text += host + u" IN A 10."_s + QString::number((i >> 16) & 255) + u'.' +
+                        QString::number((i >> 8) & 255) + u'.' + QString::number(i & 255) + u'\n';
+                break;
+            case 1:
+                text += host + u" IN AAAA 2001:db8::"_s + QString::number(i >> 16, 16) + u':' +
+                        QString::number(i & 0xffff, 16) + u'\n';
+                break;
+            case 2:
+                text += host + u" IN TXT \"text of record "_s + QString::number(i) + u"\"\n";
+                break;
+            case 3:
+                text += host + u" IN MX 10 mail"_s + QString::number(i) + u'.' + zone + u".\n";
+                break;
+            default:
+                text += host + u" 300 IN CNAME target"_s + QString::number(i) + u'.' + zone + u".\n";
+                break;
+        }
+    }
+    return text;
+}
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// A line of /proc/self/status in MiB, e.g. VmHWM (peak resident memory) or VmRSS.
+double statusMiB(const char* field) {
+    QFile status(u"/proc/self/status"_s);
+    if (!status.open(QIODevice::ReadOnly)) {
+        return -1;
+    }
+    const QByteArray prefix = QByteArray(field) + ':';
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith(prefix)) {
+            return line.mid(prefix.size()).trimmed().split(' ').first().toDouble() / 1024.0;
+        }
+    }
+    return -1;
+}
+
+// The request headers for the curl tool, in a file of the scratch folder, so that the key is not on its command line.
+QString writeHeaderFile(const PdnsServer& server, const QString& folder) {
+    QFile file(folder + u"/headers"_s);
+    file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    file.write("X-API-Key: " + server.apiKey().toUtf8() + "\nAccept: application/json\n");
+    return file.fileName();
+}
+
+// A plain download of the zone by the curl tool: same server, same headers.
+double curlDownloadMs(const PdnsServer& server, const QString& zone, const QString& target, const QString& headers) {
+    QElapsedTimer timer;
+    timer.start();
+    QProcess curl;
+    curl.start(u"curl"_s, {u"-s"_s, u"-f"_s, u"-o"_s, target, u"-H"_s, u'@' + headers,
+                           server.apiBaseUrl() + u"/zones/"_s + zone + u'.'});
+    curl.waitForFinished(600000);
+    const double elapsed = static_cast<double>(timer.nsecsElapsed()) / 1e6;
+    if (curl.exitCode() != 0) {
+        std::fprintf(stderr, "curl failed with exit code %d\n", curl.exitCode());
+    }
+    return elapsed;
+}
+
+// Serves the event loop until done() holds; false after timeoutMs.
+// Sleeps between events rather than spinning, so that the worker and the server keep both cores.
+bool waitUntil(const std::function<bool()>& done, int timeoutMs = 600000) {
+    QElapsedTimer timer;
+    timer.start();
+    QTimer wakeUp;
+    wakeUp.start(50);
+    while (!done()) {
+        if (timer.elapsed() > timeoutMs) {
+            return false;
+        }
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    return true;
+}
+
+struct LoadRound {
+    double total = 0;     // click to list laid out and drawn
+    double served = 0;    // worker picked the request up to list laid out and drawn
+    double passWait = 0;  // click to the worker picking the request up (the loop's pause)
+    double loadAndBuild = 0;
+    double fill = 0;
+    double layoutAndPaint = 0;
+    int resets = 0;
+    int insertions = 0;
+};
+
+class WindowBench {
+public:
+    WindowBench(PdnsServer& server, QString zone, int records)
+        : m_server(server), m_zone(std::move(zone)), m_records(records), m_frm(m_clock), m_driver(m_frm) {
+        m_clock.start();
+        QAbstractItemModel* model = m_driver.records();
+        QObject::connect(model, &QAbstractItemModel::modelReset, [this] { ++m_resets; });
+        QObject::connect(model, &QAbstractItemModel::rowsInserted, [this] { ++m_insertions; });
+    }
+
+    ~WindowBench() { m_frm.stopWorker(); }
+
+    bool connect() {
+        m_frm.show();
+        m_driver.connectTo(m_server.address(), QString::number(m_server.apiPort()), m_server.apiKey());
+        if (!waitUntil([this] { return m_frm.btnConnDisconnect->isEnabled(); }, 60000)) {
+            std::fprintf(stderr, "no connection: %s\n", qPrintable(m_frm.memLog->toPlainText()));
+            return false;
+        }
+        return m_driver.zoneNodes().contains(m_zone);
+    }
+
+    bool loadZone(LoadRound* round) {
+        m_frm.setRecordRows({});  // every round fills an empty list, as the first look at a zone does
+        QCoreApplication::processEvents();
+        m_resets = 0;
+        m_insertions = 0;
+        m_frm.arm();
+        const double clicked = now();
+        m_driver.clickZone(m_zone);
+        if (!waitUntil([this] { return m_frm.marks().rowsFilled >= 0; })) {
+            std::fprintf(stderr, "the list was not filled: %s\n", qPrintable(m_frm.memLog->toPlainText()));
+            return false;
+        }
+        // The view lays its rows out on its next pass through the event loop; have it done and drawn now.
+        m_frm.lvRecords->indexAt(QPoint(1, 1));
+        m_frm.lvRecords->viewport()->repaint();
+        const double shown = now();
+        const auto& marks = m_frm.marks();
+        round->total = shown - clicked;
+        round->served = shown - marks.pickedUp;
+        round->passWait = marks.pickedUp - clicked;
+        round->loadAndBuild = marks.rowsArrived - marks.pickedUp;
+        round->fill = marks.rowsFilled - marks.rowsArrived;
+        round->layoutAndPaint = shown - marks.rowsFilled;
+        round->resets = m_resets;
+        round->insertions = m_insertions;
+        return m_driver.recordCount() == m_records;
+    }
+
+    // Selects the record's row, types a new TTL and presses "&Save"; times the press to the log line.
+    bool saveRecord(int row, int ttl, double* total, double* served) {
+        m_frm.setFieldRows({});
+        m_driver.clickRecordRow(row);
+        if (!waitUntil([this] { return m_frm.vleRecData->rowCount() > 0; }, 60000)) {
+            return false;
+        }
+        MainWindowDriver::setText(m_frm.edtRecTTL, QString::number(ttl));
+        m_frm.arm();
+        const double pressed = now();
+        m_driver.click(m_frm.btnRecordSave);
+        if (!waitUntil([this] { return m_frm.marks().saved >= 0; })) {
+            std::fprintf(stderr, "no save: %s\n", qPrintable(m_frm.memLog->toPlainText()));
+            return false;
+        }
+        *total = m_frm.marks().saved - pressed;
+        *served = m_frm.marks().saved - m_frm.marks().editsRead;
+        return true;
+    }
+
+    const MainWindowDriver& driver() const { return m_driver; }
+
+private:
+    double now() const { return static_cast<double>(m_clock.nsecsElapsed()) / 1e6; }
+
+    PdnsServer& m_server;
+    QString m_zone;
+    int m_records;
+    QElapsedTimer m_clock;
+    TimedFrmMain m_frm;
+    MainWindowDriver m_driver;
+    int m_resets = 0;
+    int m_insertions = 0;
+};
+
+void printBuildNote() {
+    const QByteArray type(VARNEL_BUILD_TYPE);
+    std::printf("build type: %s\n", type.isEmpty() ? "(none given)" : type.constData());
+    if (type != "Release") {
+        std::printf(
+            "note: not a Release build; configure with -DCMAKE_BUILD_TYPE=Release for numbers worth comparing\n");
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    QApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    const int records = args.size() > 1 ? std::max(10, args[1].toInt()) : 100000;
+    const int rounds = args.size() > 2 ? std::max(1, args[2].toInt()) : 5;
+    printBuildNote();
+
+    PdnsServer server;
+    QString error;
+    if (!server.start(&error)) {
+        std::fprintf(stderr, "pdns_server did not start: %s\n", qPrintable(error));
+        return 1;
+    }
+    const QString zone = u"big.bench.test"_s;
+    QElapsedTimer loadTimer;
+    loadTimer.start();
+    if (!server.loadZone(zone, zoneText(zone, records), u"0"_s, &error)) {
+        std::fprintf(stderr, "Loading %s failed: %s\n", qPrintable(zone), qPrintable(error));
+        return 1;
+    }
+    std::printf("loaded %s, %d records, in %.1f s\n", qPrintable(zone), records, loadTimer.elapsed() / 1000.0);
+    QTemporaryDir scratch;
+    const QString download = scratch.path() + u"/zone.json"_s;
+    const QString headers = writeHeaderFile(server, scratch.path());
+
+    component::registerPowerDnsComponent();
+    int exitCode = 0;
+    {
+        WindowBench bench(server, zone, records);
+        if (!bench.connect()) {
+            std::fprintf(stderr, "the window did not connect or does not list %s\n", qPrintable(zone));
+            return 1;
+        }
+        curlDownloadMs(server, zone, download, headers);  // warm the server's caches for both sides
+        const double hwmBefore = statusMiB("VmHWM");
+        const double rssBefore = statusMiB("VmRSS");
+
+        std::vector<double> curlTimes;
+        std::vector<double> loadTimes;
+        std::vector<double> loadServed;
+        std::vector<double> passWaits;
+        std::vector<double> loadAndBuild;
+        std::vector<double> fills;
+        std::vector<double> paints;
+        double hwmAfterFirst = 0;
+        for (int round = 0; round < rounds; ++round) {
+            LoadRound load;
+            if (round % 2 == 1) {
+                curlTimes.push_back(curlDownloadMs(server, zone, download, headers));
+            }
+            if (!bench.loadZone(&load)) {
+                return 1;
+            }
+            if (round % 2 == 0) {
+                curlTimes.push_back(curlDownloadMs(server, zone, download, headers));
+            }
+            if (round == 0) {
+                hwmAfterFirst = statusMiB("VmHWM");
+            }
+            loadTimes.push_back(load.total);
+            loadServed.push_back(load.served);
+            passWaits.push_back(load.passWait);
+            loadAndBuild.push_back(load.loadAndBuild);
+            fills.push_back(load.fill);
+            paints.push_back(load.layoutAndPaint);
+            std::printf(
+                "round %d: curl %.0f ms | window %.0f ms = wait for the pass %.0f + load and rows %.0f + fill %.1f "
+                "+ layout and paint %.1f | %d model reset(s), %d row insertion(s)\n",
+                round + 1, curlTimes.back(), load.total, load.passWait, load.loadAndBuild, load.fill,
+                load.layoutAndPaint, load.resets, load.insertions);
+            if (load.resets != 1 || load.insertions != 0) {
+                std::printf("  the list was NOT filled in one model reset\n");
+                exitCode = 1;
+            }
+        }
+        const double hwmAfterLoads = statusMiB("VmHWM");
+        const double rssAfterLoads = statusMiB("VmRSS");
+
+        const int row = bench.driver().findRecord(u"h1000."_s + zone, u"A"_s);
+        if (row < 0) {
+            std::fprintf(stderr, "record h1000.%s A not listed\n", qPrintable(zone));
+            return 1;
+        }
+        std::vector<double> saveTimes;
+        std::vector<double> saveServed;
+        std::vector<double> saveCurlTimes;
+        for (int round = 0; round < rounds; ++round) {
+            double total = 0;
+            double served = 0;
+            if (round % 2 == 1) {
+                saveCurlTimes.push_back(curlDownloadMs(server, zone, download, headers));
+            }
+            if (!bench.saveRecord(row, 1000 + round, &total, &served)) {
+                return 1;
+            }
+            if (round % 2 == 0) {
+                saveCurlTimes.push_back(curlDownloadMs(server, zone, download, headers));
+            }
+            saveTimes.push_back(total);
+            saveServed.push_back(served);
+            std::printf("save %d: curl %.0f ms | window %.0f ms (%.0f ms after the worker picked it up)\n", round + 1,
+                        saveCurlTimes.back(), total, served);
+        }
+        const QStringList answer = server.dig(u"h1000."_s + zone, u"A"_s);
+        const QStringList all = server.digAxfrOrList(zone);
+        const QString expected = u"h1000."_s + zone + u". "_s + QString::number(1000 + rounds - 1) + u" IN A"_s;
+        const bool savedOnServer = std::any_of(all.cbegin(), all.cend(),
+                                               [&expected](const QString& line) { return line.startsWith(expected); });
+        std::printf("server check: h1000 A answers %s; TTL %d %s\n", qPrintable(answer.join(u' ')), 1000 + rounds - 1,
+                    savedOnServer ? "stored" : "NOT stored");
+        if (!savedOnServer) {
+            exitCode = 1;
+        }
+        const double hwmEnd = statusMiB("VmHWM");
+
+        const double curlMs = median(curlTimes);
+        const double loadMs = median(loadTimes);
+        const double saveCurlMs = median(saveCurlTimes);
+        const double saveMs = median(saveTimes);
+        std::printf("\nzone download by curl: %lld bytes of JSON\n", static_cast<long long>(QFile(download).size()));
+        std::printf(
+            "medians of %d rounds (ms): curl %.0f; window: wait for the pass %.0f, load and rows %.0f, "
+            "fill %.1f, layout and paint %.1f\n",
+            rounds, curlMs, median(passWaits), median(loadAndBuild), median(fills), median(paints));
+        std::printf("list filled in one model reset in every round: %s\n", exitCode == 0 ? "yes" : "NO");
+        std::printf(
+            "ZONE SELECT ratio (click -> %d rows shown / curl download): %.3f (%.0f ms / %.0f ms; target <= "
+            "1.3)%s\n",
+            records, loadMs / curlMs, loadMs, curlMs, loadMs / curlMs <= 1.3 ? "" : "  MISSED");
+        std::printf("  without the wait for the worker's next pass: %.3f (%.0f ms)\n", median(loadServed) / curlMs,
+                    median(loadServed));
+        std::printf("RECORD SAVE ratio (press -> \"%s\" / curl download): %.3f (%.0f ms / %.0f ms; target <= 1.5)%s\n",
+                    qPrintable(SavedLine), saveMs / saveCurlMs, saveMs, saveCurlMs,
+                    saveMs / saveCurlMs <= 1.5 ? "" : "  MISSED");
+        std::printf("  without the wait for the worker's next pass: %.3f (%.0f ms)\n", median(saveServed) / saveCurlMs,
+                    median(saveServed));
+        std::printf(
+            "PEAK MEMORY (VmHWM): %.1f MiB before the zone load, %.1f MiB after the first load, %.1f MiB "
+            "after %d loads, %.1f MiB at the end; the zone added %.1f MiB to the peak\n",
+            hwmBefore, hwmAfterFirst, hwmAfterLoads, rounds, hwmEnd, hwmAfterFirst - hwmBefore);
+        std::printf("resident memory (VmRSS): %.1f MiB before, %.1f MiB with the zone shown\n", rssBefore,
+                    rssAfterLoads);
+    }
+    component::unregisterPowerDnsComponent();
+    return exitCode;
+}
