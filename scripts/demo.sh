@@ -3,7 +3,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
-bash scripts/build.sh build -DVARNEL_BUILD_BENCH=OFF
+bash scripts/build.sh build-demo -DVARNEL_BUILD_TESTS=OFF -DVARNEL_BUILD_BENCH=OFF
 
 demo_dir=${TMPDIR:-/tmp}/varnel-demo-pdns
 connection=$(bash scripts/pdns-demo.sh start "$demo_dir")
@@ -19,7 +19,7 @@ Type into the connection bar of the client:
 
 TEXT
 
-client=build/sources/app/varnel-client
+client=build-demo/sources/app/varnel-client
 if [[ ! -x "$client" ]]; then
   echo "The client has not been built yet; the server keeps running."
   exit 0
