@@ -20,9 +20,11 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <functional>
 #include <vector>
@@ -193,6 +195,9 @@ struct LoadRound {
     int insertions = 0;
 };
 
+// Milliseconds after a pass has ended, in the order the rounds use them.
+constexpr std::array<int, 5> PhaseSteps{100, 20, 180, 60, 140};
+
 class WindowBench {
 public:
     WindowBench(PdnsServer& server, QString zone, int records)
@@ -220,6 +225,7 @@ public:
         QCoreApplication::processEvents();
         m_resets = 0;
         m_insertions = 0;
+        waitForPhase(m_loadRounds++);
         m_frm.arm();
         const double clicked = now();
         m_driver.clickZone(m_zone);
@@ -251,6 +257,7 @@ public:
             return false;
         }
         MainWindowDriver::setText(m_frm.edtRecTTL, QString::number(ttl));
+        waitForPhase(m_saveRounds++);
         m_frm.arm();
         const double pressed = now();
         m_driver.click(m_frm.btnRecordSave);
@@ -265,6 +272,20 @@ public:
 
     const MainWindowDriver& driver() const { return m_driver; }
 
+    // The worker looks at its requests once per pass and pauses 200 ms between passes. A user's click lands
+    // anywhere in that cycle; the rounds spread theirs evenly over it, so that the median round waits as long
+    // as a user does on average (about 100 ms).
+    void waitForPhase(int round) {
+        const quint64 pass = m_frm.dnsThread().passCount();
+        QElapsedTimer timer;
+        timer.start();
+        while (m_frm.dnsThread().passCount() == pass && timer.elapsed() < 5000) {
+            QCoreApplication::processEvents();
+            QThread::msleep(1);
+        }
+        QTest::qWait(PhaseSteps[static_cast<size_t>(round) % PhaseSteps.size()]);
+    }
+
 private:
     double now() const { return static_cast<double>(m_clock.nsecsElapsed()) / 1e6; }
 
@@ -276,7 +297,66 @@ private:
     MainWindowDriver m_driver;
     int m_resets = 0;
     int m_insertions = 0;
+    int m_loadRounds = 0;
+    int m_saveRounds = 0;
 };
+
+struct SaveSeries {
+    bool ok = false;
+    double curlMs = 0;
+    double saveMs = 0;
+    double servedMs = 0;
+};
+
+// Saves the record of row rounds times with TTLs firstTtl, firstTtl + 1, ..., each beside a plain download.
+SaveSeries saveSeries(WindowBench& bench, const PdnsServer& server, const QString& zone, int row, int firstTtl,
+                      int rounds, const QString& download, const QString& headers) {
+    std::vector<double> curlTimes;
+    std::vector<double> saveTimes;
+    std::vector<double> servedTimes;
+    for (int round = 0; round < rounds; ++round) {
+        double total = 0;
+        double served = 0;
+        if (round % 2 == 1) {
+            curlTimes.push_back(curlDownloadMs(server, zone, download, headers));
+        }
+        if (!bench.saveRecord(row, firstTtl + round, &total, &served)) {
+            return {};
+        }
+        if (round % 2 == 0) {
+            curlTimes.push_back(curlDownloadMs(server, zone, download, headers));
+        }
+        saveTimes.push_back(total);
+        servedTimes.push_back(served);
+        std::printf("save %d: curl %.0f ms | window %.0f ms (%.0f ms after the worker picked it up)\n", round + 1,
+                    curlTimes.back(), total, served);
+    }
+    return {true, median(curlTimes), median(saveTimes), median(servedTimes)};
+}
+
+void printSaveRatio(const char* title, const SaveSeries& series) {
+    std::printf("%s (press -> \"%s\" / curl download): %.3f (%.0f ms / %.0f ms; target <= 1.5)%s\n", title,
+                qPrintable(SavedLine), series.saveMs / series.curlMs, series.saveMs, series.curlMs,
+                series.saveMs / series.curlMs <= 1.5 ? "" : "  MISSED");
+    std::printf("  without the wait for the worker's next pass: %.3f (%.0f ms)\n", series.servedMs / series.curlMs,
+                series.servedMs);
+}
+
+// The zone's "api_rectify" setting, changed through the API so that the running server applies it at once.
+bool setApiRectify(const PdnsServer& server, const QString& zone, const QString& headers, bool on) {
+    QProcess curl;
+    curl.start(u"curl"_s, {u"-s"_s, u"-f"_s, u"-X"_s, u"PUT"_s, u"-H"_s, u'@' + headers, u"-H"_s,
+                           u"Content-Type: application/json"_s, u"--data-binary"_s,
+                           on ? u"{\"api_rectify\":true}"_s : u"{\"api_rectify\":false}"_s,
+                           server.apiBaseUrl() + u"/zones/"_s + zone + u'.'});
+    curl.waitForFinished(60000);
+    if (curl.exitCode() != 0) {
+        std::printf("note: the server refused to change api_rectify of the zone (curl exit code %d)\n",
+                    curl.exitCode());
+        return false;
+    }
+    return true;
+}
 
 void printBuildNote() {
     const QByteArray type(VARNEL_BUILD_TYPE);
@@ -375,42 +455,27 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "record h1000.%s A not listed\n", qPrintable(zone));
             return 1;
         }
-        std::vector<double> saveTimes;
-        std::vector<double> saveServed;
-        std::vector<double> saveCurlTimes;
-        for (int round = 0; round < rounds; ++round) {
-            double total = 0;
-            double served = 0;
-            if (round % 2 == 1) {
-                saveCurlTimes.push_back(curlDownloadMs(server, zone, download, headers));
-            }
-            if (!bench.saveRecord(row, 1000 + round, &total, &served)) {
-                return 1;
-            }
-            if (round % 2 == 0) {
-                saveCurlTimes.push_back(curlDownloadMs(server, zone, download, headers));
-            }
-            saveTimes.push_back(total);
-            saveServed.push_back(served);
-            std::printf("save %d: curl %.0f ms | window %.0f ms (%.0f ms after the worker picked it up)\n", round + 1,
-                        saveCurlTimes.back(), total, served);
-        }
-        const QStringList answer = server.dig(u"h1000."_s + zone, u"A"_s);
+        const SaveSeries withRectify = saveSeries(bench, server, zone, row, 1000, rounds, download, headers);
+        // The server rebuilds its lookup data of the whole zone after every change through its API ("rectify"),
+        // which for this unsigned zone without delegations changes nothing; switched off, what remains is the
+        // client's own part of a save.
+        const bool switchedOff = setApiRectify(server, zone, headers, false);
+        const SaveSeries withoutRectify =
+            switchedOff ? saveSeries(bench, server, zone, row, 2000, rounds, download, headers) : SaveSeries{true};
+        const int lastTtl = switchedOff ? 2000 + rounds - 1 : 1000 + rounds - 1;
         const QStringList all = server.digAxfrOrList(zone);
-        const QString expected = u"h1000."_s + zone + u". "_s + QString::number(1000 + rounds - 1) + u" IN A"_s;
+        const QString expected = u"h1000."_s + zone + u". "_s + QString::number(lastTtl) + u" IN A"_s;
         const bool savedOnServer = std::any_of(all.cbegin(), all.cend(),
                                                [&expected](const QString& line) { return line.startsWith(expected); });
-        std::printf("server check: h1000 A answers %s; TTL %d %s\n", qPrintable(answer.join(u' ')), 1000 + rounds - 1,
+        std::printf("server check: h1000.%s A with TTL %d %s\n", qPrintable(zone), lastTtl,
                     savedOnServer ? "stored" : "NOT stored");
-        if (!savedOnServer) {
+        if (!savedOnServer || !withRectify.ok || !withoutRectify.ok) {
             exitCode = 1;
         }
         const double hwmEnd = statusMiB("VmHWM");
 
         const double curlMs = median(curlTimes);
         const double loadMs = median(loadTimes);
-        const double saveCurlMs = median(saveCurlTimes);
-        const double saveMs = median(saveTimes);
         std::printf("\nzone download by curl: %lld bytes of JSON\n", static_cast<long long>(QFile(download).size()));
         std::printf(
             "medians of %d rounds (ms): curl %.0f; window: wait for the pass %.0f, load and rows %.0f, "
@@ -423,11 +488,11 @@ int main(int argc, char** argv) {
             records, loadMs / curlMs, loadMs, curlMs, loadMs / curlMs <= 1.3 ? "" : "  MISSED");
         std::printf("  without the wait for the worker's next pass: %.3f (%.0f ms)\n", median(loadServed) / curlMs,
                     median(loadServed));
-        std::printf("RECORD SAVE ratio (press -> \"%s\" / curl download): %.3f (%.0f ms / %.0f ms; target <= 1.5)%s\n",
-                    qPrintable(SavedLine), saveMs / saveCurlMs, saveMs, saveCurlMs,
-                    saveMs / saveCurlMs <= 1.5 ? "" : "  MISSED");
-        std::printf("  without the wait for the worker's next pass: %.3f (%.0f ms)\n", median(saveServed) / saveCurlMs,
-                    median(saveServed));
+        printSaveRatio("RECORD SAVE ratio", withRectify);
+        if (switchedOff) {
+            printSaveRatio("  with the server's rectify switched off for the zone (API-RECTIFY 0), save ratio",
+                           withoutRectify);
+        }
         std::printf(
             "PEAK MEMORY (VmHWM): %.1f MiB before the zone load, %.1f MiB after the first load, %.1f MiB "
             "after %d loads, %.1f MiB at the end; the zone added %.1f MiB to the peak\n",

@@ -30,13 +30,20 @@ QString errorMessage(const std::exception_ptr& error) {
     }
 }
 
-// The "Data" cell: the type's fields joined with "," and nothing else.
+// The "Data" cell: the type's fields joined with "," and nothing else. Built for every record of a zone, so a
+// single field is handed on as the record holds it (shared, not copied) and several are joined in one buffer.
 QString joinedData(const TDnsRecord& record) {
-    QStringList values;
-    for (qint32 i = 0; i < record.FieldCount; ++i) {
-        values << record.GetValue(i);
+    if (record.FieldCount == 1) {
+        return record.GetValue(0);
     }
-    return values.join(u',');
+    QString joined;
+    for (qint32 i = 0; i < record.FieldCount; ++i) {
+        if (i > 0) {
+            joined += u',';
+        }
+        joined += record.GetValue(i);
+    }
+    return joined;
 }
 
 // Records that a successful save of zone will free, apart from except.
