@@ -272,6 +272,9 @@ public:
 
     const MainWindowDriver& driver() const { return m_driver; }
 
+private:
+    double now() const { return static_cast<double>(m_clock.nsecsElapsed()) / 1e6; }
+
     // The worker looks at its requests once per pass and pauses 200 ms between passes. A user's click lands
     // anywhere in that cycle; the rounds spread theirs evenly over it, so that the median round waits as long
     // as a user does on average (about 100 ms).
@@ -285,9 +288,6 @@ public:
         }
         QTest::qWait(PhaseSteps[static_cast<size_t>(round) % PhaseSteps.size()]);
     }
-
-private:
-    double now() const { return static_cast<double>(m_clock.nsecsElapsed()) / 1e6; }
 
     PdnsServer& m_server;
     QString m_zone;
@@ -342,16 +342,16 @@ void printSaveRatio(const char* title, const SaveSeries& series) {
                 series.servedMs);
 }
 
-// The zone's "api_rectify" setting, changed through the API so that the running server applies it at once.
-bool setApiRectify(const PdnsServer& server, const QString& zone, const QString& headers, bool on) {
+// Switches the server's rectify after API changes off for the zone, through the API, so that the running server
+// applies it at once.
+bool switchOffApiRectify(const PdnsServer& server, const QString& zone, const QString& headers) {
     QProcess curl;
     curl.start(u"curl"_s, {u"-s"_s, u"-f"_s, u"-X"_s, u"PUT"_s, u"-H"_s, u'@' + headers, u"-H"_s,
-                           u"Content-Type: application/json"_s, u"--data-binary"_s,
-                           on ? u"{\"api_rectify\":true}"_s : u"{\"api_rectify\":false}"_s,
+                           u"Content-Type: application/json"_s, u"--data-binary"_s, u"{\"api_rectify\":false}"_s,
                            server.apiBaseUrl() + u"/zones/"_s + zone + u'.'});
     curl.waitForFinished(60000);
     if (curl.exitCode() != 0) {
-        std::printf("note: the server refused to change api_rectify of the zone (curl exit code %d)\n",
+        std::printf("note: the server refused to switch rectify off for the zone (curl exit code %d)\n",
                     curl.exitCode());
         return false;
     }
@@ -459,7 +459,7 @@ int main(int argc, char** argv) {
         // The server rebuilds its lookup data of the whole zone after every change through its API ("rectify"),
         // which for this unsigned zone without delegations changes nothing; switched off, what remains is the
         // client's own part of a save.
-        const bool switchedOff = setApiRectify(server, zone, headers, false);
+        const bool switchedOff = switchOffApiRectify(server, zone, headers);
         const SaveSeries withoutRectify =
             switchedOff ? saveSeries(bench, server, zone, row, 2000, rounds, download, headers) : SaveSeries{true};
         const int lastTtl = switchedOff ? 2000 + rounds - 1 : 1000 + rounds - 1;
