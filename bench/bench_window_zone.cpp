@@ -450,9 +450,11 @@ int main(int argc, char** argv) {
         const double hwmAfterLoads = statusMiB("VmHWM");
         const double rssAfterLoads = statusMiB("VmRSS");
 
-        const int row = bench.driver().findRecord(u"h1000."_s + zone, u"A"_s);
+        // An A record from the middle of the zone (every fifth generated host has one).
+        const QString saved = u"h"_s + QString::number(std::max(5, records / 10 * 5)) + u'.' + zone;
+        const int row = bench.driver().findRecord(saved, u"A"_s);
         if (row < 0) {
-            std::fprintf(stderr, "record h1000.%s A not listed\n", qPrintable(zone));
+            std::fprintf(stderr, "record %s A not listed\n", qPrintable(saved));
             return 1;
         }
         const SaveSeries withRectify = saveSeries(bench, server, zone, row, 1000, rounds, download, headers);
@@ -464,10 +466,10 @@ int main(int argc, char** argv) {
             switchedOff ? saveSeries(bench, server, zone, row, 2000, rounds, download, headers) : SaveSeries{true};
         const int lastTtl = switchedOff ? 2000 + rounds - 1 : 1000 + rounds - 1;
         const QStringList all = server.digAxfrOrList(zone);
-        const QString expected = u"h1000."_s + zone + u". "_s + QString::number(lastTtl) + u" IN A"_s;
+        const QString expected = saved + u". "_s + QString::number(lastTtl) + u" IN A"_s;
         const bool savedOnServer = std::any_of(all.cbegin(), all.cend(),
                                                [&expected](const QString& line) { return line.startsWith(expected); });
-        std::printf("server check: h1000.%s A with TTL %d %s\n", qPrintable(zone), lastTtl,
+        std::printf("server check: %s A with TTL %d %s\n", qPrintable(saved), lastTtl,
                     savedOnServer ? "stored" : "NOT stored");
         if (!savedOnServer || !withRectify.ok || !withoutRectify.ok) {
             exitCode = 1;
