@@ -8,7 +8,10 @@ PowerDnsRecord::PowerDnsRecord(std::shared_ptr<ZoneSnapshot> zone, qint32 index)
     : m_zone(std::move(zone)), m_index(index) {}
 
 std::shared_ptr<api::_RecordData> PowerDnsRecord::get_Data() {
-    return std::make_shared<PowerDnsRecordData>(m_zone, m_index);
+    if (!m_data) {
+        m_data = std::make_shared<PowerDnsRecordData>(m_zone, m_index);
+    }
+    return m_data;
 }
 
 QString PowerDnsRecord::get_Comments() {

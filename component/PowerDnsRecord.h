@@ -7,7 +7,7 @@
 
 namespace component {
 
-// One record of a zone snapshot: a light handle, made per call. TTL and comment belong to the record's RRset.
+// One record of a zone snapshot: a light handle, made once per position. TTL and comment belong to the record's RRset.
 class PowerDnsRecord : public api::_Record {
 public:
     PowerDnsRecord(std::shared_ptr<ZoneSnapshot> zone, qint32 index);
@@ -23,6 +23,7 @@ public:
 private:
     std::shared_ptr<ZoneSnapshot> m_zone;
     qint32 m_index;
+    std::shared_ptr<api::_RecordData> m_data;  // made on first use
 };
 
 }  // namespace component

@@ -4,6 +4,7 @@
 #include "api/Interfaces.h"
 
 #include <memory>
+#include <vector>
 
 namespace component {
 
@@ -20,7 +21,11 @@ public:
     void Remove(const QString& name, const QString& type, const api::FirstSixValues& values) override;
 
 private:
+    std::shared_ptr<api::_Record> itemAt(qint32 index);
+
     std::shared_ptr<ZoneSnapshot> m_zone;
+    // Handles made on first use, by position: a zone of 100,000 records is read field by field through them.
+    std::vector<std::shared_ptr<api::_Record>> m_items;
 };
 
 }  // namespace component

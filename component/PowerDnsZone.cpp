@@ -7,7 +7,10 @@ namespace component {
 PowerDnsZone::PowerDnsZone(std::shared_ptr<ZoneSnapshot> zone) : m_zone(std::move(zone)) {}
 
 std::shared_ptr<api::_RecordList> PowerDnsZone::get_Records() {
-    return std::make_shared<PowerDnsRecordList>(m_zone);
+    if (!m_records) {
+        m_records = std::make_shared<PowerDnsRecordList>(m_zone);
+    }
+    return m_records;
 }
 
 QString PowerDnsZone::get_Name() {

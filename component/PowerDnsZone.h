@@ -30,6 +30,7 @@ public:
 
 private:
     std::shared_ptr<ZoneSnapshot> m_zone;
+    std::shared_ptr<api::_RecordList> m_records;  // made on first use; loading a zone asks for it per field
 };
 
 }  // namespace component
