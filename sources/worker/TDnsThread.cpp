@@ -74,7 +74,7 @@ TDnsThread::~TDnsThread() {
 // ---- Requests raised by the window -------------------------------------------------------------------------
 
 void TDnsThread::RequestConnect(const QString& server, const QString& port, const QString& password) {
-    std::lock_guard lock(m_requestMutex);
+    const RaisingLock lock(*this);
     ConnServer = server;
     ConnPort = port;
     ConnPassword = password;
@@ -82,55 +82,55 @@ void TDnsThread::RequestConnect(const QString& server, const QString& port, cons
 }
 
 void TDnsThread::RequestDisconnect() {
-    std::lock_guard lock(m_requestMutex);
+    const RaisingLock lock(*this);
     DisconnectRequested = true;
 }
 
 void TDnsThread::RequestZoneSelect() {
-    std::lock_guard lock(m_requestMutex);
+    const RaisingLock lock(*this);
     ZoneSelectRequested = true;
 }
 
 void TDnsThread::RequestRecordSelect() {
-    std::lock_guard lock(m_requestMutex);
+    const RaisingLock lock(*this);
     RecordSelectRequested = true;
 }
 
 void TDnsThread::RequestRefresh(qint32 groupId) {
-    std::lock_guard lock(m_requestMutex);
+    const RaisingLock lock(*this);
     GroupId = groupId;
     RefreshRequested = true;
 }
 
 void TDnsThread::RequestSaveRecord() {
-    std::lock_guard lock(m_requestMutex);
+    const RaisingLock lock(*this);
     SaveRecordRequested = true;
 }
 
 void TDnsThread::RequestRemoveRecord() {
-    std::lock_guard lock(m_requestMutex);
+    const RaisingLock lock(*this);
     RemoveRecordRequested = true;
 }
 
 void TDnsThread::QueueZoneCreate(const QString& name, const QString& ip) {
-    std::lock_guard lock(m_requestMutex);
+    const RaisingLock lock(*this);
     NewZoneIp = ip;
     NewZoneName = name;
     ++m_newZoneSerial;
 }
 
 void TDnsThread::QueueZoneRemove(const QString& name) {
-    std::lock_guard lock(m_requestMutex);
+    const RaisingLock lock(*this);
     ZoneToRemove = name;
 }
 
 void TDnsThread::QueueZoneSave(const QString& name) {
-    std::lock_guard lock(m_requestMutex);
+    const RaisingLock lock(*this);
     ZoneToSave = name;
 }
 
 void TDnsThread::QueueRecordCreate(const QString& name, const QString& type, const TDataValues& values) {
-    std::lock_guard lock(m_requestMutex);
+    const RaisingLock lock(*this);
     NewRecordType = type;
     NewRecordValues = values;
     NewRecordName = name;
@@ -150,7 +150,7 @@ void TDnsThread::Execute() {
         try {
             runPass();
             m_passCount.fetch_add(1, std::memory_order_release);
-            SleepUnlessTerminated(kPassPause);
+            PauseBetweenPasses();
             m_pauseCount.fetch_add(1, std::memory_order_release);
         } catch (...) {
             reportPassError(std::current_exception());
@@ -199,6 +199,34 @@ void TDnsThread::runPass() {
 }
 
 // Once the thread is asked to stop, no further request of the pass is begun: the window is going away.
+TDnsThread::RaisingLock::RaisingLock(TDnsThread& thread) : m_thread(thread), m_lock(thread.m_requestMutex) {}
+
+TDnsThread::RaisingLock::~RaisingLock() {
+    m_lock.unlock();
+    m_thread.m_requestRaised.notify_all();
+}
+
+void TDnsThread::PauseBetweenPasses() {
+    // A request raised during the pause ends it: a click is served at once instead of after the rest of the
+    // pause. The stop request is looked at every few milliseconds, since Terminate() does not notify us.
+    constexpr std::chrono::milliseconds kStopCheck{20};
+    const auto deadline = std::chrono::steady_clock::now() + kPassPause;
+    std::unique_lock lock(m_requestMutex);
+    while (!Terminated() && !anyRequestPending()) {
+        const auto now = std::chrono::steady_clock::now();
+        if (now >= deadline) {
+            break;
+        }
+        m_requestRaised.wait_until(lock, std::min(deadline, now + kStopCheck));
+    }
+}
+
+bool TDnsThread::anyRequestPending() const {
+    return ConnectRequested || DisconnectRequested || ZoneSelectRequested || RecordSelectRequested ||
+           !NewZoneName.isEmpty() || !ZoneToRemove.isEmpty() || !ZoneToSave.isEmpty() || !NewRecordName.isEmpty() ||
+           SaveRecordRequested || RemoveRecordRequested || RefreshRequested;
+}
+
 bool TDnsThread::isPending(const bool& flag) {
     std::lock_guard lock(m_requestMutex);
     return flag && !Terminated();

@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <atomic>
+#include <condition_variable>
 #include <mutex>
 
 class TDnsZone;
@@ -66,7 +67,22 @@ protected:
     void Execute() override;
 
 private:
+    // Holds the request lock while the window writes a request, then wakes the loop's pause.
+    class RaisingLock {
+    public:
+        explicit RaisingLock(TDnsThread& thread);
+        RaisingLock(const RaisingLock&) = delete;
+        RaisingLock& operator=(const RaisingLock&) = delete;
+        ~RaisingLock();
+
+    private:
+        TDnsThread& m_thread;
+        std::unique_lock<std::mutex> m_lock;
+    };
+
     void runPass();
+    void PauseBetweenPasses();
+    bool anyRequestPending() const;  // with m_requestMutex held
     bool isPending(const bool& flag);
     bool isPending(const QString& marker);
     void reportPassError(const std::exception_ptr& error);
@@ -105,6 +121,7 @@ private:
 
     IMainView& m_view;
     std::mutex m_requestMutex;
+    std::condition_variable m_requestRaised;  // a request was written; ends the pause between passes
     quint64 m_newZoneSerial = 0;  // guarded by m_requestMutex; tells a re-raised create-zone request apart
     std::atomic<quint64> m_passCount{0};
     std::atomic<quint64> m_pauseCount{0};
