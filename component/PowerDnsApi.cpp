@@ -57,6 +57,12 @@ QByteArray PowerDnsApi::getZone(const QString& zoneName) {
     return std::move(response.body);
 }
 
+QByteArray PowerDnsApi::getZoneSummary(const QString& zoneName) {
+    HttpResponse response = send("GET", zonePath(zoneName) + u"?rrsets=false"_s);
+    check(response, Subject::Zone, zoneName);
+    return std::move(response.body);
+}
+
 QJsonArray PowerDnsApi::getMetadata(const QString& zoneName) {
     const HttpResponse response = send("GET", zonePath(zoneName) + u"/metadata"_s);
     check(response, Subject::Zone, zoneName);

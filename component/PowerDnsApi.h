@@ -19,6 +19,9 @@ public:
     QJsonArray listZones();
     // The zone's JSON text as the server sent it (read by ZoneLoader).
     QByteArray getZone(const QString& zoneName);
+    // The zone's settings without its records (serials, kind, primaries...): cheap, and changed by every change
+    // of the zone that raises its serial.
+    QByteArray getZoneSummary(const QString& zoneName);
     QJsonArray getMetadata(const QString& zoneName);
     void patchZone(const QString& zoneName, const QByteArray& body);
     void createZone(const QString& zoneName, const QByteArray& body);

@@ -54,7 +54,14 @@ std::shared_ptr<api::_Zone> PowerDnsConnection::GetZone(const QString& name) {
     guarded([&] {
         const QString wanted = zoneName(name);
         const auto server = api();
-        auto snapshot = ZoneLoader::load(server->getZone(wanted));
+        // Asked before the records: a change in between makes the kept copy look older, never newer.
+        const QByteArray summary = server->getZoneSummary(wanted);
+        std::shared_ptr<ZoneSnapshot> snapshot = m_lastLoaded.take(wanted, summary);
+        if (!snapshot) {
+            m_lastLoaded.forget();  // before the new zone arrives: two large zones need not be held at once
+            snapshot = ZoneLoader::load(server->getZone(wanted));
+            m_lastLoaded.keep(wanted, summary, *snapshot);
+        }
         ZoneLoader::applyMetadata(*snapshot, server->getMetadata(wanted));
         zone = std::make_shared<PowerDnsZone>(std::move(snapshot));
     });
@@ -71,6 +78,7 @@ std::shared_ptr<api::_ZoneList> PowerDnsConnection::GetZoneList(qint32 groupId) 
 }
 
 void PowerDnsConnection::DeleteZone(const QString& name) {
+    m_lastLoaded.forget();
     guarded([&] { api()->deleteZone(zoneName(name)); });
 }
 
@@ -80,6 +88,7 @@ void PowerDnsConnection::UpdateZone(const std::shared_ptr<api::_Zone>& zone, qin
         if (!ours) {
             throw api::ApiError(u"This zone object was not made by this component and cannot be saved by it."_s);
         }
+        m_lastLoaded.forget();  // whatever the outcome, the next read asks the server for the whole zone
         ZoneSaver(*api(), *ours->snapshot()).save(QString::number(m_settings->lastGroup()));
     });
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ConnectionSettings.h"
+#include "LoadedZoneCache.h"
 #include "api/Interfaces.h"
 
 #include <functional>
@@ -30,6 +31,7 @@ private:
     void guarded(const std::function<void()>& call) const;
 
     std::shared_ptr<ConnectionSettings> m_settings;  // new zones join the group last listed there
+    LoadedZoneCache m_lastLoaded;
 };
 
 }  // namespace component

@@ -32,6 +32,7 @@ private slots:
     void unchangedSaveSendsNothing();
     void refusedPatchChangesNothing();
     void saveOfOneRecordSendsTheSameBodyForAnyZoneSize();
+    void unchangedZoneIsReadFromTheKeptCopy();
 
 private:
     std::shared_ptr<api::_Zone> readZone() { return m_connection->GetZone(m_zone); }
@@ -313,7 +314,9 @@ void TestComponentRecords::unchangedSaveSendsNothing() {
     const QStringList servedBefore = m_server.digAxfrOrList(m_zone);
     const quint64 before = component::HttpClient::requestCount();
     const auto zone = readZone();
-    QCOMPARE(component::HttpClient::requestCount(), before + 2);  // the zone and its metadata
+    const quint64 afterRead = component::HttpClient::requestCount();
+    // Its summary and its metadata, and the whole zone unless the copy kept from the last read is still current.
+    QVERIFY(afterRead == before + 2 || afterRead == before + 3);
 
     // What the client's save does with a zone nobody changed: write every setting and value back as read.
     zone->put_NameServer(zone->get_NameServer());
@@ -330,8 +333,41 @@ void TestComponentRecords::unchangedSaveSendsNothing() {
     }
     save(zone);
 
-    QCOMPARE(component::HttpClient::requestCount(), before + 2);
+    QCOMPARE(component::HttpClient::requestCount(), afterRead);
     QCOMPARE(m_server.digAxfrOrList(m_zone), servedBefore);
+}
+
+void TestComponentRecords::unchangedZoneIsReadFromTheKeptCopy() {
+    const auto first = readZone();
+    const QStringList original = describe(first);
+    // Changes that are never saved must not reach the next read.
+    first->get_Records()->get_Item(indexOf(first, u"txt.rec.test"_s, u"TXT"_s))->put_Ttl(4242);
+    first->get_Records()->Add(u"unsaved.rec.test"_s, u"A"_s, sixFrom({u"192.0.2.77"_s}));
+
+    const quint64 before = component::HttpClient::requestCount();
+    const auto second = readZone();
+    QCOMPARE(component::HttpClient::requestCount(), before + 2);  // summary and metadata only
+    QCOMPARE(describe(second), original);
+
+    // A change made elsewhere raises the serial: the next read takes the whole zone again and sees it.
+    bool ok = false;
+    const QString output =
+        m_server.pdnsutil({u"add-record"_s, m_zone, u"elsewhere"_s, u"A"_s, u"3600"_s, u"192.0.2.88"_s}, &ok);
+    QVERIFY2(ok, qPrintable(output));
+    m_server.pdnsutil({u"increase-serial"_s, m_zone}, &ok);
+    QVERIFY(ok);
+    const quint64 beforeChanged = component::HttpClient::requestCount();
+    const auto third = readZone();
+    QCOMPARE(component::HttpClient::requestCount(), beforeChanged + 3);
+    QVERIFY(indexOf(third, u"elsewhere.rec.test"_s, u"A"_s) >= 0);
+
+    // After a save the whole zone is read again as well.
+    third->get_Records()->get_Item(indexOf(third, u"elsewhere.rec.test"_s, u"A"_s))->put_Ttl(120);
+    save(third);
+    const quint64 beforeSaved = component::HttpClient::requestCount();
+    const auto fourth = readZone();
+    QCOMPARE(component::HttpClient::requestCount(), beforeSaved + 3);
+    QCOMPARE(fourth->get_Records()->get_Item(indexOf(fourth, u"elsewhere.rec.test"_s, u"A"_s))->get_Ttl(), 120);
 }
 
 void TestComponentRecords::refusedPatchChangesNothing() {
