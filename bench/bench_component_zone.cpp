@@ -165,6 +165,10 @@ int main(int argc, char** argv) {
     qint64 checksum = 0;
     curlDownloadMs(server, bigZone, download, headers);  // warm the server's caches for both sides
     for (int round = 0; round < rounds; ++round) {
+        // A raised serial makes the component read the whole zone instead of the copy kept from the last read;
+        // one download afterwards lets neither side meet the server's slower first answer after a change.
+        server.pdnsutil({u"increase-serial"_s, bigZone});
+        curlDownloadMs(server, bigZone, download, headers);
         if (round % 2 == 0) {
             curlTimes.push_back(curlDownloadMs(server, bigZone, download, headers));
             componentTimes.push_back(componentReadMs(connection, bigZone, &checksum));
@@ -176,6 +180,8 @@ int main(int argc, char** argv) {
     }
     const double curlMs = median(curlTimes);
     const double componentMs = median(componentTimes);
+    const double keptMs = componentReadMs(connection, bigZone, &checksum);
+    std::printf("read of the unchanged zone again (the kept copy): %.0f ms\n", keptMs);
     std::printf("zone download: %lld bytes of JSON, checksum %lld\n", static_cast<long long>(QFile(download).size()),
                 static_cast<long long>(checksum));
     std::printf(

@@ -419,6 +419,16 @@ int main(int argc, char** argv) {
         double hwmAfterFirst = 0;
         for (int round = 0; round < rounds; ++round) {
             LoadRound load;
+            if (round > 0) {
+                // A raised serial makes the client read the whole zone again instead of the copy it kept.
+                bool raised = false;
+                server.pdnsutil({u"increase-serial"_s, zone}, &raised);
+                if (!raised) {
+                    std::fprintf(stderr, "could not raise the serial of %s\n", qPrintable(zone));
+                    return 1;
+                }
+                curlDownloadMs(server, zone, download, headers);  // the server's first answer after a change is slower
+            }
             if (round % 2 == 1) {
                 curlTimes.push_back(curlDownloadMs(server, zone, download, headers));
             }
@@ -449,6 +459,13 @@ int main(int argc, char** argv) {
         }
         const double hwmAfterLoads = statusMiB("VmHWM");
         const double rssAfterLoads = statusMiB("VmRSS");
+        // Clicked again while nothing changed on the server: the client checks the zone's summary only.
+        LoadRound reopen;
+        if (!bench.loadZone(&reopen)) {
+            return 1;
+        }
+        std::printf("reopen of the unchanged zone: %.0f ms (wait for the pass %.0f + load and rows %.0f)\n",
+                    reopen.total, reopen.passWait, reopen.loadAndBuild);
 
         // An A record from the middle of the zone (every fifth generated host has one).
         const QString saved = u"h"_s + QString::number(std::max(5, records / 10 * 5)) + u'.' + zone;
@@ -490,6 +507,9 @@ int main(int argc, char** argv) {
             records, loadMs / curlMs, loadMs, curlMs, loadMs / curlMs <= 1.3 ? "" : "  MISSED");
         std::printf("  without the wait for the worker's next pass: %.3f (%.0f ms)\n", median(loadServed) / curlMs,
                     median(loadServed));
+        std::printf("  the same zone clicked again, unchanged on the server: %.3f (%.0f ms)\n", reopen.total / curlMs,
+                    reopen.total);
+        std::printf("(save 1 follows the zone's opening and uses the copy kept from it; later saves read the zone again)\n");
         printSaveRatio("RECORD SAVE ratio", withRectify);
         if (switchedOff) {
             printSaveRatio("  with the server's rectify switched off for the zone (API-RECTIFY 0), save ratio",

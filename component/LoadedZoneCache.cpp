@@ -2,23 +2,23 @@
 
 namespace component {
 
-std::shared_ptr<ZoneSnapshot> LoadedZoneCache::take(const QString& zone, const QByteArray& summary) const {
-    if (!m_pristine || zone != m_zone || summary != m_summary) {
-        return nullptr;
+QByteArray LoadedZoneCache::take(const QString& zone, const QByteArray& summary) const {
+    if (m_answer.isNull() || zone != m_zone || summary != m_summary) {
+        return {};
     }
-    return m_pristine->clone();
+    return m_answer;
 }
 
-void LoadedZoneCache::keep(const QString& zone, const QByteArray& summary, const ZoneSnapshot& snapshot) {
+void LoadedZoneCache::keep(const QString& zone, const QByteArray& summary, const QByteArray& answer) {
     m_zone = zone;
     m_summary = summary;
-    m_pristine = snapshot.clone();
+    m_answer = answer;
 }
 
 void LoadedZoneCache::forget() {
-    m_pristine.reset();
     m_zone.clear();
     m_summary.clear();
+    m_answer = QByteArray();
 }
 
 }  // namespace component

@@ -56,12 +56,13 @@ std::shared_ptr<api::_Zone> PowerDnsConnection::GetZone(const QString& name) {
         const auto server = api();
         // Asked before the records: a change in between makes the kept copy look older, never newer.
         const QByteArray summary = server->getZoneSummary(wanted);
-        std::shared_ptr<ZoneSnapshot> snapshot = m_lastLoaded.take(wanted, summary);
-        if (!snapshot) {
-            m_lastLoaded.forget();  // before the new zone arrives: two large zones need not be held at once
-            snapshot = ZoneLoader::load(server->getZone(wanted));
-            m_lastLoaded.keep(wanted, summary, *snapshot);
+        QByteArray answer = m_lastLoaded.take(wanted, summary);
+        if (answer.isNull()) {
+            m_lastLoaded.forget();  // before the new zone arrives: two large answers need not be held at once
+            answer = server->getZone(wanted);
+            m_lastLoaded.keep(wanted, summary, answer);
         }
+        auto snapshot = ZoneLoader::load(std::move(answer));
         ZoneLoader::applyMetadata(*snapshot, server->getMetadata(wanted));
         zone = std::make_shared<PowerDnsZone>(std::move(snapshot));
     });

@@ -59,10 +59,6 @@ qint32 ZoneSnapshot::minimumTtl() const {
     return ok ? ttl : NewZoneTtl;
 }
 
-std::shared_ptr<ZoneSnapshot> ZoneSnapshot::clone() const {
-    return std::shared_ptr<ZoneSnapshot>(new ZoneSnapshot(*this));
-}
-
 const QStringList& ZoneSnapshot::recordFields(qint32 index) const {
     const Record& record = m_records[static_cast<size_t>(index)];
     if (!record.decoded) {

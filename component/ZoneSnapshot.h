@@ -49,10 +49,8 @@ public:
     };
 
     ZoneSnapshot() = default;
+    ZoneSnapshot(const ZoneSnapshot&) = delete;
     ZoneSnapshot& operator=(const ZoneSnapshot&) = delete;
-
-    // An independent copy: changes to either leave the other as it was.
-    std::shared_ptr<ZoneSnapshot> clone() const;
 
     // A zone that exists only here until its first save: SOA and apex NS for the given name server.
     static std::shared_ptr<ZoneSnapshot> createNew(const QString& name, const QString& nameServer,
@@ -92,8 +90,6 @@ public:
     void removeRecord(const QString& name, const QString& type, const QStringList& fields);
 
 private:
-    ZoneSnapshot(const ZoneSnapshot&) = default;  // through clone() only, so that copies are never made by accident
-
     friend class ZoneLoader;
     friend class ZoneSaver;
 
