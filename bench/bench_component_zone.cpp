@@ -8,6 +8,7 @@
 
 #include "component/HttpClient.h"
 #include "component/PowerDnsConnection.h"
+#include "BenchSupport.h"
 #include "fixtures/PdnsServer.h"
 
 #include <QCoreApplication>
@@ -24,64 +25,10 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QString zoneText(const QString& zone, int records) {
-    QString text =
-        u"$TTL 3600\n@ IN SOA ns1.%1. hostmaster.%1. 2024010101 10800 3600 604800 300\n"
-        "@ IN NS ns1.%1.\nns1 IN A 192.0.2.1\n"_s.arg(zone);
-    text.reserve(records * 48);
-    for (int i = 3; i < records; ++i) {
-        const QString host = u"h"_s + QString::number(i);
-        switch (i % 5) {
-            case 0:
-                text += host + u" IN A 10."_s + QString::number((i >> 16) & 255) + u'.' +
-                        QString::number((i >> 8) & 255) + u'.' + QString::number(i & 255) + u'\n';
-                break;
-            case 1:
-                text += host + u" IN AAAA 2001:db8::"_s + QString::number(i >> 16, 16) + u':' +
-                        QString::number(i & 0xffff, 16) + u'\n';
-                break;
-            case 2:
-                text += host + u" IN TXT \"text of record "_s + QString::number(i) + u"\"\n";
-                break;
-            case 3:
-                text += host + u" IN MX 10 mail"_s + QString::number(i) + u'.' + zone + u".\n";
-                break;
-            default:
-                text += host + u" 300 IN CNAME target"_s + QString::number(i) + u'.' + zone + u".\n";
-                break;
-        }
-    }
-    return text;
-}
-
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
-// The request headers for the curl tool, in a file of the scratch folder, so that the key is not on its command line.
-QString writeHeaderFile(const PdnsServer& server, const QString& folder) {
-    QFile file(folder + u"/headers"_s);
-    file.open(QIODevice::WriteOnly | QIODevice::Truncate);
-    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    file.write("X-API-Key: " + server.apiKey().toUtf8() + "\nAccept: application/json\n");
-    return file.fileName();
-}
-
-// A plain download of the zone by the curl tool: same server, same headers.
-double curlDownloadMs(const PdnsServer& server, const QString& zone, const QString& target, const QString& headers) {
-    QElapsedTimer timer;
-    timer.start();
-    QProcess curl;
-    curl.start(u"curl"_s, {u"-s"_s, u"-f"_s, u"-o"_s, target, u"-H"_s, u'@' + headers,
-                           server.apiBaseUrl() + u"/zones/"_s + zone + u'.'});
-    curl.waitForFinished(600000);
-    const double elapsed = static_cast<double>(timer.nsecsElapsed()) / 1e6;
-    if (curl.exitCode() != 0) {
-        std::fprintf(stderr, "curl failed with exit code %d\n", curl.exitCode());
-    }
-    return elapsed;
-}
+using bench::curlDownloadMs;
+using bench::median;
+using bench::writeHeaderFile;
+using bench::zoneText;
 
 // GetZone and every field of every record, read through the interfaces as the client reads them.
 double componentReadMs(component::PowerDnsConnection& connection, const QString& zone, qint64* checksum) {
