@@ -331,7 +331,8 @@ void TestFrmMain::refreshListsGroupAndLaterConnectsKeepIt() {
     MainWindowDriver::setText(frm().edtGroupId, u"5"_s);
     frm().mnuFileRefresh->trigger();
     QTRY_COMPARE_WITH_TIMEOUT(driver().logMessages(), QStringList({u"Found zones: 1"_s}), Timeout);
-    QTRY_COMPARE_WITH_TIMEOUT(driver().zoneNodes(), QStringList({u"five.example.org"_s}), Timeout);  // filled after the log line
+    // The worker fills the tree after it has logged the count.
+    QTRY_COMPARE_WITH_TIMEOUT(driver().zoneNodes(), QStringList({u"five.example.org"_s}), Timeout);
     QCOMPARE(frm().lblStatusZones->text(), u"   2   "_s);  // a refresh leaves the count of the connect
 
     // Typing alone changes nothing: the next connect lists the group of the last refresh.
