@@ -7,6 +7,7 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
 #include <mutex>
@@ -29,13 +30,31 @@ void initialiseCurlOnce() {
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
+// A server's stated length is trusted only this far for reserving: a false one must not claim the memory.
+constexpr curl_off_t LargestReservation = curl_off_t(256) * 1024 * 1024;
+
 struct Transfer {
+    CURL* easy = nullptr;
     QByteArray received;
+    bool reserved = false;
     curl_off_t bytesMoved = 0;  // download + upload so far, updated by libcurl
 };
 
+// A zone of 100,000 records is some 15 MB: grown piece by piece, it would be copied over and over.
+void reserveStatedLength(Transfer& transfer) {
+    transfer.reserved = true;
+    curl_off_t length = -1;
+    if (curl_easy_getinfo(transfer.easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) == CURLE_OK && length > 0) {
+        transfer.received.reserve(static_cast<qsizetype>(std::min(length, LargestReservation)));
+    }
+}
+
 size_t appendReceived(char* data, size_t size, size_t count, void* userData) {
-    static_cast<Transfer*>(userData)->received.append(data, static_cast<qsizetype>(size * count));
+    auto* transfer = static_cast<Transfer*>(userData);
+    if (!transfer->reserved) {
+        reserveStatedLength(*transfer);
+    }
+    transfer->received.append(data, static_cast<qsizetype>(size * count));
     return size * count;
 }
 
@@ -186,6 +205,7 @@ HttpResponse HttpClient::perform(const HttpRequest& request) {
     const QByteArray url = request.url.toUtf8();
     const auto headers = headerList(request);
     Transfer transfer;
+    transfer.easy = easy.get();
     configure(easy.get(), request, url, headers.get(), &transfer);
 
     const CURLcode result = run(easy.get(), request, &transfer, timeoutMs());

@@ -7,7 +7,7 @@
 
 namespace component {
 
-// One record of a zone snapshot: a light handle, made once per position. TTL and comment belong to the record's RRset.
+// One record of a zone snapshot: a light handle onto its position. TTL and comment belong to the record's RRset.
 class PowerDnsRecord : public api::_Record {
 public:
     PowerDnsRecord(std::shared_ptr<ZoneSnapshot> zone, qint32 index);

@@ -12,15 +12,11 @@ std::shared_ptr<api::_Record> PowerDnsRecordList::get_Item(qint32 index) {
 }
 
 std::shared_ptr<api::_Record> PowerDnsRecordList::itemAt(qint32 index) {
-    const auto position = static_cast<size_t>(index);
-    if (position >= m_items.size()) {
-        m_items.resize(static_cast<size_t>(m_zone->recordCount()));
+    if (!m_lastItem || m_lastIndex != index) {
+        m_lastItem = std::make_shared<PowerDnsRecord>(m_zone, index);
+        m_lastIndex = index;
     }
-    std::shared_ptr<api::_Record>& item = m_items[position];
-    if (!item) {
-        item = std::make_shared<PowerDnsRecord>(m_zone, index);
-    }
-    return item;
+    return m_lastItem;
 }
 
 std::shared_ptr<api::_Record> PowerDnsRecordList::Add(const QString& name, const QString& type,

@@ -24,8 +24,10 @@ private:
     std::shared_ptr<api::_Record> itemAt(qint32 index);
 
     std::shared_ptr<ZoneSnapshot> m_zone;
-    // Handles made on first use, by position: a zone of 100,000 records is read field by field through them.
-    std::vector<std::shared_ptr<api::_Record>> m_items;
+    // A record is read field by field, each read asking for it again: the handle last made serves them all.
+    // One handle per position would cost two allocations per record of a large zone, kept until the zone goes.
+    std::shared_ptr<api::_Record> m_lastItem;
+    qint32 m_lastIndex = -1;
 };
 
 }  // namespace component
