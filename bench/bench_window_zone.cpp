@@ -8,10 +8,10 @@
 // so that a busy machine slows both alike. The window is the real one with its worker and component; a thin
 // subclass only notes the time of the view calls that the worker makes.
 
+#include "BenchSupport.h"
 #include "app/RecordListModel.h"
 #include "app/TFrmMain.h"
 #include "component/PowerDnsComponent.h"
-#include "BenchSupport.h"
 #include "fixtures/PdnsServer.h"
 #include "gui/MainWindowDriver.h"
 #include "worker/TDnsThread.h"
@@ -456,7 +456,7 @@ int main(int argc, char** argv) {
                     median(loadServed));
         std::printf("  the same zone clicked again, unchanged on the server: %.3f (%.0f ms)\n", reopen.total / curlMs,
                     reopen.total);
-        std::printf("(save 1 follows the zone's opening and uses the copy kept from it; later saves read the zone again)\n");
+        std::printf("(save 1 uses the copy kept from the zone's opening, later saves the zone as last saved)\n");
         printSaveRatio("RECORD SAVE ratio", withRectify);
         if (switchedOff) {
             printSaveRatio("  with the server's rectify switched off for the zone (API-RECTIFY 0), save ratio",

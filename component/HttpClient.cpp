@@ -196,7 +196,9 @@ HttpResponse HttpClient::perform(const HttpRequest& request) {
         throw api::ApiError(cancelledMessage());
     }
     ++g_requestCount;
-    g_lastBodySize = request.body.size();
+    if (!request.body.isEmpty()) {
+        g_lastBodySize = request.body.size();
+    }
 
     std::unique_ptr<CURL, EasyDeleter> easy(curl_easy_init());
     if (!easy) {

@@ -30,7 +30,7 @@ public:
     static void setTimeoutMs(int milliseconds);
     static int timeoutMs();
 
-    // Counters for tests and benchmarks: requests started, and the body size of the last one.
+    // Counters for tests and benchmarks: requests started, and the body size of the last one that sent a body.
     static quint64 requestCount();
     static qint64 lastRequestBodySize();
 

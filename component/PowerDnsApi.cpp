@@ -3,6 +3,7 @@
 #include "api/ApiError.h"
 
 #include <QJsonDocument>
+#include <QUrl>
 
 using namespace Qt::StringLiterals;
 
@@ -61,6 +62,21 @@ QByteArray PowerDnsApi::getZoneSummary(const QString& zoneName) {
     HttpResponse response = send("GET", zonePath(zoneName) + u"?rrsets=false"_s);
     check(response, Subject::Zone, zoneName);
     return std::move(response.body);
+}
+
+QJsonArray PowerDnsApi::getRRsets(const QString& zoneName, const QString& name, const QString& type) {
+    const QString query = u"?rrset_name=%1&rrset_type=%2"_s.arg(QString::fromLatin1(QUrl::toPercentEncoding(name)),
+                                                                QString::fromLatin1(QUrl::toPercentEncoding(type)));
+    const HttpResponse response = send("GET", zonePath(zoneName) + query);
+    check(response, Subject::Zone, zoneName);
+    const QJsonDocument document = parse(response);
+    const QJsonValue rrsets = document.object().value(u"rrsets"_s);
+    if (!document.isObject() || !rrsets.isArray()) {
+        throw api::ApiError(
+            u"The server's answer for the zone %1 could not be read: it is not the expected JSON zone."_s.arg(
+                zoneName));
+    }
+    return rrsets.toArray();
 }
 
 QJsonArray PowerDnsApi::getMetadata(const QString& zoneName) {

@@ -22,6 +22,8 @@ public:
     // The zone's settings without its records (serials, kind, primaries...): cheap, and changed by every change
     // of the zone that raises its serial.
     QByteArray getZoneSummary(const QString& zoneName);
+    // The zone's RRsets of this name (absolute) and type: one, or none when the server holds no such records.
+    QJsonArray getRRsets(const QString& zoneName, const QString& name, const QString& type);
     QJsonArray getMetadata(const QString& zoneName);
     void patchZone(const QString& zoneName, const QByteArray& body);
     void createZone(const QString& zoneName, const QByteArray& body);

@@ -2,6 +2,7 @@
 
 #include "PowerDnsZone.h"
 #include "PowerDnsZoneList.h"
+#include "SavedStateCheck.h"
 #include "ZoneLoader.h"
 #include "ZoneSaver.h"
 #include "api/ApiError.h"
@@ -56,13 +57,13 @@ std::shared_ptr<api::_Zone> PowerDnsConnection::GetZone(const QString& name) {
         const auto server = api();
         // Asked before the records: a change in between makes the kept copy look older, never newer.
         const QByteArray summary = server->getZoneSummary(wanted);
-        QByteArray answer = m_lastLoaded.take(wanted, summary);
-        if (answer.isNull()) {
-            m_lastLoaded.forget();  // before the new zone arrives: two large answers need not be held at once
-            answer = server->getZone(wanted);
-            m_lastLoaded.keep(wanted, summary, answer);
+        std::shared_ptr<ZoneSnapshot> snapshot = m_lastLoaded.take(wanted, summary);
+        if (!snapshot) {
+            m_lastLoaded.forget();  // before the new zone arrives: two large zones need not be held at once
+            QByteArray answer = server->getZone(wanted);
+            m_lastLoaded.keepAnswer(wanted, summary, answer);
+            snapshot = ZoneLoader::load(std::move(answer));
         }
-        auto snapshot = ZoneLoader::load(std::move(answer));
         ZoneLoader::applyMetadata(*snapshot, server->getMetadata(wanted));
         zone = std::make_shared<PowerDnsZone>(std::move(snapshot));
     });
@@ -89,9 +90,39 @@ void PowerDnsConnection::UpdateZone(const std::shared_ptr<api::_Zone>& zone, qin
         if (!ours) {
             throw api::ApiError(u"This zone object was not made by this component and cannot be saved by it."_s);
         }
-        m_lastLoaded.forget();  // whatever the outcome, the next read asks the server for the whole zone
-        ZoneSaver(*api(), *ours->snapshot()).save(QString::number(m_settings->lastGroup()));
+        const auto server = api();
+        ZoneSaver saver(*server, *ours->snapshot());
+        try {
+            saver.save(QString::number(m_settings->lastGroup()));
+        } catch (const api::ApiError&) {
+            m_lastLoaded.forget();
+            throw;
+        }
+        if (saver.wroteToServer()) {
+            // Unless the saved zone proves to match the server, the next read fetches the whole zone.
+            m_lastLoaded.forget();
+            keepSavedZone(*server, *ours->snapshot(), saver);
+        }
     });
+}
+
+void PowerDnsConnection::keepSavedZone(PowerDnsApi& server, ZoneSnapshot& zone, const ZoneSaver& saver) {
+    // Saving again then reads a few RRsets instead of the whole zone. The save itself has succeeded by now: a
+    // failure here only means that the next read fetches the zone.
+    if (!saver.keptPositions()) {
+        return;
+    }
+    try {
+        if (!SavedStateCheck(server, zone).matchServer(saver.sentRRsets())) {
+            return;
+        }
+        const QByteArray summary = server.getZoneSummary(zone.name());
+        if (SavedStateCheck::summaryShowsSerial(summary, zone.soaSerial())) {
+            m_lastLoaded.keepSaved(zone.name(), summary, zone);
+        }
+    } catch (const api::ApiError&) {
+        m_lastLoaded.forget();
+    }
 }
 
 std::shared_ptr<PowerDnsApi> PowerDnsConnection::api() const {

@@ -9,6 +9,9 @@
 
 namespace component {
 
+class PowerDnsApi;
+class ZoneSaver;
+
 // The component's connection on the PowerDNS HTTP API. InitConnection only stores; each other call talks to
 // the server. Error messages never carry the password.
 class PowerDnsConnection : public api::_Connection {
@@ -27,6 +30,7 @@ public:
 private:
     std::shared_ptr<PowerDnsApi> api() const;
     static QString zoneName(const QString& name);
+    void keepSavedZone(PowerDnsApi& server, ZoneSnapshot& zone, const ZoneSaver& saver);
     // Runs a call and rethrows its failure with the password blotted out of the message.
     void guarded(const std::function<void()>& call) const;
 

@@ -46,11 +46,21 @@ quint32 ZoneSaver::raisedSerial(quint32 saved, quint32 wanted) {
 }
 
 void ZoneSaver::save(const QString& account) {
+    m_sentRRsets.clear();
+    m_keptPositions = false;
+    m_wroteToServer = false;
     if (m_zone.isNew()) {
         create(account);
     } else {
+        const bool added = anyRecordAdded();
         update();
+        m_keptPositions = !added;
     }
+}
+
+bool ZoneSaver::anyRecordAdded() const {
+    return std::any_of(m_zone.m_records.begin(), m_zone.m_records.end(),
+                       [](const ZoneSnapshot::Record& record) { return record.added; });
 }
 
 ZoneSaver::RRsetStates ZoneSaver::touchedRRsets() const {
@@ -144,7 +154,11 @@ void ZoneSaver::update() {
     for (const auto& [index, state] : states) {
         rrsets.append(rrsetChange(index, state, soaContent));
     }
+    m_wroteToServer = true;  // from here on the server may hold the change, even if the answer is lost
     m_api.patchZone(m_zone.name(), compact(QJsonObject{{u"rrsets"_s, rrsets}}));
+    for (const auto& entry : states) {
+        m_sentRRsets.push_back(entry.first);
+    }
     saveMetadata();
     markSaved(soaContent);
 }
@@ -165,6 +179,7 @@ void ZoneSaver::create(const QString& account) {
     const QJsonObject zone{
         {u"name"_s, absolute(m_zone.name())}, {u"kind"_s, u"Native"_s},         {u"account"_s, account},
         {u"soa_edit_api"_s, QString()},       {u"nameservers"_s, QJsonArray()}, {u"rrsets"_s, rrsets}};
+    m_wroteToServer = true;
     m_api.createZone(m_zone.name(), compact(zone));
     m_zone.m_isNew = false;
     saveMetadata();

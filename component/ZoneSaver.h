@@ -22,6 +22,14 @@ public:
 
     void save(const QString& account);
 
+    // After a save: whether it wrote anything to the server (a save without changes sends nothing).
+    bool wroteToServer() const { return m_wroteToServer; }
+    // After a save: the RRsets it sent, by index into the snapshot.
+    const std::vector<size_t>& sentRRsets() const { return m_sentRRsets; }
+    // After a save: whether every record stayed where a fresh read would also put it. A new zone or an added
+    // record is placed by the server's order only when the zone is read again.
+    bool keptPositions() const { return m_keptPositions; }
+
     // The serial a changing save writes: the one set by hand when it is ahead of the saved one, else one more
     // than the saved one (serial arithmetic, so it never moves backwards).
     static quint32 raisedSerial(quint32 saved, quint32 wanted);
@@ -44,8 +52,13 @@ private:
     QString soaContentWithRaisedSerial() const;
     void markSaved(const QString& soaContent);
 
+    bool anyRecordAdded() const;
+
     PowerDnsApi& m_api;
     ZoneSnapshot& m_zone;
+    std::vector<size_t> m_sentRRsets;
+    bool m_wroteToServer = false;
+    bool m_keptPositions = false;
 };
 
 }  // namespace component

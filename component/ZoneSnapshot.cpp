@@ -12,6 +12,7 @@ namespace component {
 namespace {
 
 constexpr int SoaFieldCount = 7;
+constexpr int SerialField = 2;
 constexpr qint32 NewZoneTtl = 3600;
 
 QString withoutTrailingDot(const QString& name) {
@@ -36,6 +37,10 @@ std::shared_ptr<ZoneSnapshot> ZoneSnapshot::createNew(const QString& name, const
     zone->m_soaIndex = zone->addRecord(zone->m_name, u"SOA"_s, soa);
     zone->addRecord(zone->m_name, u"NS"_s, {nameServer});
     return zone;
+}
+
+std::shared_ptr<ZoneSnapshot> ZoneSnapshot::clone() const {
+    return std::shared_ptr<ZoneSnapshot>(new ZoneSnapshot(*this));
 }
 
 void ZoneSnapshot::checkIndex(qint32 index) const {
@@ -110,6 +115,12 @@ void ZoneSnapshot::setRecordFields(qint32 index, const QStringList& fields) {
     record.content.set(content);
     record.decoded = false;
     rrsetOf(index).touched = true;
+}
+
+qint64 ZoneSnapshot::soaSerial() const {
+    bool ok = false;
+    const qint64 serial = soaField(SerialField).toLongLong(&ok);
+    return ok ? serial : -1;
 }
 
 QString ZoneSnapshot::soaField(int field) const {

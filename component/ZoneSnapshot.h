@@ -49,12 +49,13 @@ public:
     };
 
     ZoneSnapshot() = default;
-    ZoneSnapshot(const ZoneSnapshot&) = delete;
     ZoneSnapshot& operator=(const ZoneSnapshot&) = delete;
 
     // A zone that exists only here until its first save: SOA and apex NS for the given name server.
     static std::shared_ptr<ZoneSnapshot> createNew(const QString& name, const QString& nameServer,
                                                    const QString& hostmaster);
+    // An independent copy: what is changed in one never shows in the other. The texts themselves are shared.
+    std::shared_ptr<ZoneSnapshot> clone() const;
 
     const QString& name() const { return m_name; }
     bool isNew() const { return m_isNew; }
@@ -66,6 +67,8 @@ public:
     QString hostmaster() const { return soaField(1); }
     void setHostmaster(const QString& hostmaster) { setSoaField(1, hostmaster); }
     qint32 minimumTtl() const;
+    // The SOA serial as held here, -1 without a readable SOA.
+    qint64 soaSerial() const;
     void setMinimumTtl(qint32 ttl) { setSoaField(6, QString::number(ttl)); }
     const QString& comment() const { return m_comment; }
     void setComment(const QString& comment) { m_comment = comment; }
@@ -92,6 +95,9 @@ public:
 private:
     friend class ZoneLoader;
     friend class ZoneSaver;
+    friend class SavedStateCheck;
+
+    ZoneSnapshot(const ZoneSnapshot&) = default;  // for clone() only
 
     const RRset& rrsetOf(qint32 index) const;
     RRset& rrsetOf(qint32 index);

@@ -361,12 +361,12 @@ void TestComponentRecords::unchangedZoneIsReadFromTheKeptCopy() {
     QCOMPARE(component::HttpClient::requestCount(), beforeChanged + 3);
     QVERIFY(indexOf(third, u"elsewhere.rec.test"_s, u"A"_s) >= 0);
 
-    // After a save the whole zone is read again as well.
+    // After a save the zone as saved is kept in turn.
     third->get_Records()->get_Item(indexOf(third, u"elsewhere.rec.test"_s, u"A"_s))->put_Ttl(120);
     save(third);
     const quint64 beforeSaved = component::HttpClient::requestCount();
     const auto fourth = readZone();
-    QCOMPARE(component::HttpClient::requestCount(), beforeSaved + 3);
+    QCOMPARE(component::HttpClient::requestCount(), beforeSaved + 2);
     QCOMPARE(fourth->get_Records()->get_Item(indexOf(fourth, u"elsewhere.rec.test"_s, u"A"_s))->get_Ttl(), 120);
 }
 
