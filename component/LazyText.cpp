@@ -19,6 +19,13 @@ const QString& LazyText::get(const QByteArray& source) const {
     return m_text;
 }
 
+QString LazyText::peek(const QByteArray& source) const {
+    if (m_length >= 0) {
+        return QString::fromUtf8(QByteArrayView(source).sliced(m_offset, m_length));
+    }
+    return m_text;
+}
+
 void LazyText::set(QString text) {
     m_text = std::move(text);
     m_length = -1;

@@ -15,6 +15,8 @@ public:
     static LazyText inSource(qsizetype offset, qsizetype length);
 
     const QString& get(const QByteArray& source) const;
+    // The text, without keeping it decoded when it is still only in the source.
+    QString peek(const QByteArray& source) const;
     void set(QString text);
     // Starts loading the text's bytes from the source when it will be read soon.
     void prefetch(const QByteArray& source) const;

@@ -92,8 +92,7 @@ bool SavedStateCheck::matchRRset(size_t rrsetIndex, const ServerRRset& server) {
             return false;
         }
         if (m_zone.contentOf(record) != server.records.front().first) {
-            record.content.set(server.records.front().first);
-            record.decoded = false;
+            m_zone.setContent(record, server.records.front().first);
         }
         return true;
     }

@@ -207,9 +207,7 @@ void ZoneSaver::saveMetadata() {
 
 void ZoneSaver::markSaved(const QString& soaContent) {
     if (m_zone.m_soaIndex >= 0 && !soaContent.isEmpty()) {
-        ZoneSnapshot::Record& soa = m_zone.m_records[static_cast<size_t>(m_zone.m_soaIndex)];
-        soa.content.set(soaContent);
-        soa.decoded = false;
+        m_zone.setContent(m_zone.m_records[static_cast<size_t>(m_zone.m_soaIndex)], soaContent);
     }
     // Removed records leave; positions close up, as a fresh read would show them.
     std::vector<ZoneSnapshot::Record> kept;
@@ -230,6 +228,7 @@ void ZoneSaver::markSaved(const QString& soaContent) {
     }
     m_zone.m_records = std::move(kept);
     m_zone.m_soaIndex = soaIndex;
+    ++m_zone.m_generation;  // positions have closed up
     for (ZoneSnapshot::RRset& rrset : m_zone.m_rrsets) {
         rrset.savedTtl = rrset.ttl;
         rrset.savedComment = rrset.comment;

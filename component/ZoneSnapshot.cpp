@@ -74,6 +74,22 @@ const QStringList& ZoneSnapshot::recordFields(qint32 index) const {
     return record.fields;
 }
 
+QStringList ZoneSnapshot::readFields(qint32 index) const {
+    const Record& record = m_records[static_cast<size_t>(index)];
+    if (record.decoded) {
+        return record.fields;
+    }
+    prefetchAhead(index);
+    return RecordDataCodec::decode(recordType(index), record.content.peek(m_source));
+}
+
+void ZoneSnapshot::setContent(Record& record, const QString& content) {
+    record.content.set(content);
+    record.decoded = false;
+    record.fields.clear();
+    ++m_generation;
+}
+
 void ZoneSnapshot::prefetchAhead(qint32 index) const {
     // Records are mostly read one after the other, while their texts lie scattered in the server's answer.
     constexpr qint32 Distance = 6;
@@ -112,8 +128,7 @@ void ZoneSnapshot::setRecordFields(qint32 index, const QStringList& fields) {
         record.previousContent = contentOf(record);
         record.contentChanged = true;
     }
-    record.content.set(content);
-    record.decoded = false;
+    setContent(record, content);
     rrsetOf(index).touched = true;
 }
 
@@ -194,8 +209,8 @@ qint32 ZoneSnapshot::addRecord(const QString& name, const QString& type, const Q
     m_rrsets[static_cast<size_t>(rrsetIndex)].touched = true;
     Record record;
     record.rrset = rrsetIndex;
-    record.content.set(content);
     record.added = true;
+    setContent(record, content);
     m_records.push_back(std::move(record));
     return recordCount() - 1;
 }

@@ -82,6 +82,11 @@ public:
     qint32 recordTtl(qint32 index) const { return rrsetOf(index).ttl; }
     const QString& recordComment(qint32 index) const { return rrsetOf(index).comment; }
     const QStringList& recordFields(qint32 index) const;
+    // The same fields, decoded afresh where they are not held yet, and then not kept: reading a whole large zone
+    // once must not leave a list of fields behind for every record.
+    QStringList readFields(qint32 index) const;
+    // Rises whenever a record's data or position changes: decoded fields held elsewhere are then out of date.
+    quint64 generation() const { return m_generation; }
     void setRecordTtl(qint32 index, qint32 ttl);
     void setRecordComment(qint32 index, const QString& comment);
     // Stores the data fields; only the type's fields count, and nothing changes when they equal the current ones.
@@ -111,6 +116,7 @@ private:
         return m_types[static_cast<size_t>(rrset.type)].serverType;
     }
     qint32 typeIndex(const QString& serverType, const QString& mnemonic);
+    void setContent(Record& record, const QString& content);
     void prefetchAhead(qint32 index) const;
     QString soaField(int field) const;
     void setSoaField(int field, const QString& value);
@@ -136,6 +142,7 @@ private:
     QHash<QString, qint32> m_rrsetByKey;  // built on the first Add, so that adding stays quick in large zones
     bool m_rrsetByKeyBuilt = false;
     std::vector<Record> m_records;
+    quint64 m_generation = 0;
 };
 
 }  // namespace component

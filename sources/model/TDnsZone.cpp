@@ -2,6 +2,7 @@
 
 #include "api/ApiError.h"
 #include "api/TConnection.h"
+#include "platform/DisposalThread.h"
 
 #include <algorithm>
 
@@ -195,5 +196,9 @@ void TDnsZone::ApplyRecordChange(const std::shared_ptr<api::_Zone>& zone, TDnsRe
 }
 
 void TDnsZone::ClearRecords() {
-    Records.clear();
+    // Freed aside: a large zone's records take long to free, and a reload of the zone must not wait for that.
+    if (!Records.isEmpty()) {
+        platform::DisposalThread::dispose(std::move(Records));
+        Records.clear();
+    }
 }

@@ -20,6 +20,7 @@ private slots:
     void ttlChangeAppliesToTheRRset();
     void commentChangeAppliesToTheRRsetAndSurvivesOtherChanges();
     void setValuesChangesOneRecord();
+    void heldDataShowsALaterChange();
     void removeFindsTheRecord_data();
     void removeFindsTheRecord();
     void removalKeepsPositionsUntilTheSave();
@@ -149,6 +150,21 @@ void TestComponentRecords::setValuesChangesOneRecord() {
     answers.sort();
     QCOMPARE(answers, (QStringList{u"192.0.2.11"_s, u"192.0.2.20"_s}));
     QCOMPARE(m_server.dig(u"mail.rec.test"_s, u"MX"_s).size(), 2);
+}
+
+void TestComponentRecords::heldDataShowsALaterChange() {
+    const auto zone = readZone();
+    const auto records = zone->get_Records();
+    const qint32 mail = indexOf(zone, u"mail.rec.test"_s, u"MX"_s, u"10"_s);
+    const auto held = records->get_Item(mail)->get_Data();
+    QCOMPARE(held->get_Value(1), u"mx1.rec.test"_s);
+
+    // Changed through another handle of the same record, made after other records were read.
+    records->get_Item(indexOf(zone, u"txt.rec.test"_s, u"TXT"_s))->get_Data()->get_Value(0);
+    records->get_Item(mail)->get_Data()->SetValues(sevenFrom({u"15"_s, u"mx9.rec.test"_s}));
+    QCOMPARE(held->get_Count(), 2);
+    QCOMPARE(held->get_Value(0), u"15"_s);
+    QCOMPARE(held->get_Value(1), u"mx9.rec.test"_s);
 }
 
 void TestComponentRecords::removeFindsTheRecord_data() {
