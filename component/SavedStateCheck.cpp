@@ -36,8 +36,12 @@ bool SavedStateCheck::summaryShowsSerial(const QByteArray& summary, qint64 seria
 }
 
 bool SavedStateCheck::matchServer(const std::vector<size_t>& rrsets) {
-    for (const size_t index : rrsets) {
-        if (!matchRRset(index, readBack(m_zone.m_rrsets[index]))) {
+    if (rrsets.size() > MostRRsetsChecked) {
+        return false;
+    }
+    const std::vector<std::vector<size_t>> live = liveRecordsOf(rrsets);
+    for (size_t i = 0; i < rrsets.size(); ++i) {
+        if (!matchRRset(rrsets[i], live[i], readBack(m_zone.m_rrsets[rrsets[i]]))) {
             return false;
         }
     }
@@ -66,19 +70,22 @@ SavedStateCheck::ServerRRset SavedStateCheck::readBack(const ZoneSnapshot::RRset
     return result;
 }
 
-std::vector<size_t> SavedStateCheck::liveRecordsOf(size_t rrsetIndex) const {
-    std::vector<size_t> live;
+std::vector<std::vector<size_t>> SavedStateCheck::liveRecordsOf(const std::vector<size_t>& rrsets) const {
+    std::vector<std::vector<size_t>> live(rrsets.size());
     for (size_t i = 0; i < m_zone.m_records.size(); ++i) {
         const ZoneSnapshot::Record& record = m_zone.m_records[i];
-        if (static_cast<size_t>(record.rrset) == rrsetIndex && !record.removed) {
-            live.push_back(i);
+        if (record.removed) {
+            continue;
+        }
+        const auto wanted = std::find(rrsets.begin(), rrsets.end(), static_cast<size_t>(record.rrset));
+        if (wanted != rrsets.end()) {
+            live[static_cast<size_t>(wanted - rrsets.begin())].push_back(i);
         }
     }
     return live;
 }
 
-bool SavedStateCheck::matchRRset(size_t rrsetIndex, const ServerRRset& server) {
-    const std::vector<size_t> live = liveRecordsOf(rrsetIndex);
+bool SavedStateCheck::matchRRset(size_t rrsetIndex, const std::vector<size_t>& live, const ServerRRset& server) {
     if (live.empty() || !server.found || server.records.empty()) {
         return live.empty() && server.records.empty();
     }

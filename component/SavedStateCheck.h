@@ -20,7 +20,9 @@ public:
     SavedStateCheck(PowerDnsApi& api, ZoneSnapshot& zone);
 
     // True when every given RRset reads on the server as in the snapshot (after taking the server's spelling).
+    // A save of many RRsets is not checked (false): a small read for each would cost more than reading the zone.
     bool matchServer(const std::vector<size_t>& rrsets);
+    static constexpr size_t MostRRsetsChecked = 16;
     // True when the server's summary of the zone reports the serial the snapshot holds: nobody else has saved.
     static bool summaryShowsSerial(const QByteArray& summary, qint64 serial);
 
@@ -33,8 +35,9 @@ private:
     };
 
     ServerRRset readBack(const ZoneSnapshot::RRset& rrset);
-    bool matchRRset(size_t rrsetIndex, const ServerRRset& server);
-    std::vector<size_t> liveRecordsOf(size_t rrsetIndex) const;
+    bool matchRRset(size_t rrsetIndex, const std::vector<size_t>& live, const ServerRRset& server);
+    // The positions of the live records of each given RRset, in one pass over the zone.
+    std::vector<std::vector<size_t>> liveRecordsOf(const std::vector<size_t>& rrsets) const;
 
     PowerDnsApi& m_api;
     ZoneSnapshot& m_zone;

@@ -77,6 +77,7 @@ private slots:
     void keptCopyIsNeverChangedThroughAZoneHandedOut();
     void saveElsewhereAfterOursIsSeen();
     void addedRecordIsReadInTheServersOrder();
+    void saveOfManyRRsetsLeavesTheZoneToBeReadAgain();
     void failedSaveLeavesNothingKept();
 
 private:
@@ -238,6 +239,24 @@ void TestSavedZoneCopy::addedRecordIsReadInTheServersOrder() {
     std::shared_ptr<api::_Zone> next;
     QCOMPARE(requestsOfARead(&next), 3u);
     QCOMPARE(describe(next), describe(freshRead()));
+}
+
+void TestSavedZoneCopy::saveOfManyRRsetsLeavesTheZoneToBeReadAgain() {
+    QString zoneText = copyZone;
+    for (int i = 0; i < 20; ++i) {
+        zoneText += u"host%1 IN A 198.51.100.%2\n"_s.arg(i).arg(i + 1);
+    }
+    QString error;
+    QVERIFY2(m_server.loadZone(m_zone, zoneText, u"0"_s, &error), qPrintable(error));
+    auto zone = readZone();
+    for (int i = 0; i < 20; ++i) {
+        zone->get_Records()->get_Item(indexOf(zone, u"host%1.copy.test"_s.arg(i), u"A"_s))->put_Ttl(500 + i);
+    }
+    save(zone);
+
+    std::shared_ptr<api::_Zone> next;
+    QCOMPARE(requestsOfARead(&next), 3u);
+    QCOMPARE(everything(next), everything(freshRead()));
 }
 
 void TestSavedZoneCopy::failedSaveLeavesNothingKept() {
