@@ -23,6 +23,9 @@ public:
     TDataValues Values;
     qint32 FieldCount = 0;   // set only by SetRecordType
     qint32 ServerIndex = 0;  // position in the zone's list as last loaded or saved
+    // The data as last read from or written to the server: it tells the record apart from others of its name and
+    // type when the server lists the zone in another order than before.
+    TDataValues ServerValues;
 
     void SetRecordName(const QString& name);
     void SetRecordType(const QString& type);

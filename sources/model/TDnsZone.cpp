@@ -6,6 +6,8 @@
 
 #include <algorithm>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 api::FirstSixValues firstSix(const TDataValues& values) {
@@ -117,6 +119,7 @@ std::unique_ptr<TDnsRecord> TDnsZone::loadRecord(api::_Zone& zone, qint32 index)
     for (qint32 j = 0; j < kept; ++j) {
         record->SetValue(j, zone.get_Records()->get_Item(index)->get_Data()->get_Value(j));
     }
+    record->ServerValues = record->Values;
     return record;
 }
 
@@ -137,6 +140,7 @@ bool TDnsZone::Save() {
     if (Secondary) {
         return false;
     }
+    m_valuesSent.clear();
     const std::shared_ptr<api::_Zone> zone = connection().GetZone(ZoneName);
     zone->put_NameServer(NameServer);
     zone->put_Hostmaster(Hostmaster);
@@ -162,11 +166,18 @@ void TDnsZone::settleRecords() {
         TDnsRecord& record = *entry.object;
         if (record.RecordState == TRecordState::Modified) {
             record.RecordState = TRecordState::Saved;
+            // As the server holds it now: the same values in the server's own text form.
+            const auto sent = std::find_if(m_valuesSent.begin(), m_valuesSent.end(),
+                                           [&record](const auto& sentValues) { return sentValues.first == &record; });
+            if (sent != m_valuesSent.end()) {
+                record.ServerValues = sent->second;
+            }
         } else if (isKeptSoa(record)) {
             // The server still holds it at its position; dropping it would shift every later position.
             record.RecordState = TRecordState::Loaded;
         }
     }
+    m_valuesSent.clear();
     Records.removeIf([](const TDnsRecord& record) { return record.RecordState == TRecordState::Deleted; });
     for (qint32 i = 0; i < Records.count(); ++i) {
         Records.at(i)->ServerIndex = i;
@@ -190,9 +201,50 @@ void TDnsZone::ApplyRecordChange(const std::shared_ptr<api::_Zone>& zone, TDnsRe
     }
     // Name and type are never written. The comment is written at every position, the first included, so that
     // no edit is silently dropped.
-    zone->get_Records()->get_Item(record.ServerIndex)->put_Comments(record.Comments);
-    zone->get_Records()->get_Item(record.ServerIndex)->put_Ttl(record.Ttl);
-    zone->get_Records()->get_Item(record.ServerIndex)->get_Data()->SetValues(allSeven(record));
+    const qint32 position = positionOnServer(*zone, record);
+    zone->get_Records()->get_Item(position)->put_Comments(record.Comments);
+    zone->get_Records()->get_Item(position)->put_Ttl(record.Ttl);
+    zone->get_Records()->get_Item(position)->get_Data()->SetValues(allSeven(record));
+    m_valuesSent.emplace_back(&record, valuesAt(*zone, position));
+}
+
+qint32 TDnsZone::positionOnServer(api::_Zone& zone, const TDnsRecord& record) {
+    // A zone changed elsewhere may be listed in another order: writing by position alone would then overwrite
+    // another record.
+    if (holdsRecord(zone, record.ServerIndex, record)) {
+        return record.ServerIndex;
+    }
+    const qint32 count = zone.get_Records()->get_Count();
+    for (qint32 i = 0; i < count; ++i) {
+        if (i != record.ServerIndex && holdsRecord(zone, i, record)) {
+            return i;
+        }
+    }
+    throw api::ApiError(
+        u"The record %1 (%2) has been changed or removed on the server since the zone was read. Open the zone "
+        "again, then make the change anew."_s.arg(record.RecordName, record.RecordType));
+}
+
+bool TDnsZone::holdsRecord(api::_Zone& zone, qint32 index, const TDnsRecord& record) {
+    if (index < 0 || index >= zone.get_Records()->get_Count()) {
+        return false;
+    }
+    const std::shared_ptr<api::_Record> item = zone.get_Records()->get_Item(index);
+    if (item->get_Name() != record.RecordName || item->get_Type() != record.RecordType) {
+        return false;
+    }
+    // A zone has one SOA record, and its serial moves with every save.
+    return record.RecordType == u"SOA" || valuesAt(zone, index) == record.ServerValues;
+}
+
+TDataValues TDnsZone::valuesAt(api::_Zone& zone, qint32 index) {
+    const std::shared_ptr<api::_RecordData> data = zone.get_Records()->get_Item(index)->get_Data();
+    TDnsRecord read;
+    const qint32 count = std::min(data->get_Count(), qint32(std::tuple_size_v<TDataValues>));
+    for (qint32 j = 0; j < count; ++j) {
+        read.SetValue(j, data->get_Value(j));  // trimmed as a loaded record's values are
+    }
+    return read.Values;
 }
 
 void TDnsZone::ClearRecords() {

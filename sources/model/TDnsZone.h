@@ -7,6 +7,8 @@
 #include <QString>
 
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace api {
 class TConnection;
@@ -66,4 +68,12 @@ private:
     void settleRecords();
     // An SOA record marked deleted: never removed on the server, so it stays in the list.
     static bool isKeptSoa(const TDnsRecord& record);
+    // Where the zone object holds the record: at ServerIndex while the zone reads as when it was last loaded or
+    // saved, else where its name, type and data as last read are found. Throws api::ApiError when it is gone.
+    static qint32 positionOnServer(api::_Zone& zone, const TDnsRecord& record);
+    static bool holdsRecord(api::_Zone& zone, qint32 index, const TDnsRecord& record);
+    static TDataValues valuesAt(api::_Zone& zone, qint32 index);
+
+    // The data each record written by the running save holds on the server once the save succeeds.
+    std::vector<std::pair<TDnsRecord*, TDataValues>> m_valuesSent;
 };

@@ -182,6 +182,93 @@ private slots:
         QCOMPARE(clientRecords(*zone), serverRecords(u"save.test"_s));
     }
 
+    // Positions are the zone's order as last loaded. Once the zone has changed elsewhere, a fresh read may order
+    // it otherwise (here the two records of one RRset, ordered by their data): a save must still change the
+    // record that was edited, and never overwrite another.
+    void saveAfterAChangeElsewhereChangesTheEditedRecord() {
+        TDnsZone* zone = loadedZone(u"order.test"_s,
+                                    u"www IN A 192.0.2.10\n"
+                                    "www IN A 192.0.2.11\n"_s);
+        QVERIFY(zone);
+        TDnsRecord* first = find(*zone, u"www.order.test"_s, u"A"_s);
+        QVERIFY(first && first->GetValue(0) == u"192.0.2.10"_s);
+        first->RecordState = TRecordState::Modified;
+        first->SetValue(0, u"192.0.2.99"_s);
+        QVERIFY(zone->Save());
+
+        bool ok = false;
+        m_server.pdnsutil({u"increase-serial"_s, u"order.test"_s}, &ok);
+        QVERIFY(ok);
+        TDnsRecord* second = zone->Records.at(zone->Records.indexOf(first) + 1);
+        QCOMPARE(second->GetValue(0), u"192.0.2.11"_s);
+        second->RecordState = TRecordState::Modified;
+        second->SetValue(0, u"192.0.2.12"_s);
+        QVERIFY(zone->Save());
+
+        QStringList served = m_server.dig(u"www.order.test"_s, u"A"_s);
+        served.sort();
+        QCOMPARE(served, (QStringList{u"192.0.2.12"_s, u"192.0.2.99"_s}));
+    }
+
+    void recordChangedElsewhereIsNotOverwritten() {
+        TDnsZone* zone = loadedZone(u"elsewhere.test"_s, u"www IN A 192.0.2.10\n"_s);
+        QVERIFY(zone);
+        bool ok = false;
+        const QString output = m_server.pdnsutil(
+            {u"replace-rrset"_s, u"elsewhere.test"_s, u"www"_s, u"A"_s, u"300"_s, u"192.0.2.20"_s}, &ok);
+        QVERIFY2(ok, qPrintable(output));
+        m_server.pdnsutil({u"increase-serial"_s, u"elsewhere.test"_s}, &ok);
+        QVERIFY(ok);
+
+        TDnsRecord* www = find(*zone, u"www.elsewhere.test"_s, u"A"_s);
+        QVERIFY(www);
+        www->RecordState = TRecordState::Modified;
+        www->SetValue(0, u"192.0.2.30"_s);
+        try {
+            zone->Save();
+            QFAIL("the save went through");
+        } catch (const api::ApiError& error) {
+            QVERIFY2(error.message().contains(u"www.elsewhere.test (A) has been changed or removed on the server"_s),
+                     qPrintable(error.message()));
+        }
+        QCOMPARE(m_server.dig(u"www.elsewhere.test"_s, u"A"_s), QStringList{u"192.0.2.20"_s});
+        QCOMPARE(www->RecordState, TRecordState::Modified);
+    }
+
+    // What the server holds after a save is its own text form of the values (a name without its final dot, say):
+    // later saves of the record still find it there, through the kept copy and after a fresh read alike.
+    void recordSavedTwiceIsFoundAgain_data() {
+        QTest::addColumn<bool>("changedElsewhereBetween");
+        QTest::newRow("zone as saved") << false;
+        QTest::newRow("zone read afresh") << true;
+    }
+
+    void recordSavedTwiceIsFoundAgain() {
+        QFETCH(bool, changedElsewhereBetween);
+        TDnsZone* zone = loadedZone(u"twice.test"_s, u"@ IN MX 10 mx1.twice.test.\n"_s);
+        QVERIFY(zone);
+        TDnsRecord* mx = find(*zone, u"twice.test"_s, u"MX"_s);
+        TDnsRecord* soa = zone->Records.at(0);
+        QVERIFY(mx && soa->RecordType == u"SOA"_s);
+        mx->RecordState = TRecordState::Modified;
+        mx->SetValue(1, u"MX2.twice.test."_s);
+        soa->RecordState = TRecordState::Modified;
+        soa->SetValue(3, u"7200"_s);
+        QVERIFY(zone->Save());
+        if (changedElsewhereBetween) {
+            bool ok = false;
+            m_server.pdnsutil({u"increase-serial"_s, u"twice.test"_s}, &ok);
+            QVERIFY(ok);
+        }
+        mx->RecordState = TRecordState::Modified;
+        mx->SetTtl(900);
+        soa->RecordState = TRecordState::Modified;
+        soa->SetValue(3, u"7300"_s);
+        QVERIFY(zone->Save());
+        QVERIFY(serverRecords(u"twice.test"_s).contains(u"twice.test MX 900 10 MX2.twice.test"_s));
+        QCOMPARE(m_server.dig(u"twice.test"_s, u"SOA"_s).value(0).section(u' ', 3, 3), u"7300"_s);
+    }
+
     // Both comments were dropped before: the zone's when the server had none, the first record's always.
     void zoneCommentAndFirstRecordCommentReachTheServer() {
         TDnsZone* zone = loadedZone(u"comment.test"_s, QString());
