@@ -3,6 +3,8 @@
 #include "ControlTrim.h"
 #include "RecordTypeCatalogue.h"
 
+#include <QHashFunctions>
+
 namespace {
 
 bool isValueIndex(qint32 index) {
@@ -44,6 +46,14 @@ void TDnsRecord::SetValue(qint32 index, const QString& text) {
     if (isValueIndex(index)) {
         Values[static_cast<size_t>(index)] = trimControlCharacters(text);
     }
+}
+
+size_t TDnsRecord::valuesHash(const TDataValues& values) {
+    size_t hash = 0;
+    for (const QString& value : values) {
+        hash = qHashMulti(hash, value);
+    }
+    return hash;
 }
 
 QString TDnsRecord::FieldCaption(qint32 index) const {

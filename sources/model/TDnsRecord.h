@@ -23,9 +23,12 @@ public:
     TDataValues Values;
     qint32 FieldCount = 0;   // set only by SetRecordType
     qint32 ServerIndex = 0;  // position in the zone's list as last loaded or saved
-    // The data as last read from or written to the server: it tells the record apart from others of its name and
-    // type when the server lists the zone in another order than before.
-    TDataValues ServerValues;
+    // A digest of the data as last read from or written to the server: it tells the record apart from others of
+    // its name and type when the server lists the zone in another order than before. (A digest rather than the
+    // seven texts keeps a zone of 100,000 records some 16 MB smaller.)
+    size_t ServerValuesHash = 0;
+
+    static size_t valuesHash(const TDataValues& values);
 
     void SetRecordName(const QString& name);
     void SetRecordType(const QString& type);

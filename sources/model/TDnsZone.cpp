@@ -119,7 +119,7 @@ std::unique_ptr<TDnsRecord> TDnsZone::loadRecord(api::_Zone& zone, qint32 index)
     for (qint32 j = 0; j < kept; ++j) {
         record->SetValue(j, zone.get_Records()->get_Item(index)->get_Data()->get_Value(j));
     }
-    record->ServerValues = record->Values;
+    record->ServerValuesHash = TDnsRecord::valuesHash(record->Values);
     return record;
 }
 
@@ -170,7 +170,7 @@ void TDnsZone::settleRecords() {
             const auto sent = std::find_if(m_valuesSent.begin(), m_valuesSent.end(),
                                            [&record](const auto& sentValues) { return sentValues.first == &record; });
             if (sent != m_valuesSent.end()) {
-                record.ServerValues = sent->second;
+                record.ServerValuesHash = sent->second;
             }
         } else if (isKeptSoa(record)) {
             // The server still holds it at its position; dropping it would shift every later position.
@@ -205,7 +205,7 @@ void TDnsZone::ApplyRecordChange(const std::shared_ptr<api::_Zone>& zone, TDnsRe
     zone->get_Records()->get_Item(position)->put_Comments(record.Comments);
     zone->get_Records()->get_Item(position)->put_Ttl(record.Ttl);
     zone->get_Records()->get_Item(position)->get_Data()->SetValues(allSeven(record));
-    m_valuesSent.emplace_back(&record, valuesAt(*zone, position));
+    m_valuesSent.emplace_back(&record, TDnsRecord::valuesHash(valuesAt(*zone, position)));
 }
 
 qint32 TDnsZone::positionOnServer(api::_Zone& zone, const TDnsRecord& record) {
@@ -234,7 +234,7 @@ bool TDnsZone::holdsRecord(api::_Zone& zone, qint32 index, const TDnsRecord& rec
         return false;
     }
     // A zone has one SOA record, and its serial moves with every save.
-    return record.RecordType == u"SOA" || valuesAt(zone, index) == record.ServerValues;
+    return record.RecordType == u"SOA" || TDnsRecord::valuesHash(valuesAt(zone, index)) == record.ServerValuesHash;
 }
 
 TDataValues TDnsZone::valuesAt(api::_Zone& zone, qint32 index) {

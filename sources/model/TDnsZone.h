@@ -74,6 +74,6 @@ private:
     static bool holdsRecord(api::_Zone& zone, qint32 index, const TDnsRecord& record);
     static TDataValues valuesAt(api::_Zone& zone, qint32 index);
 
-    // The data each record written by the running save holds on the server once the save succeeds.
-    std::vector<std::pair<TDnsRecord*, TDataValues>> m_valuesSent;
+    // The data (digest) each record written by the running save holds on the server once the save succeeds.
+    std::vector<std::pair<TDnsRecord*, size_t>> m_valuesSent;
 };
