@@ -16,14 +16,6 @@ api::FirstSixValues firstSix(const TDataValues& values) {
     return result;
 }
 
-api::FirstSixValues firstSix(const TDnsRecord& record) {
-    api::FirstSixValues result;
-    for (size_t i = 0; i < result.size(); ++i) {
-        result[i] = record.GetValue(static_cast<qint32>(i));
-    }
-    return result;
-}
-
 api::AllSevenValues allSeven(const TDnsRecord& record) {
     api::AllSevenValues result;
     for (size_t i = 0; i < result.size(); ++i) {
@@ -193,7 +185,8 @@ void TDnsZone::ApplyRecordChange(const std::shared_ptr<api::_Zone>& zone, TDnsRe
         return;
     }
     if (record.RecordState == TRecordState::Deleted) {
-        zone->get_Records()->Remove(record.RecordName, record.RecordType, firstSix(record));
+        // By the data the server holds: an edit that never reached the server must not keep the record there.
+        zone->get_Records()->Remove(record.RecordName, record.RecordType, firstSix(removalValues(*zone, record)));
         return;
     }
     if (record.RecordState != TRecordState::Modified) {
@@ -209,6 +202,16 @@ void TDnsZone::ApplyRecordChange(const std::shared_ptr<api::_Zone>& zone, TDnsRe
 }
 
 qint32 TDnsZone::positionOnServer(api::_Zone& zone, const TDnsRecord& record) {
+    const qint32 position = findOnServer(zone, record);
+    if (position < 0) {
+        throw api::ApiError(
+            u"The record %1 (%2) has been changed or removed on the server since the zone was read. Open the zone "
+            "again, then make the change anew."_s.arg(record.RecordName, record.RecordType));
+    }
+    return position;
+}
+
+qint32 TDnsZone::findOnServer(api::_Zone& zone, const TDnsRecord& record) {
     // A zone changed elsewhere may be listed in another order: writing by position alone would then overwrite
     // another record.
     if (holdsRecord(zone, record.ServerIndex, record)) {
@@ -220,9 +223,15 @@ qint32 TDnsZone::positionOnServer(api::_Zone& zone, const TDnsRecord& record) {
             return i;
         }
     }
-    throw api::ApiError(
-        u"The record %1 (%2) has been changed or removed on the server since the zone was read. Open the zone "
-        "again, then make the change anew."_s.arg(record.RecordName, record.RecordType));
+    return -1;
+}
+
+TDataValues TDnsZone::removalValues(api::_Zone& zone, const TDnsRecord& record) {
+    if (TDnsRecord::valuesHash(record.Values) == record.ServerValuesHash) {
+        return record.Values;
+    }
+    const qint32 position = findOnServer(zone, record);
+    return position < 0 ? record.Values : valuesAt(zone, position);  // gone already: nothing to remove
 }
 
 bool TDnsZone::holdsRecord(api::_Zone& zone, qint32 index, const TDnsRecord& record) {

@@ -71,6 +71,9 @@ private:
     // Where the zone object holds the record: at ServerIndex while the zone reads as when it was last loaded or
     // saved, else where its name, type and data as last read are found. Throws api::ApiError when it is gone.
     static qint32 positionOnServer(api::_Zone& zone, const TDnsRecord& record);
+    static qint32 findOnServer(api::_Zone& zone, const TDnsRecord& record);  // -1 when gone
+    // The data to remove the record by: the data the server holds for it, whatever was edited since.
+    static TDataValues removalValues(api::_Zone& zone, const TDnsRecord& record);
     static bool holdsRecord(api::_Zone& zone, qint32 index, const TDnsRecord& record);
     static TDataValues valuesAt(api::_Zone& zone, qint32 index);
 

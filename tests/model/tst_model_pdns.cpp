@@ -326,6 +326,29 @@ private slots:
         QCOMPARE(m_server.dig(u"www.refuse.test"_s, u"A"_s), QStringList{u"192.0.2.2"_s});
         QCOMPARE(mx->RecordState, TRecordState::Saved);
     }
+
+    // The edit of a refused save never reached the server; removing the record afterwards must remove what the
+    // server holds rather than report success and leave the record there.
+    void removalAfterARefusedEditRemovesTheRecord() {
+        TDnsZone* zone = loadedZone(u"unedit.test"_s,
+                                    u"@ IN MX 10 mx.unedit.test.\n"
+                                    "www IN A 192.0.2.1\n"_s);
+        QVERIFY(zone);
+        TDnsRecord* mx = find(*zone, u"unedit.test"_s, u"MX"_s);
+        TDnsRecord* www = find(*zone, u"www.unedit.test"_s, u"A"_s);
+        QVERIFY(mx && www);
+        www->RecordState = TRecordState::Modified;
+        www->SetValue(0, u"192.0.2.2"_s);
+        mx->RecordState = TRecordState::Modified;
+        mx->SetValue(0, u"ten"_s);
+        QVERIFY_THROWS_EXCEPTION(api::ApiError, zone->Save());
+
+        mx->SetValue(0, u"20"_s);
+        www->RecordState = TRecordState::Deleted;
+        QVERIFY(zone->Save());
+        QCOMPARE(m_server.dig(u"www.unedit.test"_s, u"A"_s), QStringList());
+        QCOMPARE(zone->Records.indexOf(www), -1);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestModelOnPdns)
