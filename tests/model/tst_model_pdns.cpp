@@ -300,7 +300,16 @@ private slots:
         QCOMPARE(zone.Records.count(), 3);
     }
 
+    // A refused save changes nothing. Corrected, the next save sends the edit again; or, when the edited record is
+    // then removed, it removes what the server holds, rather than report success and leave the record there.
+    void refusedRecordSaveChangesNothingUntilCorrected_data() {
+        QTest::addColumn<bool>("thenRemoved");
+        QTest::newRow("edit corrected") << false;
+        QTest::newRow("edited record then removed") << true;
+    }
+
     void refusedRecordSaveChangesNothingUntilCorrected() {
+        QFETCH(bool, thenRemoved);
         TDnsZone* zone = loadedZone(u"refuse.test"_s,
                                     u"@ IN MX 10 mx.refuse.test.\n"
                                     "www IN A 192.0.2.1\n"_s);
@@ -321,33 +330,18 @@ private slots:
         QCOMPARE(serverRecords(u"refuse.test"_s), before);
 
         mx->SetValue(0, u"20"_s);
+        if (thenRemoved) {
+            www->RecordState = TRecordState::Deleted;
+        }
         QVERIFY(zone->Save());
         QCOMPARE(m_server.dig(u"refuse.test"_s, u"MX"_s), QStringList{u"20 mx.refuse.test."_s});
-        QCOMPARE(m_server.dig(u"www.refuse.test"_s, u"A"_s), QStringList{u"192.0.2.2"_s});
         QCOMPARE(mx->RecordState, TRecordState::Saved);
-    }
-
-    // The edit of a refused save never reached the server; removing the record afterwards must remove what the
-    // server holds rather than report success and leave the record there.
-    void removalAfterARefusedEditRemovesTheRecord() {
-        TDnsZone* zone = loadedZone(u"unedit.test"_s,
-                                    u"@ IN MX 10 mx.unedit.test.\n"
-                                    "www IN A 192.0.2.1\n"_s);
-        QVERIFY(zone);
-        TDnsRecord* mx = find(*zone, u"unedit.test"_s, u"MX"_s);
-        TDnsRecord* www = find(*zone, u"www.unedit.test"_s, u"A"_s);
-        QVERIFY(mx && www);
-        www->RecordState = TRecordState::Modified;
-        www->SetValue(0, u"192.0.2.2"_s);
-        mx->RecordState = TRecordState::Modified;
-        mx->SetValue(0, u"ten"_s);
-        QVERIFY_THROWS_EXCEPTION(api::ApiError, zone->Save());
-
-        mx->SetValue(0, u"20"_s);
-        www->RecordState = TRecordState::Deleted;
-        QVERIFY(zone->Save());
-        QCOMPARE(m_server.dig(u"www.unedit.test"_s, u"A"_s), QStringList());
-        QCOMPARE(zone->Records.indexOf(www), -1);
+        if (thenRemoved) {
+            QCOMPARE(m_server.dig(u"www.refuse.test"_s, u"A"_s), QStringList());
+            QCOMPARE(zone->Records.indexOf(www), -1);
+        } else {
+            QCOMPARE(m_server.dig(u"www.refuse.test"_s, u"A"_s), QStringList{u"192.0.2.2"_s});
+        }
     }
 };
 
