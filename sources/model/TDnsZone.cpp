@@ -4,6 +4,8 @@
 #include "api/TConnection.h"
 #include "platform/DisposalThread.h"
 
+#include <QHash>
+
 #include <algorithm>
 
 using namespace Qt::StringLiterals;
@@ -154,6 +156,7 @@ bool TDnsZone::Save() {
 }
 
 void TDnsZone::settleRecords() {
+    shareWrittenRRsetSettings();
     for (const auto& entry : Records) {
         TDnsRecord& record = *entry.object;
         if (record.RecordState == TRecordState::Modified) {
@@ -173,6 +176,28 @@ void TDnsZone::settleRecords() {
     Records.removeIf([](const TDnsRecord& record) { return record.RecordState == TRecordState::Deleted; });
     for (qint32 i = 0; i < Records.count(); ++i) {
         Records.at(i)->ServerIndex = i;
+    }
+}
+
+void TDnsZone::shareWrittenRRsetSettings() {
+    // Written in list order, so on the server the last record of a name and type sets them, here as well.
+    QHash<std::pair<QString, QString>, std::pair<qint32, QString>> written;
+    for (const auto& entry : Records) {
+        const TDnsRecord& record = *entry.object;
+        if (record.RecordState == TRecordState::Modified) {
+            written.insert({record.RecordName, record.RecordType}, {record.Ttl, record.Comments});
+        }
+    }
+    if (written.isEmpty()) {
+        return;
+    }
+    for (const auto& entry : Records) {
+        TDnsRecord& record = *entry.object;
+        const auto settings = written.constFind({record.RecordName, record.RecordType});
+        if (settings != written.cend()) {
+            record.Ttl = settings->first;
+            record.Comments = settings->second;
+        }
     }
 }
 

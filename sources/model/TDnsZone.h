@@ -66,6 +66,9 @@ private:
     static std::unique_ptr<TDnsRecord> loadRecord(api::_Zone& zone, qint32 index);
     // After a committed save: modified records are saved, deleted ones dropped, positions renumbered.
     void settleRecords();
+    // The server keeps one TTL and one comment for all records of a name and type: what a save wrote for one
+    // record holds for the others too.
+    void shareWrittenRRsetSettings();
     // An SOA record marked deleted: never removed on the server, so it stays in the list.
     static bool isKeptSoa(const TDnsRecord& record);
     // Where the zone object holds the record: at ServerIndex while the zone reads as when it was last loaded or

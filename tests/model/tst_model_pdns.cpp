@@ -269,6 +269,36 @@ private slots:
         QCOMPARE(m_server.dig(u"twice.test"_s, u"SOA"_s).value(0).section(u' ', 3, 3), u"7300"_s);
     }
 
+    // The server keeps one TTL and one comment for all records of a name and type. Once a save has changed them
+    // for one record, its siblings hold them too, so that saving a sibling later does not put back the old ones.
+    void ttlAndCommentSavedForOneRecordHoldForItsSiblings() {
+        TDnsZone* zone = loadedZone(u"sibling.test"_s,
+                                    u"www 300 IN A 192.0.2.1\n"
+                                    "www 300 IN A 192.0.2.2\n"_s);
+        QVERIFY(zone);
+        TDnsRecord* first = find(*zone, u"www.sibling.test"_s, u"A"_s);
+        QVERIFY(first);
+        TDnsRecord* second = zone->Records.at(zone->Records.indexOf(first) + 1);
+        QCOMPARE(second->RecordName, first->RecordName);
+        first->RecordState = TRecordState::Modified;
+        first->SetTtl(900);
+        first->SetComments(u"web servers"_s);
+        QVERIFY(zone->Save());
+        QCOMPARE(second->Ttl, 900);
+        QCOMPARE(second->Comments, u"web servers"_s);
+        QCOMPARE(second->RecordState, TRecordState::Loaded);
+
+        // What the worker does when the user saves the sibling: its boxes show what the record holds.
+        second->RecordState = TRecordState::Modified;
+        second->SetValue(0, u"192.0.2.3"_s);
+        QVERIFY(zone->Save());
+        const QStringList served = serverRecords(u"sibling.test"_s);
+        QVERIFY2(served.contains(u"www.sibling.test A 900 192.0.2.1"_s), qPrintable(served.join(u'\n')));
+        QVERIFY(served.contains(u"www.sibling.test A 900 192.0.2.3"_s));
+        zone->GetRecords();
+        QCOMPARE(find(*zone, u"www.sibling.test"_s, u"A"_s)->Comments, u"web servers"_s);
+    }
+
     // Both comments were dropped before: the zone's when the server had none, the first record's always.
     void zoneCommentAndFirstRecordCommentReachTheServer() {
         TDnsZone* zone = loadedZone(u"comment.test"_s, QString());
