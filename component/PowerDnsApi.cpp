@@ -13,10 +13,6 @@ namespace {
 
 constexpr int MaxQuotedServerText = 400;
 
-QString absolute(const QString& zoneName) {
-    return zoneName.endsWith(u'.') ? zoneName : zoneName + u'.';
-}
-
 QString zonePath(const QString& zoneName) {
     return u"/zones/"_s + PowerDnsApi::zoneId(zoneName);
 }
@@ -26,8 +22,12 @@ QString zonePath(const QString& zoneName) {
 PowerDnsApi::PowerDnsApi(ServerAddress address, QString apiKey)
     : m_address(std::move(address)), m_apiKey(std::move(apiKey)) {}
 
+QString PowerDnsApi::absoluteName(const QString& name) {
+    return name.endsWith(u'.') ? name : name + u'.';
+}
+
 QString PowerDnsApi::zoneId(const QString& zoneName) {
-    const QByteArray name = absolute(zoneName).toUtf8();
+    const QByteArray name = absoluteName(zoneName).toUtf8();
     QString id;
     id.reserve(name.size() + 8);
     for (const char c : name) {

@@ -121,7 +121,7 @@ void PowerDnsConnection::keepSavedZone(PowerDnsApi& server, ZoneSnapshot& zone, 
             m_lastLoaded.keepSaved(zone.name(), summary, zone);
         }
     } catch (const api::ApiError&) {
-        m_lastLoaded.forget();
+        // Nothing is kept: the next read fetches the zone.
     }
 }
 

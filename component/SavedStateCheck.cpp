@@ -14,10 +14,6 @@ namespace component {
 
 namespace {
 
-QString absolute(const QString& name) {
-    return name.endsWith(u'.') ? name : name + u'.';
-}
-
 QString joinedComments(const QJsonArray& comments) {
     QStringList texts;
     for (const QJsonValue& comment : comments) {
@@ -49,7 +45,7 @@ bool SavedStateCheck::matchServer(const std::vector<size_t>& rrsets) {
 }
 
 SavedStateCheck::ServerRRset SavedStateCheck::readBack(const ZoneSnapshot::RRset& rrset) {
-    const QString name = absolute(m_zone.nameOf(rrset));
+    const QString name = PowerDnsApi::absoluteName(m_zone.nameOf(rrset));
     const QString type = m_zone.serverTypeOf(rrset);
     ServerRRset result;
     // Matched here as well, in case a server answers with more than the RRset asked for.

@@ -18,10 +18,6 @@ namespace {
 
 constexpr int SerialField = 2;
 
-QString absolute(const QString& name) {
-    return name.endsWith(u'.') ? name : name + u'.';
-}
-
 QJsonArray commentsJson(const QString& comment) {
     if (comment.isEmpty()) {
         return {};
@@ -97,7 +93,8 @@ bool ZoneSaver::rrsetChanged(size_t rrsetIndex, const RRsetState& state) const {
 
 QJsonObject ZoneSaver::rrsetChange(size_t rrsetIndex, const RRsetState& state, const QString& soaContent) const {
     const ZoneSnapshot::RRset& rrset = m_zone.m_rrsets[rrsetIndex];
-    QJsonObject change{{u"name"_s, absolute(m_zone.nameOf(rrset))}, {u"type"_s, m_zone.serverTypeOf(rrset)}};
+    QJsonObject change{{u"name"_s, PowerDnsApi::absoluteName(m_zone.nameOf(rrset))},
+                       {u"type"_s, m_zone.serverTypeOf(rrset)}};
     if (state.liveRecords.empty()) {
         change.insert(u"changetype"_s, u"DELETE"_s);
         return change;
@@ -176,9 +173,12 @@ void ZoneSaver::create(const QString& account) {
         rrsets.append(rrsetChange(index, state, soaContent));
     }
     // The component keeps the serial itself, so the server's own serial editing is switched off for the zone.
-    const QJsonObject zone{
-        {u"name"_s, absolute(m_zone.name())}, {u"kind"_s, u"Native"_s},         {u"account"_s, account},
-        {u"soa_edit_api"_s, QString()},       {u"nameservers"_s, QJsonArray()}, {u"rrsets"_s, rrsets}};
+    const QJsonObject zone{{u"name"_s, PowerDnsApi::absoluteName(m_zone.name())},
+                           {u"kind"_s, u"Native"_s},
+                           {u"account"_s, account},
+                           {u"soa_edit_api"_s, QString()},
+                           {u"nameservers"_s, QJsonArray()},
+                           {u"rrsets"_s, rrsets}};
     m_wroteToServer = true;
     m_api.createZone(m_zone.name(), compact(zone));
     m_zone.m_isNew = false;

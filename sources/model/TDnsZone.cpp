@@ -1,5 +1,6 @@
 #include "TDnsZone.h"
 
+#include "ControlTrim.h"
 #include "api/ApiError.h"
 #include "api/TConnection.h"
 #include "platform/DisposalThread.h"
@@ -273,12 +274,12 @@ bool TDnsZone::holdsRecord(api::_Zone& zone, qint32 index, const TDnsRecord& rec
 
 TDataValues TDnsZone::valuesAt(api::_Zone& zone, qint32 index) {
     const std::shared_ptr<api::_RecordData> data = zone.get_Records()->get_Item(index)->get_Data();
-    TDnsRecord read;
+    TDataValues values;
     const qint32 count = std::min(data->get_Count(), qint32(std::tuple_size_v<TDataValues>));
     for (qint32 j = 0; j < count; ++j) {
-        read.SetValue(j, data->get_Value(j));  // trimmed as a loaded record's values are
+        values[static_cast<size_t>(j)] = trimControlCharacters(data->get_Value(j));  // as a loaded record holds them
     }
-    return read.Values;
+    return values;
 }
 
 void TDnsZone::ClearRecords() {
