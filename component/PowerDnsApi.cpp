@@ -64,10 +64,19 @@ QByteArray PowerDnsApi::getZoneSummary(const QString& zoneName) {
     return std::move(response.body);
 }
 
+QString PowerDnsApi::rrsetQuery(const QString& name, const QString& type) {
+    return u"?rrset_name=%1&rrset_type=%2"_s.arg(QString::fromLatin1(QUrl::toPercentEncoding(name)),
+                                                  QString::fromLatin1(QUrl::toPercentEncoding(type)));
+}
+
+QByteArray PowerDnsApi::getRRsetsAnswer(const QString& zoneName, const QString& name, const QString& type) {
+    HttpResponse response = send("GET", zonePath(zoneName) + rrsetQuery(name, type));
+    check(response, Subject::Zone, zoneName);
+    return std::move(response.body);
+}
+
 QJsonArray PowerDnsApi::getRRsets(const QString& zoneName, const QString& name, const QString& type) {
-    const QString query = u"?rrset_name=%1&rrset_type=%2"_s.arg(QString::fromLatin1(QUrl::toPercentEncoding(name)),
-                                                                QString::fromLatin1(QUrl::toPercentEncoding(type)));
-    const HttpResponse response = send("GET", zonePath(zoneName) + query);
+    const HttpResponse response = send("GET", zonePath(zoneName) + rrsetQuery(name, type));
     check(response, Subject::Zone, zoneName);
     const QJsonDocument document = parse(response);
     const QJsonValue rrsets = document.object().value(u"rrsets"_s);
@@ -100,17 +109,17 @@ void PowerDnsApi::createZone(const QString& zoneName, const QByteArray& body) {
 }
 
 void PowerDnsApi::deleteZone(const QString& zoneName) {
-    check(send("DELETE", zonePath(zoneName)), Subject::Zone, zoneName);
+    check(send("DELETE", zonePath(zoneName)), Subject::Zone, zoneName, true);
 }
 
 void PowerDnsApi::putMetadata(const QString& zoneName, const QString& kind, const QStringList& values) {
     const QJsonObject object{{u"metadata"_s, QJsonArray::fromStringList(values)}};
     const QByteArray body = QJsonDocument(object).toJson(QJsonDocument::Compact);
-    check(send("PUT", zonePath(zoneName) + u"/metadata/"_s + kind, body), Subject::Zone, zoneName);
+    check(send("PUT", zonePath(zoneName) + u"/metadata/"_s + kind, body), Subject::Zone, zoneName, true);
 }
 
 void PowerDnsApi::deleteMetadata(const QString& zoneName, const QString& kind) {
-    check(send("DELETE", zonePath(zoneName) + u"/metadata/"_s + kind), Subject::Zone, zoneName);
+    check(send("DELETE", zonePath(zoneName) + u"/metadata/"_s + kind), Subject::Zone, zoneName, true);
 }
 
 HttpResponse PowerDnsApi::send(const QByteArray& method, const QString& path, const QByteArray& body) {
@@ -134,12 +143,13 @@ void PowerDnsApi::checkLarge(const HttpResponse& response, Subject subject, cons
         throw api::ApiError(
             u"The server refused the request (%1): it holds %2 MB of changes, more than the server "
             "takes at once (2 MB unless its webserver-max-bodysize says otherwise). Save fewer "
-            "changes at a time."_s.arg(serverErrorText(response), QString::number(bodySize / 1048576.0, 'f', 1)));
+            "changes at a time."_s.arg(serverErrorText(response), QString::number(bodySize / 1048576.0, 'f', 1)),
+            api::ApiError::Outcome::Refused);
     }
-    check(response, subject, zoneName);
+    check(response, subject, zoneName, true);
 }
 
-void PowerDnsApi::check(const HttpResponse& response, Subject subject, const QString& zoneName) const {
+void PowerDnsApi::check(const HttpResponse& response, Subject subject, const QString& zoneName, bool write) const {
     const long status = response.status;
     if (status >= 200 && status < 300) {
         return;
@@ -156,11 +166,13 @@ void PowerDnsApi::check(const HttpResponse& response, Subject subject, const QSt
     if (status == 404) {
         throw api::ApiError(u"The server at %1 offers no PowerDNS API at this address (HTTP 404)."_s.arg(peer));
     }
+    // A write the server turned down was not carried out, and would be turned down again as it stands.
+    const auto refused = write ? api::ApiError::Outcome::Refused : api::ApiError::Outcome::NotSaved;
     if (status == 409 && subject == Subject::NewZone) {
-        throw api::ApiError(u"The zone %1 already exists on the server (%2)."_s.arg(zoneName, serverText));
+        throw api::ApiError(u"The zone %1 already exists on the server (%2)."_s.arg(zoneName, serverText), refused);
     }
     if (status >= 400 && status < 500) {
-        throw api::ApiError(u"The server refused the request: %1"_s.arg(serverText));
+        throw api::ApiError(u"The server refused the request: %1"_s.arg(serverText), refused);
     }
     throw api::ApiError(
         u"The server failed to carry out the request (HTTP %1): %2"_s.arg(QString::number(status), serverText));

@@ -24,6 +24,8 @@ public:
     QByteArray getZoneSummary(const QString& zoneName);
     // The zone's RRsets of this name (absolute) and type: one, or none when the server holds no such records.
     QJsonArray getRRsets(const QString& zoneName, const QString& name, const QString& type);
+    // The same as the server's JSON text: the zone's settings with just that RRset (read by ZoneLoader).
+    QByteArray getRRsetsAnswer(const QString& zoneName, const QString& name, const QString& type);
     QJsonArray getMetadata(const QString& zoneName);
     void patchZone(const QString& zoneName, const QByteArray& body);
     void createZone(const QString& zoneName, const QByteArray& body);
@@ -40,8 +42,9 @@ private:
     enum class Subject { Server, Zone, NewZone };
 
     HttpResponse send(const QByteArray& method, const QString& path, const QByteArray& body = {});
-    void check(const HttpResponse& response, Subject subject, const QString& zoneName) const;
+    void check(const HttpResponse& response, Subject subject, const QString& zoneName, bool write = false) const;
     void checkLarge(const HttpResponse& response, Subject subject, const QString& zoneName, qint64 bodySize) const;
+    static QString rrsetQuery(const QString& name, const QString& type);
     static QJsonDocument parse(const HttpResponse& response);
     static QString serverErrorText(const HttpResponse& response);
 

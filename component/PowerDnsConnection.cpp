@@ -1,8 +1,8 @@
 #include "PowerDnsConnection.h"
 
+#include "PowerDnsApi.h"
 #include "PowerDnsZone.h"
 #include "PowerDnsZoneList.h"
-#include "SavedStateCheck.h"
 #include "ZoneLoader.h"
 #include "ZoneSaver.h"
 #include "api/ApiError.h"
@@ -55,15 +55,12 @@ std::shared_ptr<api::_Zone> PowerDnsConnection::GetZone(const QString& name) {
     guarded([&] {
         const QString wanted = zoneName(name);
         const auto server = api();
-        // Asked before the records: a change in between makes the kept copy look older, never newer.
-        const QByteArray summary = server->getZoneSummary(wanted);
-        std::shared_ptr<ZoneSnapshot> snapshot = m_lastLoaded.take(wanted, summary);
-        if (!snapshot) {
-            m_lastLoaded.forget();  // before the new zone arrives: two large zones need not be held at once
-            QByteArray answer = server->getZone(wanted);
-            m_lastLoaded.keepAnswer(wanted, summary, answer);
-            snapshot = ZoneLoader::load(std::move(answer));
-        }
+        // Nothing read earlier is used again: others change the zone without a trace we could rely on. The
+        // settings and the SOA are read now, the records when they are asked for.
+        std::shared_ptr<ZoneSnapshot> snapshot =
+            ZoneLoader::load(server->getRRsetsAnswer(wanted, PowerDnsApi::absoluteName(wanted), u"SOA"_s));
+        ZoneLoader::checkName(*snapshot, wanted);
+        snapshot->readOnDemand(server);
         ZoneLoader::applyMetadata(*snapshot, server->getMetadata(wanted));
         zone = std::make_shared<PowerDnsZone>(std::move(snapshot));
     });
@@ -80,7 +77,6 @@ std::shared_ptr<api::_ZoneList> PowerDnsConnection::GetZoneList(qint32 groupId) 
 }
 
 void PowerDnsConnection::DeleteZone(const QString& name) {
-    m_lastLoaded.forget();
     guarded([&] { api()->deleteZone(zoneName(name)); });
 }
 
@@ -90,39 +86,8 @@ void PowerDnsConnection::UpdateZone(const std::shared_ptr<api::_Zone>& zone, qin
         if (!ours) {
             throw api::ApiError(u"This zone object was not made by this component and cannot be saved by it."_s);
         }
-        const auto server = api();
-        ZoneSaver saver(*server, *ours->snapshot());
-        try {
-            saver.save(QString::number(m_settings->lastGroup()));
-        } catch (const api::ApiError&) {
-            m_lastLoaded.forget();
-            throw;
-        }
-        if (saver.wroteToServer()) {
-            // Unless the saved zone proves to match the server, the next read fetches the whole zone.
-            m_lastLoaded.forget();
-            keepSavedZone(*server, *ours->snapshot(), saver);
-        }
+        ZoneSaver(*api(), *ours->snapshot()).save(QString::number(m_settings->lastGroup()));
     });
-}
-
-void PowerDnsConnection::keepSavedZone(PowerDnsApi& server, ZoneSnapshot& zone, const ZoneSaver& saver) {
-    // Saving again then reads a few RRsets instead of the whole zone. The save itself has succeeded by now: a
-    // failure here only means that the next read fetches the zone.
-    if (!saver.keptPositions()) {
-        return;
-    }
-    try {
-        if (!SavedStateCheck(server, zone).matchServer(saver.sentRRsets())) {
-            return;
-        }
-        const QByteArray summary = server.getZoneSummary(zone.name());
-        if (SavedStateCheck::summaryShowsSerial(summary, zone.soaSerial())) {
-            m_lastLoaded.keepSaved(zone.name(), summary, zone);
-        }
-    } catch (const api::ApiError&) {
-        // Nothing is kept: the next read fetches the zone.
-    }
 }
 
 std::shared_ptr<PowerDnsApi> PowerDnsConnection::api() const {
@@ -158,7 +123,7 @@ void PowerDnsConnection::guarded(const std::function<void()>& call) const {
         }
         QString message = error.message();
         message.replace(password, u"********"_s);
-        throw api::ApiError(message);
+        throw api::ApiError(message, error.outcome());
     }
 }
 

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "ConnectionSettings.h"
-#include "LoadedZoneCache.h"
 #include "api/Interfaces.h"
 
 #include <functional>
@@ -30,12 +29,10 @@ public:
 private:
     std::shared_ptr<PowerDnsApi> api() const;
     static QString zoneName(const QString& name);
-    void keepSavedZone(PowerDnsApi& server, ZoneSnapshot& zone, const ZoneSaver& saver);
     // Runs a call and rethrows its failure with the password blotted out of the message.
     void guarded(const std::function<void()>& call) const;
 
     std::shared_ptr<ConnectionSettings> m_settings;  // new zones join the group last listed there
-    LoadedZoneCache m_lastLoaded;
 };
 
 }  // namespace component

@@ -19,6 +19,8 @@ public:
                                       const api::FirstSixValues& values) override;
     qint32 get_Count() override;
     void Remove(const QString& name, const QString& type, const api::FirstSixValues& values) override;
+    std::shared_ptr<api::_Record> Find(const QString& name, const QString& type,
+                                       const api::AllSevenValues& values) override;
 
 private:
     std::shared_ptr<api::_Record> itemAt(qint32 index);

@@ -175,11 +175,13 @@ QString wordFromField(Kind kind, const QString& field) {
         case Kind::Ipv4:
             return RecordDataAddress::ipv4FromField(field);
         case Kind::Ipv6: {
-            // PowerDNS writes IPv6 addresses in its own form whatever the spelling, so a valid one passes as typed.
+            // PowerDNS writes IPv6 addresses in its own form whatever the spelling, so a valid one passes as typed;
+            // but it refuses an embedded IPv4 part (::ffff:192.0.2.1) although it lists mapped addresses so.
             const QString text = RecordDataText::trimmed(field);
-            if (!RecordDataAddress::parseIpv6(text))
+            const auto address = RecordDataAddress::parseIpv6(text);
+            if (!address)
                 throw RecordDataProblem{u"\"%1\" is not an IPv6 address like 2001:db8::1"_s.arg(text)};
-            return text;
+            return text.contains(u'.') ? RecordDataAddress::formatIpv6(*address) : text;
         }
         case Kind::Number16:
             return RecordDataText::numberFromField(field, kMax16);
@@ -295,8 +297,21 @@ QString RecordDataCodec::encode(const QString& mnemonic, const QStringList& fiel
     } catch (const RecordDataProblem& problem) {
         const int index = std::clamp(problem.field, 0, static_cast<int>(rule->fields.size()) - 1);
         throw api::ApiError(
-            u"%1 record, field \"%2\": %3."_s.arg(mnemonic, rule->fields.at(index).caption, problem.text));
+            u"%1 record, field \"%2\": %3."_s.arg(mnemonic, rule->fields.at(index).caption, problem.text),
+            api::ApiError::Outcome::Refused);
     }
+}
+
+}  // namespace component
+
+namespace component {
+
+QString RecordDataCodec::writableForm(const QString& mnemonic, const QString& content) {
+    if (mnemonic != u"AAAA"_s || !content.contains(u'.')) {
+        return content;
+    }
+    const auto address = RecordDataAddress::parseIpv6(content.trimmed());
+    return address ? RecordDataAddress::formatIpv6(*address) : content;
 }
 
 }  // namespace component

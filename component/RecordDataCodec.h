@@ -20,6 +20,9 @@ public:
     // types outside the catalogue fields[0] unchanged. Throws api::ApiError naming the type and the field when
     // the fields cannot be encoded.
     static QString encode(const QString& mnemonic, const QStringList& fields);
+    // A content as the server lists it, in the form it takes back on a write: it lists an IPv4-mapped IPv6
+    // address with a dotted tail, which it then refuses.
+    static QString writableForm(const QString& mnemonic, const QString& content);
 };
 
 }  // namespace component

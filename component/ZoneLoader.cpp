@@ -167,6 +167,8 @@ void ZoneLoader::readZone(JsonReader& reader, ZoneSnapshot& zone, Parsed& parsed
     while (reader.nextKey(&key)) {
         if (key == "name") {
             zone.m_name = withoutTrailingDot(reader.readString());
+        } else if (key == "soa_edit_api") {
+            zone.m_soaEditApi = reader.readString();
         } else if (key == "kind") {
             zone.m_secondary = isSecondaryKind(reader.readString());
         } else if (key == "masters" && reader.peekArray()) {
@@ -356,6 +358,13 @@ void ZoneLoader::arrange(ZoneSnapshot& zone, Parsed& parsed) {
             record.disabled = it->disabled;
             zone.m_records.push_back(std::move(record));
         }
+    }
+}
+
+void ZoneLoader::checkName(const ZoneSnapshot& zone, const QString& wanted) {
+    if (zone.name().compare(withoutTrailingDot(wanted), Qt::CaseInsensitive) != 0) {
+        throw api::ApiError(u"The server's answer for the zone %1 could not be used: it holds the zone \"%2\"."_s.arg(
+            wanted, zone.name()));
     }
 }
 

@@ -1,14 +1,15 @@
 #include "ZoneSaver.h"
 
+#include "HttpClient.h"
 #include "PowerDnsApi.h"
 #include "RecordDataCodec.h"
 #include "ZoneLoader.h"
 #include "api/ApiError.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 
 #include <algorithm>
-#include <map>
 
 using namespace Qt::StringLiterals;
 
@@ -16,7 +17,11 @@ namespace component {
 
 namespace {
 
+constexpr int SoaFieldCount = 7;
 constexpr int SerialField = 2;
+
+using Outcome = api::ApiError::Outcome;
+using Edit = RRsetRebase::Edit;
 
 QJsonArray commentsJson(const QString& comment) {
     if (comment.isEmpty()) {
@@ -29,161 +34,300 @@ QByteArray compact(const QJsonObject& object) {
     return QJsonDocument(object).toJson(QJsonDocument::Compact);
 }
 
+QStringList soaFields(const QString& content) {
+    const QStringList fields = RecordDataCodec::decode(u"SOA"_s, content);
+    if (fields.size() < SoaFieldCount) {
+        throw api::ApiError(u"The SOA record \"%1\" cannot be read."_s.arg(content));
+    }
+    return fields;
+}
+
+QString metadataValue(const QJsonArray& metadata, const QString& kind) {
+    for (const QJsonValue& value : metadata) {
+        const QJsonObject item = value.toObject();
+        if (item.value(u"kind"_s).toString() == kind) {
+            return item.value(u"metadata"_s).toArray().first().toString();
+        }
+    }
+    return {};
+}
+
 }  // namespace
 
 ZoneSaver::ZoneSaver(PowerDnsApi& api, ZoneSnapshot& zone) : m_api(api), m_zone(zone) {}
 
-quint32 ZoneSaver::raisedSerial(quint32 saved, quint32 wanted) {
-    const quint32 distance = wanted - saved;  // modulo 2^32
+quint32 ZoneSaver::raisedSerial(quint32 onServer, quint32 wanted) {
+    const quint32 distance = wanted - onServer;  // modulo 2^32
     if (distance != 0 && distance < 0x80000000u) {
         return wanted;
     }
-    return saved + 1;
+    return onServer + 1;
 }
 
 void ZoneSaver::save(const QString& account) {
-    m_sentRRsets.clear();
-    m_keptPositions = false;
     m_wroteToServer = false;
     if (m_zone.isNew()) {
         create(account);
     } else {
-        const bool added = anyRecordAdded();
         update();
-        m_keptPositions = !added;
     }
 }
 
-bool ZoneSaver::anyRecordAdded() const {
-    return std::any_of(m_zone.m_records.begin(), m_zone.m_records.end(),
-                       [](const ZoneSnapshot::Record& record) { return record.added; });
+// ---- Existing zone -------------------------------------------------------------------------------------------
+
+void ZoneSaver::update() {
+    std::vector<RRsetWork> work = collectWork();
+    if (work.empty() && !metadataChanged()) {
+        return;
+    }
+    bool anyRecordChange = false;
+    for (RRsetWork& item : work) {
+        if (!item.isSoa) {
+            rebase(item);
+            anyRecordChange = anyRecordChange || item.send;
+        }
+    }
+    // Every changing save raises the serial: the server does so for a change of records where its SOA-EDIT-API
+    // is set; else, and for a change of the zone's settings alone, the SOA goes along (which such a server raises).
+    const bool soaTouched = std::any_of(work.begin(), work.end(), [](const RRsetWork& item) { return item.isSoa; });
+    const bool serverRaises = m_zone.serverRaisesSerial() && anyRecordChange;
+    if (!soaTouched && !serverRaises && (anyRecordChange || metadataChanged()) && m_zone.m_soaIndex >= 0) {
+        RRsetWork soa;
+        soa.rrset = static_cast<size_t>(m_zone.m_records[static_cast<size_t>(m_zone.m_soaIndex)].rrset);
+        soa.isSoa = true;
+        soa.raiseOnly = true;
+        work.push_back(std::move(soa));
+    }
+    for (RRsetWork& item : work) {
+        if (item.isSoa) {
+            rebaseSoa(item);
+        }
+    }
+
+    QJsonArray rrsets;
+    for (const RRsetWork& item : work) {
+        if (item.send) {
+            rrsets.append(rrsetChange(item));
+        }
+    }
+    if (!rrsets.isEmpty()) {
+        write(compact(QJsonObject{{u"rrsets"_s, rrsets}}), work);
+    }
+    saveMetadata();
+    if (const auto failed = unconfirmed(work)) {
+        throwOverwritten(work[*failed]);
+    }
+    markSaved(work);
 }
 
-ZoneSaver::RRsetStates ZoneSaver::touchedRRsets() const {
-    RRsetStates states;
-    for (size_t i = 0; i < m_zone.m_records.size(); ++i) {
-        const ZoneSnapshot::Record& record = m_zone.m_records[i];
-        const auto rrset = static_cast<size_t>(record.rrset);
-        if (!m_zone.m_rrsets[rrset].touched) {
+std::vector<ZoneSaver::RRsetWork> ZoneSaver::collectWork() const {
+    std::vector<RRsetWork> work;
+    const qint32 soaRRset =
+        m_zone.m_soaIndex >= 0 ? m_zone.m_records[static_cast<size_t>(m_zone.m_soaIndex)].rrset : -1;
+    for (size_t i = 0; i < m_zone.m_rrsets.size(); ++i) {
+        if (!m_zone.m_rrsets[i].touched) {
             continue;
         }
-        RRsetState& state = states[rrset];
-        if (!record.added) {
-            state.saved << m_zone.savedContentOf(record);
-        }
-        if (!record.removed) {
-            state.live << m_zone.contentOf(record);
-            state.liveRecords.push_back(i);
-        }
+        RRsetWork item;
+        item.rrset = i;
+        item.isSoa = static_cast<qint32>(i) == soaRRset;
+        item.edits = editsOf(i);
+        work.push_back(std::move(item));
     }
-    return states;
+    return work;
 }
 
-bool ZoneSaver::rrsetChanged(size_t rrsetIndex, const RRsetState& state) const {
-    const ZoneSnapshot::RRset& rrset = m_zone.m_rrsets[rrsetIndex];
-    if (rrset.ttl != rrset.savedTtl || rrset.comment != rrset.savedComment) {
+std::vector<RRsetRebase::Edit> ZoneSaver::editsOf(size_t rrset) const {
+    std::vector<Edit> edits;
+    for (size_t i = 0; i < m_zone.m_records.size(); ++i) {
+        const ZoneSnapshot::Record& record = m_zone.m_records[i];
+        if (static_cast<size_t>(record.rrset) != rrset || record.gone || (record.added && record.removed)) {
+            continue;
+        }
+        Edit edit;
+        edit.record = i;
+        edit.disabled = record.disabled;
+        if (record.added) {
+            edit.kind = Edit::Kind::Add;
+            edit.newContent = m_zone.contentOf(record);
+        } else if (record.removed) {
+            edit.kind = Edit::Kind::Remove;
+            edit.oldContent = m_zone.savedContentOf(record);
+        } else if (record.contentChanged) {
+            edit.kind = Edit::Kind::Change;
+            edit.oldContent = record.previousContent;
+            edit.newContent = m_zone.contentOf(record);
+        } else {
+            continue;
+        }
+        edits.push_back(std::move(edit));
+    }
+    return edits;
+}
+
+ServerRRset ZoneSaver::readRRset(size_t rrset) {
+    const ZoneSnapshot::RRset& ours = m_zone.m_rrsets[rrset];
+    const QString name = PowerDnsApi::absoluteName(m_zone.nameOf(ours));
+    const QString type = m_zone.serverTypeOf(ours);
+    return ServerRRset::fromJson(m_api.getRRsets(m_zone.name(), name, type), name, type);
+}
+
+void ZoneSaver::rebase(RRsetWork& work) {
+    work.rebase.emplace(m_zone.mnemonicOf(m_zone.m_rrsets[work.rrset]), readRRset(work.rrset));
+    if (const auto conflict = work.rebase->apply(work.edits)) {
+        throwConflict(work, *conflict);
+    }
+    work.send = rrsetChanged(work);
+}
+
+void ZoneSaver::rebaseSoa(RRsetWork& work) {
+    ServerRRset fresh = readRRset(work.rrset);
+    if (fresh.records.empty()) {
+        throw api::ApiError(u"The zone %1 has no SOA record on the server."_s.arg(m_zone.name()));
+    }
+    const QString freshContent = fresh.records.front().content;
+    QStringList fields = soaFields(freshContent);
+    const quint32 serialOnServer = fields[SerialField].toUInt();
+    const ZoneSnapshot::Record& soa = m_zone.m_records[static_cast<size_t>(m_zone.m_soaIndex)];
+    if (soa.contentChanged) {
+        // Only the fields the user changed are taken: the others stay as the server holds them now.
+        const QStringList before = soaFields(soa.previousContent);
+        const QStringList now = soaFields(m_zone.contentOf(soa));
+        for (int i = 0; i < SoaFieldCount; ++i) {
+            if (now[i] != before[i]) {
+                fields[i] = now[i];
+                work.soaFieldsSet.push_back(i);
+            }
+        }
+    }
+    const quint32 wanted = fields[SerialField].toUInt();
+    if (!m_zone.serverRaisesSerial()) {
+        fields[SerialField] = QString::number(raisedSerial(serialOnServer, wanted));
+    } else if (raisedSerial(serialOnServer, wanted) != wanted) {
+        // The server raises from what it is given: a serial behind its own would move it backwards.
+        fields[SerialField] = QString::number(serialOnServer);
+    }
+    Edit edit;
+    edit.kind = Edit::Kind::Change;
+    edit.oldContent = freshContent;
+    edit.newContent = RecordDataCodec::encode(u"SOA"_s, fields);
+    edit.record = static_cast<size_t>(m_zone.m_soaIndex);
+    work.edits = {edit};
+    work.rebase.emplace(u"SOA"_s, std::move(fresh));
+    work.rebase->apply(work.edits);
+    work.send = work.raiseOnly || rrsetChanged(work);
+}
+
+qint32 ZoneSaver::ttlToWrite(const RRsetWork& work) const {
+    const ZoneSnapshot::RRset& rrset = m_zone.m_rrsets[work.rrset];
+    const ServerRRset& fresh = work.rebase->fresh();
+    return rrset.ttlSet || !fresh.found ? rrset.ttl : fresh.ttl;
+}
+
+bool ZoneSaver::rrsetChanged(const RRsetWork& work) const {
+    const ZoneSnapshot::RRset& rrset = m_zone.m_rrsets[work.rrset];
+    const ServerRRset& fresh = work.rebase->fresh();
+    if (work.rebase->recordsChanged()) {
         return true;
     }
-    QStringList live = state.live;
-    QStringList saved = state.saved;
-    live.sort();
-    saved.sort();
-    return live != saved;
+    if (work.rebase->records().empty()) {
+        return false;  // nothing there, nothing wanted
+    }
+    return ttlToWrite(work) != fresh.ttl || (rrset.commentSet && rrset.comment != fresh.comment);
 }
 
-QJsonObject ZoneSaver::rrsetChange(size_t rrsetIndex, const RRsetState& state, const QString& soaContent) const {
-    const ZoneSnapshot::RRset& rrset = m_zone.m_rrsets[rrsetIndex];
+QJsonObject ZoneSaver::rrsetChange(const RRsetWork& work) const {
+    const ZoneSnapshot::RRset& rrset = m_zone.m_rrsets[work.rrset];
+    const QString mnemonic = m_zone.mnemonicOf(rrset);
     QJsonObject change{{u"name"_s, PowerDnsApi::absoluteName(m_zone.nameOf(rrset))},
                        {u"type"_s, m_zone.serverTypeOf(rrset)}};
-    if (state.liveRecords.empty()) {
+    if (work.rebase->records().empty()) {
         change.insert(u"changetype"_s, u"DELETE"_s);
         return change;
     }
     QJsonArray records;
-    for (const size_t index : state.liveRecords) {
-        const ZoneSnapshot::Record& record = m_zone.m_records[index];
-        const bool isSoa = static_cast<qint32>(index) == m_zone.m_soaIndex;
-        records.append(QJsonObject{{u"content"_s, isSoa ? soaContent : m_zone.contentOf(record)},
+    for (const ServerRRset::Record& record : work.rebase->records()) {
+        records.append(QJsonObject{{u"content"_s, RecordDataCodec::writableForm(mnemonic, record.content)},
                                    {u"disabled"_s, record.disabled}});
     }
     change.insert(u"changetype"_s, u"REPLACE"_s);
-    change.insert(u"ttl"_s, rrset.ttl);
+    change.insert(u"ttl"_s, ttlToWrite(work));
     change.insert(u"records"_s, records);
     // Without "comments" the server keeps the RRset's comments as they are.
-    if (rrset.comment != rrset.savedComment || m_zone.isNew()) {
+    if (rrset.commentSet) {
         change.insert(u"comments"_s, commentsJson(rrset.comment));
     }
     return change;
 }
 
-QString ZoneSaver::soaContentWithRaisedSerial() const {
-    const qint32 soa = m_zone.m_soaIndex;
-    QStringList fields = m_zone.recordFields(soa);
-    const QStringList savedFields =
-        RecordDataCodec::decode(u"SOA"_s, m_zone.savedContentOf(m_zone.m_records[static_cast<size_t>(soa)]));
-    if (fields.size() <= SerialField || savedFields.size() <= SerialField) {
-        throw api::ApiError(u"The SOA record of the zone %1 cannot be read."_s.arg(m_zone.name()));
-    }
-    const quint32 serial = raisedSerial(savedFields[SerialField].toUInt(), fields[SerialField].toUInt());
-    fields[SerialField] = QString::number(serial);
-    return RecordDataCodec::encode(u"SOA"_s, fields);
-}
-
-void ZoneSaver::update() {
-    RRsetStates states = touchedRRsets();
-    std::erase_if(states, [this](const auto& entry) { return !rrsetChanged(entry.first, entry.second); });
-    if (states.empty() && !metadataChanged()) {
-        return;
-    }
-
-    // Every changing save carries the SOA, with its serial raised.
-    QString soaContent;
-    if (m_zone.m_soaIndex >= 0) {
-        soaContent = soaContentWithRaisedSerial();
-        const auto soaRRset = static_cast<size_t>(m_zone.m_records[static_cast<size_t>(m_zone.m_soaIndex)].rrset);
-        RRsetState& soaState = states[soaRRset];
-        if (soaState.liveRecords.empty()) {
-            soaState.liveRecords.push_back(static_cast<size_t>(m_zone.m_soaIndex));
-        }
-    }
-
-    QJsonArray rrsets;
-    for (const auto& [index, state] : states) {
-        rrsets.append(rrsetChange(index, state, soaContent));
-    }
+void ZoneSaver::write(const QByteArray& body, std::vector<RRsetWork>& work) {
     m_wroteToServer = true;  // from here on the server may hold the change, even if the answer is lost
-    m_api.patchZone(m_zone.name(), compact(QJsonObject{{u"rrsets"_s, rrsets}}));
-    for (const auto& entry : states) {
-        m_sentRRsets.push_back(entry.first);
-    }
-    saveMetadata();
-    markSaved(soaContent);
-}
-
-void ZoneSaver::create(const QString& account) {
-    RRsetStates states;
-    for (size_t i = 0; i < m_zone.m_records.size(); ++i) {
-        if (!m_zone.m_records[i].removed) {
-            states[static_cast<size_t>(m_zone.m_records[i].rrset)].liveRecords.push_back(i);
+    try {
+        m_api.patchZone(m_zone.name(), body);
+    } catch (const api::ApiError& error) {
+        if (error.outcome() == Outcome::Refused) {
+            throw;
+        }
+        // The answer was lost, or says the server failed: what the server holds now tells what became of it.
+        if (error.message() == HttpClient::cancelledMessage()) {
+            throw api::ApiError(error.message() + u" Whether the change reached the server is not known: it "
+                                                  "stays to be saved again."_s,
+                                Outcome::Unconfirmed);
+        }
+        std::optional<size_t> failed;
+        try {
+            failed = unconfirmed(work);
+        } catch (const api::ApiError&) {
+            throw api::ApiError(error.message() + u" Whether the change reached the server is not known: it "
+                                                  "stays to be saved again."_s,
+                                Outcome::Unconfirmed);
+        }
+        if (failed) {
+            throw api::ApiError(error.message() + u" The server does not hold the change: it stays to be saved "
+                                                  "again."_s,
+                                Outcome::Unconfirmed);
         }
     }
-    const QString soaContent = m_zone.contentOf(m_zone.m_records[static_cast<size_t>(m_zone.m_soaIndex)]);
-    QJsonArray rrsets;
-    for (const auto& [index, state] : states) {
-        rrsets.append(rrsetChange(index, state, soaContent));
+}
+
+std::optional<size_t> ZoneSaver::unconfirmed(std::vector<RRsetWork>& work) {
+    for (size_t i = 0; i < work.size(); ++i) {
+        if ((work[i].send || !work[i].edits.empty()) && !holds(work[i])) {
+            return i;
+        }
     }
-    // The component keeps the serial itself, so the server's own serial editing is switched off for the zone.
-    const QJsonObject zone{{u"name"_s, PowerDnsApi::absoluteName(m_zone.name())},
-                           {u"kind"_s, u"Native"_s},
-                           {u"account"_s, account},
-                           {u"soa_edit_api"_s, QString()},
-                           {u"nameservers"_s, QJsonArray()},
-                           {u"rrsets"_s, rrsets}};
-    m_wroteToServer = true;
-    m_api.createZone(m_zone.name(), compact(zone));
-    m_zone.m_isNew = false;
-    saveMetadata();
-    markSaved(soaContent);
+    return std::nullopt;
+}
+
+bool ZoneSaver::holds(RRsetWork& work) {
+    work.after = readRRset(work.rrset);
+    if (work.isSoa) {
+        return soaHolds(work);
+    }
+    const ZoneSnapshot::RRset& rrset = m_zone.m_rrsets[work.rrset];
+    if (!work.rebase->holds(work.edits, work.after, &work.spellings)) {
+        return false;
+    }
+    if (work.after.records.empty()) {
+        return true;
+    }
+    return (!rrset.ttlSet || work.after.ttl == rrset.ttl) && (!rrset.commentSet || work.after.comment == rrset.comment);
+}
+
+bool ZoneSaver::soaHolds(const RRsetWork& work) const {
+    if (work.after.records.empty()) {
+        return false;
+    }
+    const QStringList after = soaFields(work.after.records.front().content);
+    const QStringList wanted = soaFields(work.edits.front().newContent);
+    for (const int field : work.soaFieldsSet) {
+        if (field != SerialField && !RRsetRebase::sameData(u"SOA"_s, after[field], wanted[field]) &&
+            after[field].compare(wanted[field], Qt::CaseInsensitive) != 0) {
+            return false;
+        }
+    }
+    const ZoneSnapshot::RRset& rrset = m_zone.m_rrsets[work.rrset];
+    return !rrset.ttlSet || work.after.ttl == rrset.ttl;
 }
 
 bool ZoneSaver::metadataChanged() const {
@@ -191,49 +335,153 @@ bool ZoneSaver::metadataChanged() const {
 }
 
 void ZoneSaver::saveMetadata() {
+    if (!metadataChanged()) {
+        return;
+    }
+    m_wroteToServer = true;
     if (m_zone.m_comment != m_zone.m_savedComment) {
         if (m_zone.m_comment.isEmpty()) {
             m_api.deleteMetadata(m_zone.name(), ZoneLoader::commentKind());
         } else {
             m_api.putMetadata(m_zone.name(), ZoneLoader::commentKind(), {m_zone.m_comment});
         }
-        m_zone.m_savedComment = m_zone.m_comment;
     }
     if (m_zone.m_defaultTtl != m_zone.m_savedDefaultTtl) {
         m_api.putMetadata(m_zone.name(), ZoneLoader::defaultTtlKind(), {QString::number(m_zone.m_defaultTtl)});
-        m_zone.m_savedDefaultTtl = m_zone.m_defaultTtl;
+    }
+    if (!metadataHolds()) {
+        throw api::ApiError(u"The settings of the zone %1 are not on the server after the save: another change "
+                            "overwrote them, or the server did not store them. They stay to be saved again."_s.arg(
+                                m_zone.name()),
+                            Outcome::Unconfirmed);
     }
 }
 
-void ZoneSaver::markSaved(const QString& soaContent) {
-    if (m_zone.m_soaIndex >= 0 && !soaContent.isEmpty()) {
-        m_zone.setContent(m_zone.m_records[static_cast<size_t>(m_zone.m_soaIndex)], soaContent);
+bool ZoneSaver::metadataHolds() {
+    const QJsonArray metadata = m_api.getMetadata(m_zone.name());
+    const bool commentHolds = m_zone.m_comment == m_zone.m_savedComment ||
+                              metadataValue(metadata, ZoneLoader::commentKind()) == m_zone.m_comment;
+    const bool ttlHolds = m_zone.m_defaultTtl == m_zone.m_savedDefaultTtl ||
+                          metadataValue(metadata, ZoneLoader::defaultTtlKind()) == QString::number(m_zone.m_defaultTtl);
+    return commentHolds && ttlHolds;
+}
+
+void ZoneSaver::throwConflict(const RRsetWork& work, const RRsetRebase::Edit& edit) const {
+    const ZoneSnapshot::RRset& rrset = m_zone.m_rrsets[work.rrset];
+    Q_UNUSED(edit);
+    throw api::ApiError(
+        u"The record %1 (%2) has been changed or removed on the server since the zone was read. Open the zone "
+        "again, then make the change anew."_s.arg(m_zone.nameOf(rrset), m_zone.mnemonicOf(rrset)),
+        Outcome::Conflict);
+}
+
+void ZoneSaver::throwOverwritten(const RRsetWork& work) const {
+    const ZoneSnapshot::RRset& rrset = m_zone.m_rrsets[work.rrset];
+    throw api::ApiError(
+        u"The change to %1 (%2) is not on the server after the save: another change overwrote it, or the server "
+        "did not store it. It stays to be saved again."_s.arg(m_zone.nameOf(rrset), m_zone.mnemonicOf(rrset)),
+        Outcome::Unconfirmed);
+}
+
+void ZoneSaver::markSaved(std::vector<RRsetWork>& work) {
+    // The server's spelling and the RRsets' settings as read back become the saved state.
+    for (RRsetWork& item : work) {
+        ZoneSnapshot::RRset& rrset = m_zone.m_rrsets[item.rrset];
+        if (item.after.found) {
+            rrset.ttl = item.after.ttl;
+            rrset.comment = item.after.comment;
+        }
+        if (item.isSoa) {
+            if (!item.after.records.empty()) {
+                m_zone.setContent(m_zone.m_records[static_cast<size_t>(m_zone.m_soaIndex)],
+                                  item.after.records.front().content);
+            }
+            continue;
+        }
+        for (size_t i = 0; i < item.edits.size() && i < item.spellings.size(); ++i) {
+            const QString& spelling = item.spellings[i];
+            ZoneSnapshot::Record& record = m_zone.m_records[item.edits[i].record];
+            if (!spelling.isEmpty() && spelling != m_zone.contentOf(record)) {
+                m_zone.setContent(record, spelling);
+            }
+        }
     }
-    // Removed records leave; positions close up, as a fresh read would show them.
+    const bool closeUp = !m_zone.isPartial();  // a partial zone's positions are handed out and must stay
     std::vector<ZoneSnapshot::Record> kept;
     kept.reserve(m_zone.m_records.size());
     qint32 soaIndex = -1;
     for (size_t i = 0; i < m_zone.m_records.size(); ++i) {
         ZoneSnapshot::Record& record = m_zone.m_records[i];
-        if (record.removed) {
+        if (record.removed && closeUp) {
             continue;
+        }
+        if (record.removed) {
+            record.gone = true;
         }
         if (static_cast<qint32>(i) == m_zone.m_soaIndex) {
             soaIndex = static_cast<qint32>(kept.size());
         }
         record.added = false;
+        record.removed = false;
         record.contentChanged = false;
         record.previousContent.clear();
         kept.push_back(std::move(record));
     }
     m_zone.m_records = std::move(kept);
     m_zone.m_soaIndex = soaIndex;
-    ++m_zone.m_generation;  // positions have closed up
+    ++m_zone.m_generation;  // positions may have closed up
     for (ZoneSnapshot::RRset& rrset : m_zone.m_rrsets) {
         rrset.savedTtl = rrset.ttl;
         rrset.savedComment = rrset.comment;
-        rrset.touched = false;
+        rrset.touched = rrset.ttlSet = rrset.commentSet = false;
     }
+    m_zone.m_savedComment = m_zone.m_comment;
+    m_zone.m_savedDefaultTtl = m_zone.m_defaultTtl;
+}
+
+// ---- New zone ------------------------------------------------------------------------------------------------
+
+void ZoneSaver::create(const QString& account) {
+    std::map<size_t, std::vector<size_t>> live;  // by RRset, so that the request lists them in a fixed order
+    for (size_t i = 0; i < m_zone.m_records.size(); ++i) {
+        if (!m_zone.m_records[i].removed) {
+            live[static_cast<size_t>(m_zone.m_records[i].rrset)].push_back(i);
+        }
+    }
+    QJsonArray rrsets;
+    for (const auto& [rrsetIndex, records] : live) {
+        const ZoneSnapshot::RRset& rrset = m_zone.m_rrsets[rrsetIndex];
+        QJsonArray contents;
+        for (const size_t index : records) {
+            const ZoneSnapshot::Record& record = m_zone.m_records[index];
+            contents.append(QJsonObject{{u"content"_s, m_zone.contentOf(record)}, {u"disabled"_s, record.disabled}});
+        }
+        rrsets.append(QJsonObject{{u"name"_s, PowerDnsApi::absoluteName(m_zone.nameOf(rrset))},
+                                  {u"type"_s, m_zone.serverTypeOf(rrset)},
+                                  {u"changetype"_s, u"REPLACE"_s},
+                                  {u"ttl"_s, rrset.ttl},
+                                  {u"records"_s, contents},
+                                  {u"comments"_s, commentsJson(rrset.comment)}});
+    }
+    // The server raises the serial of every later change inside its own transaction: two writers can then never
+    // give out the same serial.
+    const QJsonObject zone{{u"name"_s, PowerDnsApi::absoluteName(m_zone.name())},
+                           {u"kind"_s, u"Native"_s},
+                           {u"account"_s, account},
+                           {u"soa_edit_api"_s, u"DEFAULT"_s},
+                           {u"nameservers"_s, QJsonArray()},
+                           {u"rrsets"_s, rrsets}};
+    m_wroteToServer = true;
+    m_api.createZone(m_zone.name(), compact(zone));
+    m_zone.m_isNew = false;
+    m_zone.m_soaEditApi = u"DEFAULT"_s;
+    saveMetadata();
+    markCreated();
+}
+
+void ZoneSaver::markCreated() {
+    std::vector<RRsetWork> none;
+    markSaved(none);
 }
 
 }  // namespace component

@@ -1,64 +1,77 @@
 #pragma once
 
+#include "RRsetRebase.h"
+#include "ServerRRset.h"
 #include "ZoneSnapshot.h"
 
 #include <QByteArray>
-#include <QJsonArray>
 #include <QJsonObject>
 
-#include <map>
+#include <optional>
 #include <vector>
 
 namespace component {
 
 class PowerDnsApi;
 
-// Sends what changed in a snapshot: a new zone as one POST; an existing one as one PATCH with the changed RRsets
-// and the SOA with a raised serial (one transaction on the server), then the changed metadata. A save that
-// changes nothing sends nothing. On success the snapshot becomes the new saved state.
+// Sends what the user changed in a snapshot. A new zone goes as one POST. For an existing zone the RRsets the
+// user touched are read just before the write and the user's changes applied to them, so that what others
+// changed meanwhile stays; one PATCH (one transaction on the server) carries them, then the changed metadata
+// follow; and the RRsets are read back: the save is done only when the server holds every change. The serial is
+// raised by the server where its SOA-EDIT-API does so, else here. A save that changes nothing sends nothing.
+// Failures are api::ApiError with the outcome of the write; on success the snapshot becomes the saved state.
 class ZoneSaver {
 public:
     ZoneSaver(PowerDnsApi& api, ZoneSnapshot& zone);
 
     void save(const QString& account);
 
-    // After a save: whether it wrote anything to the server (a save without changes sends nothing).
+    // After a save: whether it sent a write to the server.
     bool wroteToServer() const { return m_wroteToServer; }
-    // After a save: the RRsets it sent, by index into the snapshot.
-    const std::vector<size_t>& sentRRsets() const { return m_sentRRsets; }
-    // After a save: whether every record stayed where a fresh read would also put it. A new zone or an added
-    // record is placed by the server's order only when the zone is read again.
-    bool keptPositions() const { return m_keptPositions; }
 
-    // The serial a changing save writes: the one set by hand when it is ahead of the saved one, else one more
-    // than the saved one (serial arithmetic, so it never moves backwards).
-    static quint32 raisedSerial(quint32 saved, quint32 wanted);
+    // The serial a changing save writes: the one set by hand when it is ahead of the one on the server, else one
+    // more than that (serial arithmetic, so it never moves backwards).
+    static quint32 raisedSerial(quint32 onServer, quint32 wanted);
 
 private:
-    struct RRsetState {
-        QStringList live;   // contents that remain
-        QStringList saved;  // contents on the server
-        std::vector<size_t> liveRecords;
+    struct RRsetWork {
+        size_t rrset = 0;
+        bool isSoa = false;
+        bool raiseOnly = false;  // the SOA goes along only to raise the serial
+        std::vector<RRsetRebase::Edit> edits;
+        std::optional<RRsetRebase> rebase;
+        std::vector<int> soaFieldsSet;  // SOA fields the user changed
+        bool send = false;
+        ServerRRset after;               // as read back
+        std::vector<QString> spellings;  // the server's text of each added or changed record
     };
-    using RRsetStates = std::map<size_t, RRsetState>;  // by RRset, so that requests list them in a fixed order
 
     void create(const QString& account);
     void update();
+    std::vector<RRsetWork> collectWork() const;
+    std::vector<RRsetRebase::Edit> editsOf(size_t rrset) const;
+    ServerRRset readRRset(size_t rrset);
+    void rebase(RRsetWork& work);
+    void rebaseSoa(RRsetWork& work);
+    bool rrsetChanged(const RRsetWork& work) const;
+    qint32 ttlToWrite(const RRsetWork& work) const;
+    QJsonObject rrsetChange(const RRsetWork& work) const;
+    void write(const QByteArray& body, std::vector<RRsetWork>& work);
+    // Reads the written RRsets back; the first one that does not hold the user's changes, or none.
+    std::optional<size_t> unconfirmed(std::vector<RRsetWork>& work);
+    bool holds(RRsetWork& work);
+    bool soaHolds(const RRsetWork& work) const;
     void saveMetadata();
+    bool metadataHolds();
     bool metadataChanged() const;
-    RRsetStates touchedRRsets() const;
-    bool rrsetChanged(size_t rrsetIndex, const RRsetState& state) const;
-    QJsonObject rrsetChange(size_t rrsetIndex, const RRsetState& state, const QString& soaContent) const;
-    QString soaContentWithRaisedSerial() const;
-    void markSaved(const QString& soaContent);
-
-    bool anyRecordAdded() const;
+    [[noreturn]] void throwConflict(const RRsetWork& work, const RRsetRebase::Edit& edit) const;
+    [[noreturn]] void throwOverwritten(const RRsetWork& work) const;
+    void markSaved(std::vector<RRsetWork>& work);
+    void markCreated();
 
     PowerDnsApi& m_api;
     ZoneSnapshot& m_zone;
-    std::vector<size_t> m_sentRRsets;
     bool m_wroteToServer = false;
-    bool m_keptPositions = false;
 };
 
 }  // namespace component

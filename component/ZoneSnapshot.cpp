@@ -1,7 +1,11 @@
 #include "ZoneSnapshot.h"
 
+#include "PowerDnsApi.h"
 #include "RecordDataCodec.h"
+#include "ZoneLoader.h"
 #include "api/ApiError.h"
+
+#include <algorithm>
 
 #include <QDate>
 
@@ -39,8 +43,109 @@ std::shared_ptr<ZoneSnapshot> ZoneSnapshot::createNew(const QString& name, const
     return zone;
 }
 
-std::shared_ptr<ZoneSnapshot> ZoneSnapshot::clone() const {
-    return std::shared_ptr<ZoneSnapshot>(new ZoneSnapshot(*this));
+void ZoneSnapshot::readOnDemand(std::shared_ptr<PowerDnsApi> server) {
+    m_server = std::move(server);
+    m_partial = true;
+    m_readRRsets.clear();
+    for (const RRset& rrset : m_rrsets) {
+        m_readRRsets.insert(readKey(nameOf(rrset), serverTypeOf(rrset)));
+    }
+}
+
+QString ZoneSnapshot::readKey(const QString& name, const QString& serverType) {
+    return rrsetKey(withoutTrailingDot(name), serverType);
+}
+
+bool ZoneSnapshot::hasEdits() const {
+    return m_comment != m_savedComment || m_defaultTtl != m_savedDefaultTtl ||
+           std::any_of(m_rrsets.begin(), m_rrsets.end(), [](const RRset& rrset) { return rrset.touched; });
+}
+
+bool ZoneSnapshot::serverRaisesSerial() const {
+    const QString kind = m_soaEditApi.trimmed();
+    return !kind.isEmpty() && kind.compare(u"OFF"_s, Qt::CaseInsensitive) != 0 &&
+           kind.compare(u"NONE"_s, Qt::CaseInsensitive) != 0;
+}
+
+void ZoneSnapshot::readAll() {
+    if (!m_partial) {
+        return;
+    }
+    if (hasEdits()) {
+        throw api::ApiError(u"The zone %1 holds changes not yet saved: its records cannot be listed anew."_s.arg(m_name));
+    }
+    const std::shared_ptr<ZoneSnapshot> whole = ZoneLoader::load(m_server->getZone(m_name));
+    ZoneLoader::checkName(*whole, m_name);
+    adoptRecordsOf(*whole);
+}
+
+void ZoneSnapshot::adoptRecordsOf(ZoneSnapshot& whole) {
+    // The settings read with the zone (comment, default TTL) stay; everything read from the zone answer is new.
+    m_secondary = whole.m_secondary;
+    m_primaryIp = whole.m_primaryIp;
+    m_soaEditApi = whole.m_soaEditApi;
+    m_soaIndex = whole.m_soaIndex;
+    m_source = std::move(whole.m_source);
+    m_types = std::move(whole.m_types);
+    m_rrsets = std::move(whole.m_rrsets);
+    m_records = std::move(whole.m_records);
+    m_rrsetByKey.clear();
+    m_rrsetByKeyBuilt = false;
+    m_partial = false;
+    m_readRRsets.clear();
+    ++m_generation;
+}
+
+void ZoneSnapshot::readRRset(const QString& name, const QString& serverType) {
+    if (!m_partial || m_readRRsets.contains(readKey(name, serverType))) {
+        return;
+    }
+    const QString absolute = PowerDnsApi::absoluteName(withoutTrailingDot(name));
+    const std::shared_ptr<ZoneSnapshot> part = ZoneLoader::load(m_server->getRRsetsAnswer(m_name, absolute, serverType));
+    ZoneLoader::checkName(*part, m_name);
+    mergeRRsetsOf(*part, withoutTrailingDot(name), serverType);
+    m_readRRsets.insert(readKey(name, serverType));
+}
+
+void ZoneSnapshot::mergeRRsetsOf(const ZoneSnapshot& part, const QString& name, const QString& serverType) {
+    for (size_t i = 0; i < part.m_records.size(); ++i) {
+        const Record& read = part.m_records[i];
+        const RRset& readRRset = part.m_rrsets[static_cast<size_t>(read.rrset)];
+        if (part.serverTypeOf(readRRset) != serverType ||
+            part.nameOf(readRRset).compare(name, Qt::CaseInsensitive) != 0) {
+            continue;
+        }
+        qint32 rrsetIndex = findRRset(part.nameOf(readRRset), serverType);
+        if (rrsetIndex < 0) {
+            RRset rrset;
+            rrset.name.set(part.nameOf(readRRset));
+            rrset.type = typeIndex(serverType, part.mnemonicOf(readRRset));
+            rrset.ttl = rrset.savedTtl = readRRset.ttl;
+            rrset.comment = rrset.savedComment = readRRset.comment;
+            m_rrsets.push_back(std::move(rrset));
+            rrsetIndex = static_cast<qint32>(m_rrsets.size() - 1);
+            m_rrsetByKey.insert(rrsetKey(part.nameOf(readRRset), serverType), rrsetIndex);
+        }
+        Record record;
+        record.rrset = rrsetIndex;
+        record.content.set(part.contentOf(read));
+        record.disabled = read.disabled;
+        if (static_cast<qint32>(i) == part.m_soaIndex && m_soaIndex < 0) {
+            m_soaIndex = recordCount();
+        }
+        m_records.push_back(std::move(record));
+    }
+    ++m_generation;
+}
+
+qint32 ZoneSnapshot::findRecord(const QString& name, const QString& type, const QStringList& fields) {
+    const QString mnemonic = type.trimmed().toUpper();
+    const QString recordName = withoutTrailingDot(name.trimmed());
+    readRRset(recordName, RecordDataCodec::serverTypeName(mnemonic));
+    if (mnemonic == u"SOA"_s && m_soaIndex >= 0 && recordName.compare(m_name, Qt::CaseInsensitive) == 0) {
+        return m_soaIndex;  // a zone has one SOA, and its serial moves with every save
+    }
+    return findRecordToRemove(recordName, mnemonic, fields);
 }
 
 void ZoneSnapshot::checkIndex(qint32 index) const {
@@ -103,12 +208,14 @@ void ZoneSnapshot::prefetchAhead(qint32 index) const {
 void ZoneSnapshot::setRecordTtl(qint32 index, qint32 ttl) {
     RRset& rrset = rrsetOf(index);
     rrset.ttl = ttl;
+    rrset.ttlSet = true;
     rrset.touched = true;
 }
 
 void ZoneSnapshot::setRecordComment(qint32 index, const QString& comment) {
     RRset& rrset = rrsetOf(index);
     rrset.comment = comment;
+    rrset.commentSet = true;
     rrset.touched = true;
 }
 
@@ -196,6 +303,7 @@ qint32 ZoneSnapshot::addRecord(const QString& name, const QString& type, const Q
     }
     const QString content = RecordDataCodec::encode(mnemonic, fields);
     const QString serverType = RecordDataCodec::serverTypeName(mnemonic);
+    readRRset(recordName, serverType);
     qint32 rrsetIndex = findRRset(recordName, serverType);
     if (rrsetIndex < 0) {
         RRset rrset;
@@ -216,8 +324,7 @@ qint32 ZoneSnapshot::addRecord(const QString& name, const QString& type, const Q
 }
 
 void ZoneSnapshot::removeRecord(const QString& name, const QString& type, const QStringList& fields) {
-    const QString mnemonic = type.trimmed().toUpper();
-    const qint32 index = findRecordToRemove(withoutTrailingDot(name.trimmed()), mnemonic, fields);
+    const qint32 index = findRecord(name, type, fields);
     if (index < 0) {
         return;  // already gone: the wanted state holds
     }
@@ -241,7 +348,7 @@ qint32 ZoneSnapshot::findRecordToRemove(const QString& name, const QString& mnem
     for (qint32 i = 0; i < recordCount(); ++i) {
         const Record& record = m_records[static_cast<size_t>(i)];
         const RRset& rrset = m_rrsets[static_cast<size_t>(record.rrset)];
-        if (record.removed || mnemonicOf(rrset).compare(mnemonic, Qt::CaseInsensitive) != 0 ||
+        if (record.removed || record.gone || mnemonicOf(rrset).compare(mnemonic, Qt::CaseInsensitive) != 0 ||
             nameOf(rrset).compare(name, Qt::CaseInsensitive) != 0) {
             continue;
         }

@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QSet>
 
 #include <QString>
 #include <QStringList>
@@ -13,6 +14,8 @@
 #include <vector>
 
 namespace component {
+
+class PowerDnsApi;
 
 // A zone as read from the server, plus the changes made to it since. Every change stays here until
 // ZoneSaver sends it. PowerDNS keeps TTL and comment per RRset, so records share them through their RRset.
@@ -33,7 +36,9 @@ public:
         qint32 savedTtl = 0;
         QString comment;  // the RRset's comments, one per line
         QString savedComment;
-        bool touched = false;
+        bool touched = false;     // holds an edit of the user
+        bool ttlSet = false;      // the user set the TTL
+        bool commentSet = false;  // the user set the comment
     };
 
     struct Record {
@@ -44,18 +49,34 @@ public:
         bool disabled = false;
         bool added = false;
         bool removed = false;
+        bool gone = false;  // removed by a save of a zone read in part, where positions stay
         mutable bool decoded = false;
         mutable QStringList fields;  // decoded content, filled on first use
     };
 
     ZoneSnapshot() = default;
+    ZoneSnapshot(const ZoneSnapshot&) = delete;
     ZoneSnapshot& operator=(const ZoneSnapshot&) = delete;
 
     // A zone that exists only here until its first save: SOA and apex NS for the given name server.
     static std::shared_ptr<ZoneSnapshot> createNew(const QString& name, const QString& nameServer,
                                                    const QString& hostmaster);
-    // An independent copy: what is changed in one never shows in the other. The texts themselves are shared.
-    std::shared_ptr<ZoneSnapshot> clone() const;
+
+    // From now on the snapshot holds only what it has read: further RRsets are read from the server when a record
+    // of theirs is looked for, added or removed, and the whole record list when it is first listed. A save then
+    // reads no more than the RRsets it touches.
+    void readOnDemand(std::shared_ptr<PowerDnsApi> server);
+    bool isPartial() const { return m_partial; }
+    // The whole record list, read now unless it is here already. Throws api::ApiError once the zone holds edits.
+    void readAll();
+    // The records of this name and server type, read now unless they are here already.
+    void readRRset(const QString& name, const QString& serverType);
+    // The first live record of this name and type whose data fields are these (as decoded, further fields
+    // empty); -1 when the server holds none.
+    qint32 findRecord(const QString& name, const QString& type, const QStringList& fields);
+    bool hasEdits() const;
+    // The zone's SOA-EDIT-API setting: when set, the server raises the serial of every change itself.
+    bool serverRaisesSerial() const;
 
     const QString& name() const { return m_name; }
     bool isNew() const { return m_isNew; }
@@ -100,9 +121,6 @@ public:
 private:
     friend class ZoneLoader;
     friend class ZoneSaver;
-    friend class SavedStateCheck;
-
-    ZoneSnapshot(const ZoneSnapshot&) = default;  // for clone() only
 
     const RRset& rrsetOf(qint32 index) const;
     RRset& rrsetOf(qint32 index);
@@ -123,6 +141,9 @@ private:
     qint32 findRRset(const QString& name, const QString& serverType);
     static QString rrsetKey(const QString& name, const QString& serverType);
     qint32 findRecordToRemove(const QString& name, const QString& mnemonic, const QStringList& fields) const;
+    void adoptRecordsOf(ZoneSnapshot& whole);
+    void mergeRRsetsOf(const ZoneSnapshot& part, const QString& name, const QString& serverType);
+    static QString readKey(const QString& name, const QString& serverType);
     bool matchesFields(const Record& record, const QString& mnemonic, const QStringList& fields) const;
 
     QString m_name;  // without the trailing dot
@@ -130,6 +151,11 @@ private:
     bool m_secondary = false;
     QString m_primaryIp;
     qint32 m_soaIndex = -1;  // position of the apex SOA record, -1 when the zone has none (yet)
+    QString m_soaEditApi;
+
+    bool m_partial = false;
+    std::shared_ptr<PowerDnsApi> m_server;  // reads what a partial snapshot does not hold yet
+    QSet<QString> m_readRRsets;             // by readKey, while partial
 
     QString m_comment;
     QString m_savedComment;

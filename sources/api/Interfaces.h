@@ -37,6 +37,10 @@ public:
     virtual std::shared_ptr<_Record> Add(const QString& name, const QString& type, const FirstSixValues& values) = 0;
     virtual qint32 get_Count() = 0;
     virtual void Remove(const QString& name, const QString& type, const FirstSixValues& values) = 0;
+    // The record of this name and type whose data texts are these (as the component lists them; empty texts past
+    // the type's fields), looked up on the server as it is now; null when it holds no such record. Needs no
+    // listing of the whole zone.
+    virtual std::shared_ptr<_Record> Find(const QString& name, const QString& type, const AllSevenValues& values) = 0;
 };
 
 class _Zone : public platform::ComObject {

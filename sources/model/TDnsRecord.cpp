@@ -3,7 +3,6 @@
 #include "ControlTrim.h"
 #include "RecordTypeCatalogue.h"
 
-#include <QHashFunctions>
 
 namespace {
 
@@ -29,11 +28,13 @@ void TDnsRecord::SetRecordType(const QString& type) {
 }
 
 void TDnsRecord::SetTtl(qint32 ttl) {
+    keepServerState();
     Ttl = ttl;
     RecordState = TRecordState::Modified;
 }
 
 void TDnsRecord::SetComments(const QString& comments) {
+    keepServerState();
     Comments = comments;
     RecordState = TRecordState::Modified;
 }
@@ -44,16 +45,56 @@ QString TDnsRecord::GetValue(qint32 index) const {
 
 void TDnsRecord::SetValue(qint32 index, const QString& text) {
     if (isValueIndex(index)) {
+        keepServerState();
         Values[static_cast<size_t>(index)] = trimControlCharacters(text);
     }
 }
 
-size_t TDnsRecord::valuesHash(const TDataValues& values) {
-    size_t hash = 0;
-    for (const QString& value : values) {
-        hash = qHashMulti(hash, value);
+TDnsRecord::~TDnsRecord() = default;
+
+void TDnsRecord::TakeAsServerState() {
+    m_fromServer = true;
+    m_onServer.reset();
+    ChangeMayBeOnServer = false;
+}
+
+void TDnsRecord::keepServerState() {
+    if (m_fromServer && !m_onServer) {
+        m_onServer = std::make_unique<ServerState>(ServerState{Ttl, Comments, Values});
     }
-    return hash;
+}
+
+const TDataValues& TDnsRecord::ServerValues() const {
+    return m_onServer ? m_onServer->values : Values;
+}
+
+qint32 TDnsRecord::ServerTtl() const {
+    return m_onServer ? m_onServer->ttl : Ttl;
+}
+
+const QString& TDnsRecord::ServerComments() const {
+    return m_onServer ? m_onServer->comments : Comments;
+}
+
+bool TDnsRecord::ValuesChanged() const {
+    return Values != ServerValues();
+}
+
+bool TDnsRecord::TtlChanged() const {
+    return Ttl != ServerTtl();
+}
+
+bool TDnsRecord::CommentsChanged() const {
+    return Comments.trimmed() != ServerComments().trimmed();
+}
+
+void TDnsRecord::DiscardEdits() {
+    if (m_onServer) {
+        Ttl = m_onServer->ttl;
+        Comments = m_onServer->comments;
+        Values = m_onServer->values;
+        m_onServer.reset();
+    }
 }
 
 QString TDnsRecord::FieldCaption(qint32 index) const {

@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <memory>
+
 enum class TRecordState : quint8 {
     New = 0,       // constructed; a record held by a zone never stays here
     Loaded = 1,    // as read from the server
@@ -23,12 +25,9 @@ public:
     TDataValues Values;
     qint32 FieldCount = 0;   // set only by SetRecordType
     qint32 ServerIndex = 0;  // position in the zone's list as last loaded or saved
-    // A digest of the data as last read from or written to the server: it tells the record apart from others of
-    // its name and type when the server lists the zone in another order than before. (A digest rather than the
-    // seven texts keeps a zone of 100,000 records some 16 MB smaller.)
-    size_t ServerValuesHash = 0;
-
-    static size_t valuesHash(const TDataValues& values);
+    // A save of the record failed in a way that may have left it on the server (the answer was lost, or another
+    // write overwrote it): a removal sent again that finds the record gone has been done.
+    bool ChangeMayBeOnServer = false;
 
     void SetRecordName(const QString& name);
     void SetRecordType(const QString& type);
@@ -40,4 +39,32 @@ public:
     void SetValue(qint32 index, const QString& text);
     // Caption of data field index of RecordType; empty for an unknown type or an index outside the fields.
     QString FieldCaption(qint32 index) const;
+
+    // From now on the record holds what the server holds; the first later edit keeps a copy of it.
+    void TakeAsServerState();
+    // Data, TTL and comment as the server holds them: a save finds the record by them and sends what differs.
+    const TDataValues& ServerValues() const;
+    qint32 ServerTtl() const;
+    const QString& ServerComments() const;
+    bool ValuesChanged() const;
+    bool TtlChanged() const;
+    bool CommentsChanged() const;  // a blank comment box is no change from a record without a comment
+    // Back to what the server holds, the edits dropped (a change the server refused).
+    void DiscardEdits();
+
+    TDnsRecord() = default;
+    TDnsRecord(const TDnsRecord&) = delete;
+    TDnsRecord& operator=(const TDnsRecord&) = delete;
+    ~TDnsRecord();
+
+private:
+    struct ServerState {
+        qint32 ttl = 0;
+        QString comments;
+        TDataValues values;
+    };
+    void keepServerState();
+
+    bool m_fromServer = false;
+    std::unique_ptr<ServerState> m_onServer;  // only while the record holds edits
 };

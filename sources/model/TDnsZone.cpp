@@ -19,11 +19,9 @@ api::FirstSixValues firstSix(const TDataValues& values) {
     return result;
 }
 
-api::AllSevenValues allSeven(const TDnsRecord& record) {
+api::AllSevenValues allSeven(const TDataValues& values) {
     api::AllSevenValues result;
-    for (size_t i = 0; i < result.size(); ++i) {
-        result[i] = record.GetValue(static_cast<qint32>(i));
-    }
+    std::copy_n(values.begin(), result.size(), result.begin());
     return result;
 }
 
@@ -89,6 +87,7 @@ bool TDnsZone::GetRecords() {
     Comments = zone->get_Comments();
     NameServer = zone->get_NameServer();
     Hostmaster = zone->get_Hostmaster();
+    m_settingsOnServer = currentSettings();
 
     const qint32 count = zone->get_Records()->get_Count();
     for (qint32 k = 0; k < count; ++k) {
@@ -107,14 +106,14 @@ std::unique_ptr<TDnsRecord> TDnsZone::loadRecord(api::_Zone& zone, qint32 index)
     record->SetTtl(zone.get_Records()->get_Item(index)->get_Ttl());
     record->SetComments(zone.get_Records()->get_Item(index)->get_Comments());
     record->ServerIndex = index;
-    // Loaded only now, after the setters; SetValue leaves the state alone.
-    record->RecordState = TRecordState::Loaded;
     const qint32 valueCount = zone.get_Records()->get_Item(index)->get_Data()->get_Count();
     const qint32 kept = std::min(valueCount, qint32(std::tuple_size_v<TDataValues>));
     for (qint32 j = 0; j < kept; ++j) {
         record->SetValue(j, zone.get_Records()->get_Item(index)->get_Data()->get_Value(j));
     }
-    record->ServerValuesHash = TDnsRecord::valuesHash(record->Values);
+    // Loaded only now, after the setters, which mark a record modified.
+    record->RecordState = TRecordState::Loaded;
+    record->TakeAsServerState();
     return record;
 }
 
@@ -130,53 +129,106 @@ bool TDnsZone::AddRecord(const QString& host, const QString& recordType, const T
     return true;
 }
 
+TDnsZone::Settings TDnsZone::currentSettings() const {
+    return Settings{DefaultTtl, MinimumTtl, Comments, NameServer, Hostmaster};
+}
+
+void TDnsZone::putChangedSettings(api::_Zone& zone) const {
+    // Settings never read (the zone was not opened) are written as they stand.
+    const Settings before = m_settingsOnServer.value_or(Settings{~DefaultTtl, ~MinimumTtl, Comments + u'x',
+                                                                NameServer + u'x', Hostmaster + u'x'});
+    if (NameServer != before.nameServer) {
+        zone.put_NameServer(NameServer);
+    }
+    if (Hostmaster != before.hostmaster) {
+        zone.put_Hostmaster(Hostmaster);
+    }
+    if (Comments != before.comments) {
+        zone.put_Comments(Comments);
+    }
+    if (DefaultTtl != before.defaultTtl) {
+        zone.put_DefaultTtl(DefaultTtl);
+    }
+    if (MinimumTtl != before.minimumTtl) {
+        zone.put_MinimumTtl(MinimumTtl);
+    }
+}
+
 bool TDnsZone::Save() {
     ZoneState = TZoneState::Modified;
     if (Secondary) {
         return false;
     }
-    m_valuesSent.clear();
+    m_written.clear();
+    m_changedOnServer = nullptr;
     const std::shared_ptr<api::_Zone> zone = connection().GetZone(ZoneName);
-    zone->put_NameServer(NameServer);
-    zone->put_Hostmaster(Hostmaster);
-    // Written whatever the server held before, so that a first comment on a zone is not silently dropped.
-    zone->put_Comments(Comments);
-    zone->put_DefaultTtl(DefaultTtl);
-    zone->put_MinimumTtl(MinimumTtl);
-    for (const auto& entry : Records) {
-        TDnsRecord& record = *entry.object;
-        if (record.RecordState == TRecordState::Modified || record.RecordState == TRecordState::Deleted) {
-            ApplyRecordChange(zone, record);
+    try {
+        putChangedSettings(*zone);
+        for (const auto& entry : Records) {
+            TDnsRecord& record = *entry.object;
+            if (record.RecordState == TRecordState::Modified || record.RecordState == TRecordState::Deleted) {
+                ApplyRecordChange(zone, record);
+            }
         }
+        connection().UpdateZone(zone, api::UpdateAllChanges);
+    } catch (const api::ApiError& error) {
+        settleFailedSave(error.outcome());
+        throw;
     }
-    connection().UpdateZone(zone, api::UpdateAllChanges);
     // Only a committed save settles the records: after a failure the next save sends the same changes again.
     ZoneState = TZoneState::Saved;
     settleRecords();
+    m_settingsOnServer = currentSettings();
     return true;
 }
 
 void TDnsZone::settleRecords() {
     shareWrittenRRsetSettings();
+    for (const auto& [record, written] : m_written) {
+        // As the server holds it now: the same values in the server's own text form.
+        record->Values = valuesOf(*written);
+    }
     for (const auto& entry : Records) {
         TDnsRecord& record = *entry.object;
         if (record.RecordState == TRecordState::Modified) {
             record.RecordState = TRecordState::Saved;
-            // As the server holds it now: the same values in the server's own text form.
-            const auto sent = std::find_if(m_valuesSent.begin(), m_valuesSent.end(),
-                                           [&record](const auto& sentValues) { return sentValues.first == &record; });
-            if (sent != m_valuesSent.end()) {
-                record.ServerValuesHash = sent->second;
-            }
+            record.TakeAsServerState();
         } else if (isKeptSoa(record)) {
             // The server still holds it at its position; dropping it would shift every later position.
             record.RecordState = TRecordState::Loaded;
         }
     }
-    m_valuesSent.clear();
+    m_written.clear();
     Records.removeIf([](const TDnsRecord& record) { return record.RecordState == TRecordState::Deleted; });
     for (qint32 i = 0; i < Records.count(); ++i) {
         Records.at(i)->ServerIndex = i;
+    }
+}
+
+void TDnsZone::settleFailedSave(api::ApiError::Outcome outcome) {
+    m_written.clear();
+    TDnsRecord* changedOnServer = std::exchange(m_changedOnServer, nullptr);
+    const bool dropped = outcome == api::ApiError::Outcome::Refused || outcome == api::ApiError::Outcome::Conflict;
+    for (const auto& entry : Records) {
+        TDnsRecord& record = *entry.object;
+        if (record.RecordState != TRecordState::Modified && record.RecordState != TRecordState::Deleted) {
+            continue;
+        }
+        const bool drop = changedOnServer ? &record == changedOnServer : dropped && !record.ChangeMayBeOnServer;
+        if (drop) {
+            record.DiscardEdits();
+            record.RecordState = TRecordState::Loaded;
+            record.ChangeMayBeOnServer = false;
+        } else if (outcome == api::ApiError::Outcome::Unconfirmed) {
+            record.ChangeMayBeOnServer = true;
+        }
+    }
+    if (dropped && !changedOnServer && m_settingsOnServer) {
+        DefaultTtl = m_settingsOnServer->defaultTtl;
+        MinimumTtl = m_settingsOnServer->minimumTtl;
+        Comments = m_settingsOnServer->comments;
+        NameServer = m_settingsOnServer->nameServer;
+        Hostmaster = m_settingsOnServer->hostmaster;
     }
 }
 
@@ -210,70 +262,51 @@ void TDnsZone::ApplyRecordChange(const std::shared_ptr<api::_Zone>& zone, TDnsRe
     if (isKeptSoa(record)) {
         return;
     }
+    const std::shared_ptr<api::_RecordList> records = zone->get_Records();
+    // Found on the server as it is now, by the data it held when the user saw it.
+    std::shared_ptr<api::_Record> onServer =
+        records->Find(record.RecordName, record.RecordType, allSeven(record.ServerValues()));
     if (record.RecordState == TRecordState::Deleted) {
-        // By the data the server holds: an edit that never reached the server must not keep the record there.
-        zone->get_Records()->Remove(record.RecordName, record.RecordType, firstSix(removalValues(*zone, record)));
-        return;
+        if (onServer) {
+            records->Remove(record.RecordName, record.RecordType, firstSix(record.ServerValues()));
+        } else if (!record.ChangeMayBeOnServer) {
+            throwChangedOnServer(record);
+        }
+        return;  // else removed by an earlier attempt whose answer was lost
     }
     if (record.RecordState != TRecordState::Modified) {
         return;
     }
-    // Name and type are never written. The comment is written at every position, the first included, so that
-    // no edit is silently dropped.
-    const qint32 position = positionOnServer(*zone, record);
-    zone->get_Records()->get_Item(position)->put_Comments(record.Comments);
-    zone->get_Records()->get_Item(position)->put_Ttl(record.Ttl);
-    zone->get_Records()->get_Item(position)->get_Data()->SetValues(allSeven(record));
-    m_valuesSent.emplace_back(&record, TDnsRecord::valuesHash(valuesAt(*zone, position)));
+    if (!onServer && record.ValuesChanged()) {
+        // Changed to just these values already: by an earlier attempt whose answer was lost, or by someone else.
+        onServer = records->Find(record.RecordName, record.RecordType, allSeven(record.Values));
+    }
+    if (!onServer) {
+        throwChangedOnServer(record);
+    }
+    // Name and type are never written; of the rest only what the user changed.
+    if (record.CommentsChanged()) {
+        onServer->put_Comments(record.Comments);
+    }
+    if (record.TtlChanged()) {
+        onServer->put_Ttl(record.Ttl);
+    }
+    if (record.ValuesChanged()) {
+        onServer->get_Data()->SetValues(allSeven(record.Values));
+    }
+    m_written.emplace_back(&record, onServer);
 }
 
-qint32 TDnsZone::positionOnServer(api::_Zone& zone, const TDnsRecord& record) {
-    const qint32 position = findOnServer(zone, record);
-    if (position < 0) {
-        throw api::ApiError(
-            u"The record %1 (%2) has been changed or removed on the server since the zone was read. Open the zone "
-            "again, then make the change anew."_s.arg(record.RecordName, record.RecordType));
-    }
-    return position;
+void TDnsZone::throwChangedOnServer(TDnsRecord& record) {
+    m_changedOnServer = &record;
+    throw api::ApiError(
+        u"The record %1 (%2) has been changed or removed on the server since the zone was read. Open the zone "
+        "again, then make the change anew."_s.arg(record.RecordName, record.RecordType),
+        api::ApiError::Outcome::Conflict);
 }
 
-qint32 TDnsZone::findOnServer(api::_Zone& zone, const TDnsRecord& record) {
-    // A zone changed elsewhere may be listed in another order: writing by position alone would then overwrite
-    // another record.
-    if (holdsRecord(zone, record.ServerIndex, record)) {
-        return record.ServerIndex;
-    }
-    const qint32 count = zone.get_Records()->get_Count();
-    for (qint32 i = 0; i < count; ++i) {
-        if (i != record.ServerIndex && holdsRecord(zone, i, record)) {
-            return i;
-        }
-    }
-    return -1;
-}
-
-TDataValues TDnsZone::removalValues(api::_Zone& zone, const TDnsRecord& record) {
-    if (TDnsRecord::valuesHash(record.Values) == record.ServerValuesHash) {
-        return record.Values;
-    }
-    const qint32 position = findOnServer(zone, record);
-    return position < 0 ? record.Values : valuesAt(zone, position);  // gone already: nothing to remove
-}
-
-bool TDnsZone::holdsRecord(api::_Zone& zone, qint32 index, const TDnsRecord& record) {
-    if (index < 0 || index >= zone.get_Records()->get_Count()) {
-        return false;
-    }
-    const std::shared_ptr<api::_Record> item = zone.get_Records()->get_Item(index);
-    if (item->get_Name() != record.RecordName || item->get_Type() != record.RecordType) {
-        return false;
-    }
-    // A zone has one SOA record, and its serial moves with every save.
-    return record.RecordType == u"SOA" || TDnsRecord::valuesHash(valuesAt(zone, index)) == record.ServerValuesHash;
-}
-
-TDataValues TDnsZone::valuesAt(api::_Zone& zone, qint32 index) {
-    const std::shared_ptr<api::_RecordData> data = zone.get_Records()->get_Item(index)->get_Data();
+TDataValues TDnsZone::valuesOf(api::_Record& record) {
+    const std::shared_ptr<api::_RecordData> data = record.get_Data();
     TDataValues values;
     const qint32 count = std::min(data->get_Count(), qint32(std::tuple_size_v<TDataValues>));
     for (qint32 j = 0; j < count; ++j) {

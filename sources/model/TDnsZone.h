@@ -6,13 +6,17 @@
 
 #include <QString>
 
+#include "api/ApiError.h"
+
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
 namespace api {
 class TConnection;
 class _Zone;
+class _Record;
 }  // namespace api
 
 enum class TZoneState : quint8 {
@@ -61,25 +65,37 @@ public:
     void ClearRecords();
 
 private:
+    struct Settings {
+        qint32 defaultTtl = 0;
+        qint32 minimumTtl = 0;
+        QString comments;
+        QString nameServer;
+        QString hostmaster;
+        bool operator==(const Settings&) const = default;
+    };
+
     // The borrowed connection; throws api::ApiError when none was given.
     api::TConnection& connection() const;
     static std::unique_ptr<TDnsRecord> loadRecord(api::_Zone& zone, qint32 index);
+    Settings currentSettings() const;
+    // Writes the settings the user changed since they were read; the others stay as the server holds them.
+    void putChangedSettings(api::_Zone& zone) const;
     // After a committed save: modified records are saved, deleted ones dropped, positions renumbered.
     void settleRecords();
+    // After a failed save: a change the server refused, or one made on data changed elsewhere, would fail again
+    // and block every later save, so it is dropped (a change that may be on the server already stays, unless it
+    // is the one found changed); any other change stays to be sent again.
+    void settleFailedSave(api::ApiError::Outcome outcome);
     // The server keeps one TTL and one comment for all records of a name and type: what a save wrote for one
     // record holds for the others too.
     void shareWrittenRRsetSettings();
     // An SOA record marked deleted: never removed on the server, so it stays in the list.
     static bool isKeptSoa(const TDnsRecord& record);
-    // Where the zone object holds the record: at ServerIndex while the zone reads as when it was last loaded or
-    // saved, else where its name, type and data as last read are found. Throws api::ApiError when it is gone.
-    static qint32 positionOnServer(api::_Zone& zone, const TDnsRecord& record);
-    static qint32 findOnServer(api::_Zone& zone, const TDnsRecord& record);  // -1 when gone
-    // The data to remove the record by: the data the server holds for it, whatever was edited since.
-    static TDataValues removalValues(api::_Zone& zone, const TDnsRecord& record);
-    static bool holdsRecord(api::_Zone& zone, qint32 index, const TDnsRecord& record);
-    static TDataValues valuesAt(api::_Zone& zone, qint32 index);
+    [[noreturn]] void throwChangedOnServer(TDnsRecord& record);
+    static TDataValues valuesOf(api::_Record& record);
 
-    // The data (digest) each record written by the running save holds on the server once the save succeeds.
-    std::vector<std::pair<TDnsRecord*, size_t>> m_valuesSent;
+    std::optional<Settings> m_settingsOnServer;  // as last read or saved
+    // The records written by the running save, with the server's handle of each.
+    std::vector<std::pair<TDnsRecord*, std::shared_ptr<api::_Record>>> m_written;
+    TDnsRecord* m_changedOnServer = nullptr;  // the record the running save found changed elsewhere
 };

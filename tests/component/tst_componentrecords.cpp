@@ -33,7 +33,7 @@ private slots:
     void unchangedSaveSendsNothing();
     void refusedPatchChangesNothing();
     void saveOfOneRecordSendsTheSameBodyForAnyZoneSize();
-    void unchangedZoneIsReadFromTheKeptCopy();
+    void everyReadShowsTheServerAsItIsNow();
 
 private:
     std::shared_ptr<api::_Zone> readZone() { return m_connection->GetZone(m_zone); }
@@ -330,9 +330,10 @@ void TestComponentRecords::unchangedSaveSendsNothing() {
     const QStringList servedBefore = m_server.digAxfrOrList(m_zone);
     const quint64 before = component::HttpClient::requestCount();
     const auto zone = readZone();
+    zone->get_Records()->get_Count();
     const quint64 afterRead = component::HttpClient::requestCount();
-    // Its summary and its metadata, and the whole zone unless the copy kept from the last read is still current.
-    QVERIFY(afterRead == before + 2 || afterRead == before + 3);
+    // Its settings with the SOA, its metadata, and the whole zone once the records are listed.
+    QCOMPARE(afterRead, before + 3);
 
     // What the client's save does with a zone nobody changed: write every setting and value back as read.
     zone->put_NameServer(zone->get_NameServer());
@@ -353,37 +354,27 @@ void TestComponentRecords::unchangedSaveSendsNothing() {
     QCOMPARE(m_server.digAxfrOrList(m_zone), servedBefore);
 }
 
-void TestComponentRecords::unchangedZoneIsReadFromTheKeptCopy() {
+// Others change a zone without raising its serial (pdnsutil, or an API client on a zone without SOA-EDIT-API):
+// every read shows the server as it is then, and nothing of an unsaved change of an earlier read.
+void TestComponentRecords::everyReadShowsTheServerAsItIsNow() {
     const auto first = readZone();
     const QStringList original = describe(first);
-    // Changes that are never saved must not reach the next read.
     first->get_Records()->get_Item(indexOf(first, u"txt.rec.test"_s, u"TXT"_s))->put_Ttl(4242);
-    first->get_Records()->Add(u"unsaved.rec.test"_s, u"A"_s, sixFrom({u"192.0.2.77"_s}));
+    QCOMPARE(describe(readZone()), original);
 
-    const quint64 before = component::HttpClient::requestCount();
-    const auto second = readZone();
-    QCOMPARE(component::HttpClient::requestCount(), before + 2);  // summary and metadata only
-    QCOMPARE(describe(second), original);
-
-    // A change made elsewhere raises the serial: the next read takes the whole zone again and sees it.
+    const quint32 serial = soaSerial(m_server, m_zone);
     bool ok = false;
-    const QString output =
-        m_server.pdnsutil({u"add-record"_s, m_zone, u"elsewhere"_s, u"A"_s, u"3600"_s, u"192.0.2.88"_s}, &ok);
+    const QString output = m_server.pdnsutil(
+        {u"replace-rrset"_s, m_zone, u"@"_s, u"MX"_s, u"3600"_s, u"10 mx.elsewhere.example."_s}, &ok);
     QVERIFY2(ok, qPrintable(output));
-    m_server.pdnsutil({u"increase-serial"_s, m_zone}, &ok);
-    QVERIFY(ok);
-    const quint64 beforeChanged = component::HttpClient::requestCount();
-    const auto third = readZone();
-    QCOMPARE(component::HttpClient::requestCount(), beforeChanged + 3);
-    QVERIFY(indexOf(third, u"elsewhere.rec.test"_s, u"A"_s) >= 0);
+    QCOMPARE(soaSerial(m_server, m_zone), serial);
+    const auto second = readZone();
+    QVERIFY(indexOf(second, m_zone, u"MX"_s, u"10"_s) >= 0);
 
-    // After a save the zone as saved is kept in turn.
-    third->get_Records()->get_Item(indexOf(third, u"elsewhere.rec.test"_s, u"A"_s))->put_Ttl(120);
-    save(third);
-    const quint64 beforeSaved = component::HttpClient::requestCount();
-    const auto fourth = readZone();
-    QCOMPARE(component::HttpClient::requestCount(), beforeSaved + 2);
-    QCOMPARE(fourth->get_Records()->get_Item(indexOf(fourth, u"elsewhere.rec.test"_s, u"A"_s))->get_Ttl(), 120);
+    // Saving another record of the zone keeps the change made elsewhere.
+    first->get_Records()->get_Item(indexOf(first, u"ns1.rec.test"_s, u"A"_s))->put_Ttl(130);
+    save(first);
+    QCOMPARE(m_server.dig(m_zone, u"MX"_s), QStringList{u"10 mx.elsewhere.example."_s});
 }
 
 void TestComponentRecords::refusedPatchChangesNothing() {

@@ -117,9 +117,8 @@ void FakeComponent::UpdateZone(const std::shared_ptr<api::_Zone>& zone, qint32 m
     if (!stored) {
         throw api::ApiError(u"Zone " + snapshot.content.name + u" not found");
     }
+    // Like the component, the zone object's handles stay on their records: removed ones keep their places there.
     *stored = snapshot.committed();
-    snapshot.content = *stored;
-    snapshot.removedIndexes.clear();
 }
 
 FakeZoneContent& FakeComponent::seededZone(const QString& name) {

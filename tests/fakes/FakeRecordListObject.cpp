@@ -35,8 +35,9 @@ qint32 FakeRecordListObject::get_Count() {
     return static_cast<qint32>(m_snapshot->content.records.size());
 }
 
+template <typename Values>
 bool FakeRecordListObject::sameRecord(const FakeRecordContent& record, const QString& name, const QString& type,
-                                      const api::FirstSixValues& values) {
+                                      const Values& values) {
     if (record.name.compare(name, Qt::CaseInsensitive) != 0 || record.type != type) {
         return false;
     }
@@ -59,4 +60,16 @@ void FakeRecordListObject::Remove(const QString& name, const QString& type, cons
         }
     }
     throw api::ApiError(u"No record " + name + u' ' + type + u" with these data to remove");
+}
+
+std::shared_ptr<api::_Record> FakeRecordListObject::Find(const QString& name, const QString& type,
+                                                         const api::AllSevenValues& values) {
+    auto lock = enter(QStringLiteral("Find"), fakeCallText(QStringLiteral("Find"), fakeArguments(name, type, values)));
+    const std::vector<FakeRecordContent>& records = m_snapshot->content.records;
+    for (size_t i = 0; i < records.size(); ++i) {
+        if (!m_snapshot->isRemoved(i) && sameRecord(records[i], name, type, values)) {
+            return std::make_shared<FakeRecordObject>(m_state, m_snapshot, static_cast<qint32>(i));
+        }
+    }
+    return nullptr;
 }

@@ -16,11 +16,15 @@ public:
                                       const api::FirstSixValues& values) override;
     qint32 get_Count() override;
     void Remove(const QString& name, const QString& type, const api::FirstSixValues& values) override;
+    // The first live record with the name, type and seven data texts; null when there is none.
+    std::shared_ptr<api::_Record> Find(const QString& name, const QString& type,
+                                       const api::AllSevenValues& values) override;
 
 private:
     std::unique_lock<std::mutex> enter(const QString& operation, const QString& text, bool isWrite = false);
+    template <typename Values>
     static bool sameRecord(const FakeRecordContent& record, const QString& name, const QString& type,
-                           const api::FirstSixValues& values);
+                           const Values& values);
 
     std::shared_ptr<FakeState> m_state;
     std::shared_ptr<FakeZoneSnapshot> m_snapshot;

@@ -49,6 +49,7 @@ private slots:
                                              u"UpdateZone(-1)"_s}));
     }
 
+    // The zone object's handles stay on their records after the commit; the server's list closes the gap.
     void removalKeepsPositionsUntilTheCommitClosesTheGap() {
         FakeComponent fake;
         fake.addZone(u"example.com"_s);
@@ -62,8 +63,10 @@ private slots:
         zone->get_Records()->get_Item(2)->put_Ttl(60);
         fake.UpdateZone(zone, -1);
 
-        QCOMPARE(zone->get_Records()->get_Count(), 2);
-        QCOMPARE(zone->get_Records()->get_Item(1)->get_Data()->get_Value(0), u"3.3.3.3"_s);
+        QCOMPARE(zone->get_Records()->get_Item(2)->get_Data()->get_Value(0), u"3.3.3.3"_s);
+        const auto reread = fake.GetZone(u"example.com"_s);
+        QCOMPARE(reread->get_Records()->get_Count(), 2);
+        QCOMPARE(reread->get_Records()->get_Item(1)->get_Data()->get_Value(0), u"3.3.3.3"_s);
         const auto records = fake.records(u"example.com"_s);
         QCOMPARE(records.size(), size_t(2));
         QCOMPARE(records[1].values, QStringList{u"3.3.3.3"_s});

@@ -232,11 +232,13 @@ private slots:
                      qPrintable(error.message()));
         }
         QCOMPARE(m_server.dig(u"www.elsewhere.test"_s, u"A"_s), QStringList{u"192.0.2.20"_s});
-        QCOMPARE(www->RecordState, TRecordState::Modified);
+        // Sent again, the change would fail again and hold up every later save of the zone.
+        QCOMPARE(www->RecordState, TRecordState::Loaded);
+        QCOMPARE(www->GetValue(0), u"192.0.2.10"_s);
     }
 
     // What the server holds after a save is its own text form of the values (a name without its final dot, say):
-    // later saves of the record still find it there, through the kept copy and after a fresh read alike.
+    // later saves of the record still find it there, whether or not the zone changed in between.
     void recordSavedTwiceIsFoundAgain_data() {
         QTest::addColumn<bool>("changedElsewhereBetween");
         QTest::newRow("zone as saved") << false;
@@ -330,15 +332,16 @@ private slots:
         QCOMPARE(zone.Records.count(), 3);
     }
 
-    // A refused save changes nothing. Corrected, the next save sends the edit again; or, when the edited record is
-    // then removed, it removes what the server holds, rather than report success and leave the record there.
-    void refusedRecordSaveChangesNothingUntilCorrected_data() {
+    // A refused save changes nothing, and the refused edit is dropped: sent again with every later save it would
+    // hold them all up. The user's next save of another record goes through; the corrected edit, saved again as
+    // the window does, goes through too; or the edited record, then removed, is removed as the server holds it.
+    void refusedRecordSaveChangesNothingAndBlocksNoLaterSave_data() {
         QTest::addColumn<bool>("thenRemoved");
         QTest::newRow("edit corrected") << false;
         QTest::newRow("edited record then removed") << true;
     }
 
-    void refusedRecordSaveChangesNothingUntilCorrected() {
+    void refusedRecordSaveChangesNothingAndBlocksNoLaterSave() {
         QFETCH(bool, thenRemoved);
         TDnsZone* zone = loadedZone(u"refuse.test"_s,
                                     u"@ IN MX 10 mx.refuse.test.\n"
@@ -347,30 +350,33 @@ private slots:
         TDnsRecord* mx = find(*zone, u"refuse.test"_s, u"MX"_s);
         TDnsRecord* www = find(*zone, u"www.refuse.test"_s, u"A"_s);
         QVERIFY(mx && www);
-        www->RecordState = TRecordState::Modified;
-        www->SetValue(0, u"192.0.2.2"_s);
         mx->RecordState = TRecordState::Modified;
         mx->SetValue(0, u"ten"_s);
         const QStringList before = serverRecords(u"refuse.test"_s);
 
         QVERIFY_THROWS_EXCEPTION(api::ApiError, zone->Save());
-        QCOMPARE(mx->RecordState, TRecordState::Modified);
-        QCOMPARE(www->RecordState, TRecordState::Modified);
+        QCOMPARE(mx->RecordState, TRecordState::Loaded);
+        QCOMPARE(mx->GetValue(0), u"10"_s);
         QCOMPARE(zone->ZoneState, TZoneState::Modified);
         QCOMPARE(serverRecords(u"refuse.test"_s), before);
 
+        www->RecordState = TRecordState::Modified;
+        www->SetValue(0, u"192.0.2.2"_s);
+        QVERIFY(zone->Save());
+        QCOMPARE(m_server.dig(u"www.refuse.test"_s, u"A"_s), QStringList{u"192.0.2.2"_s});
+
+        mx->RecordState = TRecordState::Modified;
         mx->SetValue(0, u"20"_s);
         if (thenRemoved) {
-            www->RecordState = TRecordState::Deleted;
+            mx->RecordState = TRecordState::Deleted;
         }
         QVERIFY(zone->Save());
-        QCOMPARE(m_server.dig(u"refuse.test"_s, u"MX"_s), QStringList{u"20 mx.refuse.test."_s});
-        QCOMPARE(mx->RecordState, TRecordState::Saved);
         if (thenRemoved) {
-            QCOMPARE(m_server.dig(u"www.refuse.test"_s, u"A"_s), QStringList());
-            QCOMPARE(zone->Records.indexOf(www), -1);
+            QCOMPARE(m_server.dig(u"refuse.test"_s, u"MX"_s), QStringList());
+            QCOMPARE(zone->Records.indexOf(mx), -1);
         } else {
-            QCOMPARE(m_server.dig(u"www.refuse.test"_s, u"A"_s), QStringList{u"192.0.2.2"_s});
+            QCOMPARE(m_server.dig(u"refuse.test"_s, u"MX"_s), QStringList{u"20 mx.refuse.test."_s});
+            QCOMPARE(mx->RecordState, TRecordState::Saved);
         }
     }
 };

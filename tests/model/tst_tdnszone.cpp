@@ -177,17 +177,16 @@ private slots:
         QCOMPARE(m_fake->calls(), QStringList());
     }
 
-    void saveWithoutRecordChangesWritesTheSettingsAndCommits() {
+    // Settings the user left alone are not written: another user may have changed them on the server since.
+    void saveWithoutRecordChangesWritesTheChangedSettingsAndCommits() {
         TDnsZone& zone = loadedZone();
         recordAt(zone, 3).RecordState = TRecordState::Saved;
         zone.SetComments(u"note"_s);
         zone.SetDefaultTtl(3000);
         zone.SetMinimumTtl(300);
         QVERIFY(zone.Save());
-        QCOMPARE(m_fake->writes(),
-                 (QStringList{u"put_NameServer(ns1.example.com)"_s, u"put_Hostmaster(hostmaster@example.com)"_s,
-                              u"put_Comments(note)"_s, u"put_DefaultTtl(3000)"_s, u"put_MinimumTtl(300)"_s,
-                              u"UpdateZone(-1)"_s}));
+        QCOMPARE(m_fake->writes(), (QStringList{u"put_Comments(note)"_s, u"put_DefaultTtl(3000)"_s,
+                                                u"put_MinimumTtl(300)"_s, u"UpdateZone(-1)"_s}));
         QCOMPARE(zone.ZoneState, TZoneState::Saved);
         QCOMPARE(recordAt(zone, 2).RecordState, TRecordState::Loaded);
         QCOMPARE(recordAt(zone, 3).RecordState, TRecordState::Saved);
@@ -220,16 +219,15 @@ private slots:
         www2.SetValue(6, u"seventh"_s);
         QVERIFY(zone.Save());
 
+        // Each record is found by the data it held when read; only what the user changed is written.
         const QStringList expected{
-            u"Zone(example.com).put_NameServer(ns1.example.com)"_s,
-            u"Zone(example.com).put_Hostmaster(hostmaster@example.com)"_s,
-            u"Zone(example.com).put_Comments()"_s,
-            u"Zone(example.com).put_DefaultTtl(7200)"_s,
-            u"Zone(example.com).put_MinimumTtl(600)"_s,
+            u"Records(example.com).Find(example.com,SOA,ns1.example.com,hostmaster@example.com,1,10800,3600,604800,"
+            "600)"_s,
             u"Record(example.com#0).put_Comments(soa note)"_s,
             u"Record(example.com#0).put_Ttl(900)"_s,
-            u"Data(example.com#0).SetValues(ns1.example.com,hostmaster@example.com,1,10800,3600,604800,600)"_s,
+            u"Records(example.com).Find(www1.example.com,A,192.0.2.1,,,,,,)"_s,
             u"Records(example.com).Remove(www1.example.com,A,192.0.2.1,,,,,)"_s,
+            u"Records(example.com).Find(www2.example.com,A,192.0.2.2,,,,,,)"_s,
             u"Record(example.com#3).put_Comments(moved)"_s,
             u"Record(example.com#3).put_Ttl(60)"_s,
             u"Data(example.com#3).SetValues(192.0.2.20,,,,,,seventh)"_s,
@@ -301,7 +299,7 @@ private slots:
         soa->RecordState = TRecordState::Deleted;
         QVERIFY(zone.Save());
         QCOMPARE(m_fake->countCalls(u"Remove("_s), 0);
-        QCOMPARE(m_fake->writes().size(), 6);  // five settings and the commit
+        QCOMPARE(m_fake->writes(), QStringList{u"UpdateZone(-1)"_s});  // nothing but the commit
         QCOMPARE(zone.Records.indexOf(soa), 0);
         QCOMPARE(soa->RecordState, TRecordState::Loaded);
 
@@ -344,6 +342,7 @@ private slots:
         TDnsRecord& www2 = recordAt(zone, 3);
         www2.RecordState = TRecordState::Modified;
         www2.SetComments(u"new"_s);
+        www2.SetValue(0, u"192.0.2.22"_s);
         m_fake->failNext(u"SetValues"_s, u"Not in expected format"_s);
         QVERIFY_THROWS_EXCEPTION(api::ApiError, zone.Save());
         QCOMPARE(m_fake->countCalls(u"UpdateZone("_s), 0);

@@ -612,11 +612,11 @@ void TestTDnsThread::saveRecordWithEmptyTtlKeepsMark() {
     m_thread->RequestSaveRecord();
     QVERIFY(waitForLog(u"'' is not a valid integer value"_s));
     QCOMPARE(m_fake->countCalls(u"UpdateZone("_s), 0);
-    // The record stays marked: the next save of its zone sends it, with its old TTL.
+    // The record stays marked, but none of its values was taken: the next save of its zone writes nothing of it.
     m_fake->clearCalls();
     m_thread->QueueZoneSave(u"a.test"_s);
     QVERIFY(waitForLog(u"Zone [a.test] has been updated"_s));
-    QVERIFY(m_fake->writes().contains(u"put_Ttl(3600)"_s));
+    QCOMPARE(m_fake->writes(), QStringList{u"UpdateZone(-1)"_s});
 }
 
 void TestTDnsThread::removeRecord() {
