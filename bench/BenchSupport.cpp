@@ -1,6 +1,9 @@
 #include "BenchSupport.h"
 
 #include <QElapsedTimer>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QFile>
 #include <QProcess>
 
@@ -64,6 +67,29 @@ double curlDownloadMs(const PdnsServer& server, const QString& zone, const QStri
     const double elapsed = static_cast<double>(timer.nsecsElapsed()) / 1e6;
     if (curl.exitCode() != 0) {
         std::fprintf(stderr, "curl failed with exit code %d\n", curl.exitCode());
+    }
+    return elapsed;
+}
+
+double curlPatchMs(const PdnsServer& server, const QString& zone, const QString& name, const QString& type, int ttl,
+                   const QStringList& contents, const QString& headers) {
+    QJsonArray records;
+    for (const QString& content : contents) {
+        records.append(QJsonObject{{u"content"_s, content}, {u"disabled"_s, false}});
+    }
+    const QJsonObject rrset{{u"name"_s, name}, {u"type"_s, type}, {u"ttl"_s, ttl}, {u"changetype"_s, u"REPLACE"_s},
+                            {u"records"_s, records}};
+    const QByteArray body = QJsonDocument(QJsonObject{{u"rrsets"_s, QJsonArray{rrset}}}).toJson(QJsonDocument::Compact);
+    QElapsedTimer timer;
+    timer.start();
+    QProcess curl;
+    curl.start(u"curl"_s, {u"-s"_s, u"-f"_s, u"-o"_s, u"/dev/null"_s, u"-X"_s, u"PATCH"_s, u"-H"_s, u'@' + headers,
+                           u"-H"_s, u"Content-Type: application/json"_s, u"--data-binary"_s, QString::fromUtf8(body),
+                           server.apiBaseUrl() + u"/zones/"_s + zone + u'.'});
+    curl.waitForFinished(600000);
+    const double elapsed = static_cast<double>(timer.nsecsElapsed()) / 1e6;
+    if (curl.exitCode() != 0) {
+        std::fprintf(stderr, "curl PATCH failed with exit code %d\n", curl.exitCode());
     }
     return elapsed;
 }

@@ -16,5 +16,9 @@ double median(std::vector<double> values);
 QString writeHeaderFile(const PdnsServer& server, const QString& folder);
 // A plain download of the zone by the curl tool into target: same server, same headers. Milliseconds.
 double curlDownloadMs(const PdnsServer& server, const QString& zone, const QString& target, const QString& headers);
+// One PATCH by curl that replaces the RRset name (absolute) and type with these contents and this TTL: what a save
+// of one changed record asks of the server at the least.
+double curlPatchMs(const PdnsServer& server, const QString& zone, const QString& name, const QString& type, int ttl,
+                   const QStringList& contents, const QString& headers);
 
 }  // namespace bench
