@@ -12,6 +12,11 @@ namespace component {
 namespace {
 
 constexpr int MaxQuotedServerText = 400;
+constexpr qint64 DefaultBodyLimit = 2 * 1024 * 1024;
+
+QString megabytes(qint64 bytes) {
+    return QString::number(static_cast<double>(bytes) / 1048576.0, 'f', 1);
+}
 
 QString zonePath(const QString& zoneName) {
     return u"/zones/"_s + PowerDnsApi::zoneId(zoneName);
@@ -101,11 +106,11 @@ QJsonArray PowerDnsApi::getMetadata(const QString& zoneName) {
 }
 
 void PowerDnsApi::patchZone(const QString& zoneName, const QByteArray& body) {
-    checkLarge(send("PATCH", zonePath(zoneName), body), Subject::Zone, zoneName, body.size());
+    checkLarge(sendLarge("PATCH", zonePath(zoneName), body), Subject::Zone, zoneName, body.size());
 }
 
 void PowerDnsApi::createZone(const QString& zoneName, const QByteArray& body) {
-    checkLarge(send("POST", u"/zones"_s, body), Subject::NewZone, zoneName, body.size());
+    checkLarge(sendLarge("POST", u"/zones"_s, body), Subject::NewZone, zoneName, body.size());
 }
 
 void PowerDnsApi::deleteZone(const QString& zoneName) {
@@ -135,15 +140,30 @@ HttpResponse PowerDnsApi::send(const QByteArray& method, const QString& path, co
     return HttpClient::perform(request);
 }
 
+HttpResponse PowerDnsApi::sendLarge(const QByteArray& method, const QString& path, const QByteArray& body) {
+    try {
+        return send(method, path, body);
+    } catch (const api::ApiError& error) {
+        // The server may close the connection on a body above its limit before it has read all of it.
+        if (body.size() <= DefaultBodyLimit || error.message().startsWith(u"Unable to connect"_s) ||
+            error.message() == HttpClient::cancelledMessage()) {
+            throw;
+        }
+        throw api::ApiError(u"The server stopped taking the request (%1): it holds %2 MB of changes, more than the "
+                            "server takes at once (2 MB unless its webserver-max-bodysize says otherwise). Save "
+                            "fewer changes at a time."_s.arg(error.message(), megabytes(body.size())),
+                            api::ApiError::Outcome::Refused);
+    }
+}
+
 void PowerDnsApi::checkLarge(const HttpResponse& response, Subject subject, const QString& zoneName,
                              qint64 bodySize) const {
     // The server answers a body above its limit (webserver-max-bodysize, 2 MB unless set) with a bare 400.
-    constexpr qint64 DefaultBodyLimit = 2 * 1024 * 1024;
     if ((response.status == 400 || response.status == 413) && bodySize > DefaultBodyLimit) {
         throw api::ApiError(
             u"The server refused the request (%1): it holds %2 MB of changes, more than the server "
             "takes at once (2 MB unless its webserver-max-bodysize says otherwise). Save fewer "
-            "changes at a time."_s.arg(serverErrorText(response), QString::number(bodySize / 1048576.0, 'f', 1)),
+            "changes at a time."_s.arg(serverErrorText(response), megabytes(bodySize)),
             api::ApiError::Outcome::Refused);
     }
     check(response, subject, zoneName, true);

@@ -42,6 +42,7 @@ private:
     enum class Subject { Server, Zone, NewZone };
 
     HttpResponse send(const QByteArray& method, const QString& path, const QByteArray& body = {});
+    HttpResponse sendLarge(const QByteArray& method, const QString& path, const QByteArray& body);
     void check(const HttpResponse& response, Subject subject, const QString& zoneName, bool write = false) const;
     void checkLarge(const HttpResponse& response, Subject subject, const QString& zoneName, qint64 bodySize) const;
     static QString rrsetQuery(const QString& name, const QString& type);

@@ -1,5 +1,6 @@
 #include "RRsetRebase.h"
 
+#include "RecordDataAddress.h"
 #include "RecordDataCodec.h"
 #include "api/ApiError.h"
 
@@ -37,7 +38,16 @@ RRsetRebase::RRsetRebase(QString mnemonic, ServerRRset fresh)
     : m_mnemonic(std::move(mnemonic)), m_fresh(std::move(fresh)), m_records(m_fresh.records) {}
 
 bool RRsetRebase::sameData(const QString& mnemonic, const QString& a, const QString& b) {
-    return a == b || sameFields(decodedOrNothing(mnemonic, a), decodedOrNothing(mnemonic, b));
+    if (a == b) {
+        return true;
+    }
+    if (mnemonic == u"AAAA") {
+        // The server writes an address in its own form (zeros compressed, a mapped IPv4 tail dotted).
+        const auto left = RecordDataAddress::parseIpv6(a.trimmed());
+        const auto right = RecordDataAddress::parseIpv6(b.trimmed());
+        return left && right && *left == *right;
+    }
+    return sameFields(decodedOrNothing(mnemonic, a), decodedOrNothing(mnemonic, b));
 }
 
 qsizetype RRsetRebase::find(const std::vector<ServerRRset::Record>& records, const QString& content) const {
@@ -120,8 +130,12 @@ bool RRsetRebase::holds(const std::vector<Edit>& edits, const ServerRRset& after
     if (unmatchedEdits.size() != 1 || unmatchedServer != 1 || after.records.size() != m_records.size()) {
         return false;
     }
-    // The one server record left is the respelled one only if every other record was written as it stands.
+    // The one server record left is the respelled one only if it is new, and every other record was written as it
+    // stands: a record the server held before means the write did not happen.
     const auto left = std::find(serverMatched.begin(), serverMatched.end(), false) - serverMatched.begin();
+    if (find(m_fresh.records, after.records[static_cast<size_t>(left)].content) >= 0) {
+        return false;
+    }
     for (const ServerRRset::Record& written : m_records) {
         if (written.content != edits[static_cast<size_t>(unmatchedEdits.front())].newContent &&
             find(after.records, written.content) < 0) {

@@ -45,8 +45,9 @@ QStringList soaFields(const QString& content) {
 QString metadataValue(const QJsonArray& metadata, const QString& kind) {
     for (const QJsonValue& value : metadata) {
         const QJsonObject item = value.toObject();
-        if (item.value(u"kind"_s).toString() == kind) {
-            return item.value(u"metadata"_s).toArray().first().toString();
+        const QJsonArray values = item.value(u"metadata"_s).toArray();
+        if (item.value(u"kind"_s).toString() == kind && !values.isEmpty()) {
+            return values.first().toString();
         }
     }
     return {};
@@ -173,9 +174,16 @@ ServerRRset ZoneSaver::readRRset(size_t rrset) {
 }
 
 void ZoneSaver::rebase(RRsetWork& work) {
-    work.rebase.emplace(m_zone.mnemonicOf(m_zone.m_rrsets[work.rrset]), readRRset(work.rrset));
-    if (const auto conflict = work.rebase->apply(work.edits)) {
-        throwConflict(work, *conflict);
+    const ZoneSnapshot::RRset& rrset = m_zone.m_rrsets[work.rrset];
+    work.rebase.emplace(m_zone.mnemonicOf(rrset), readRRset(work.rrset));
+    if (work.rebase->apply(work.edits)) {
+        throwConflict(work);
+    }
+    // A TTL or comment set for records that are gone meanwhile has nothing left to apply to.
+    const bool adds = std::any_of(work.edits.begin(), work.edits.end(),
+                                  [](const Edit& edit) { return edit.kind != Edit::Kind::Remove; });
+    if (!work.rebase->fresh().found && !adds && (rrset.ttlSet || rrset.commentSet)) {
+        throwConflict(work);
     }
     work.send = rrsetChanged(work);
 }
@@ -366,9 +374,8 @@ bool ZoneSaver::metadataHolds() {
     return commentHolds && ttlHolds;
 }
 
-void ZoneSaver::throwConflict(const RRsetWork& work, const RRsetRebase::Edit& edit) const {
+void ZoneSaver::throwConflict(const RRsetWork& work) const {
     const ZoneSnapshot::RRset& rrset = m_zone.m_rrsets[work.rrset];
-    Q_UNUSED(edit);
     throw api::ApiError(
         u"The record %1 (%2) has been changed or removed on the server since the zone was read. Open the zone "
         "again, then make the change anew."_s.arg(m_zone.nameOf(rrset), m_zone.mnemonicOf(rrset)),

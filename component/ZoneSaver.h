@@ -64,7 +64,7 @@ private:
     void saveMetadata();
     bool metadataHolds();
     bool metadataChanged() const;
-    [[noreturn]] void throwConflict(const RRsetWork& work, const RRsetRebase::Edit& edit) const;
+    [[noreturn]] void throwConflict(const RRsetWork& work) const;
     [[noreturn]] void throwOverwritten(const RRsetWork& work) const;
     void markSaved(std::vector<RRsetWork>& work);
     void markCreated();

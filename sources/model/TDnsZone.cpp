@@ -233,23 +233,29 @@ void TDnsZone::settleFailedSave(api::ApiError::Outcome outcome) {
 }
 
 void TDnsZone::shareWrittenRRsetSettings() {
-    // Written in list order, so on the server the last record of a name and type sets them, here as well.
-    QHash<std::pair<QString, QString>, std::pair<qint32, QString>> written;
-    for (const auto& entry : Records) {
-        const TDnsRecord& record = *entry.object;
-        if (record.RecordState == TRecordState::Modified) {
-            written.insert({record.RecordName, record.RecordType}, {record.Ttl, record.Comments});
+    // Written in list order, so on the server the last record of a name and type sets them, here as well. Only
+    // what a save wrote is shared: a TTL or comment left alone is the server's already.
+    QHash<std::pair<QString, QString>, qint32> ttls;
+    QHash<std::pair<QString, QString>, QString> comments;
+    for (const auto& [record, written] : m_written) {
+        if (record->TtlChanged()) {
+            ttls.insert({record->RecordName, record->RecordType}, record->Ttl);
+        }
+        if (record->CommentsChanged()) {
+            comments.insert({record->RecordName, record->RecordType}, record->Comments);
         }
     }
-    if (written.isEmpty()) {
+    if (ttls.isEmpty() && comments.isEmpty()) {
         return;
     }
     for (const auto& entry : Records) {
         TDnsRecord& record = *entry.object;
-        const auto settings = written.constFind({record.RecordName, record.RecordType});
-        if (settings != written.cend()) {
-            record.Ttl = settings->first;
-            record.Comments = settings->second;
+        const std::pair<QString, QString> key{record.RecordName, record.RecordType};
+        if (const auto ttl = ttls.constFind(key); ttl != ttls.cend()) {
+            record.Ttl = *ttl;
+        }
+        if (const auto comment = comments.constFind(key); comment != comments.cend()) {
+            record.Comments = *comment;
         }
     }
 }
