@@ -1,10 +1,10 @@
 #include "BenchSupport.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QFile>
 #include <QProcess>
 
 #include <algorithm>
@@ -77,7 +77,10 @@ double curlPatchMs(const PdnsServer& server, const QString& zone, const QString&
     for (const QString& content : contents) {
         records.append(QJsonObject{{u"content"_s, content}, {u"disabled"_s, false}});
     }
-    const QJsonObject rrset{{u"name"_s, name}, {u"type"_s, type}, {u"ttl"_s, ttl}, {u"changetype"_s, u"REPLACE"_s},
+    const QJsonObject rrset{{u"name"_s, name},
+                            {u"type"_s, type},
+                            {u"ttl"_s, ttl},
+                            {u"changetype"_s, u"REPLACE"_s},
                             {u"records"_s, records}};
     const QByteArray body = QJsonDocument(QJsonObject{{u"rrsets"_s, QJsonArray{rrset}}}).toJson(QJsonDocument::Compact);
     QElapsedTimer timer;

@@ -6,9 +6,9 @@
 // Each round runs both sides back to back, in alternating order, and the medians are compared, so that a busy
 // machine slows both alike.
 
+#include "BenchSupport.h"
 #include "component/HttpClient.h"
 #include "component/PowerDnsConnection.h"
-#include "BenchSupport.h"
 #include "fixtures/PdnsServer.h"
 
 #include <QCoreApplication>

@@ -280,17 +280,18 @@ SaveSeries saveSeries(WindowBench& bench, const PdnsServer& server, const QStrin
         }
         saveTimes.push_back(total);
         servedTimes.push_back(served);
-        std::printf("save %d: curl PATCH %.0f ms | window %.0f ms (%.0f ms after the worker picked it up)\n",
-                    round + 1, curlTimes.back(), total, served);
+        std::printf("save %d: curl PATCH %.0f ms | window %.0f ms (%.0f ms after the worker picked it up)\n", round + 1,
+                    curlTimes.back(), total, served);
     }
     return {true, median(curlTimes), median(saveTimes), median(servedTimes)};
 }
 
 void printSaveRatio(const char* title, const SaveSeries& series) {
-    std::printf("%s (worker's save -> \"%s\" / curl PATCH of the same RRset change): %.3f (%.0f ms / %.0f ms; "
-                "target <= 1.2)%s\n",
-                title, qPrintable(SavedLine), series.servedMs / series.curlMs, series.servedMs, series.curlMs,
-                series.servedMs / series.curlMs <= 1.2 ? "" : "  MISSED");
+    std::printf(
+        "%s (worker's save -> \"%s\" / curl PATCH of the same RRset change): %.3f (%.0f ms / %.0f ms; "
+        "target <= 1.2)%s\n",
+        title, qPrintable(SavedLine), series.servedMs / series.curlMs, series.servedMs, series.curlMs,
+        series.servedMs / series.curlMs <= 1.2 ? "" : "  MISSED");
     std::printf("  with the wait for the worker's next pass (press -> line): %.3f (%.0f ms)\n",
                 series.saveMs / series.curlMs, series.saveMs);
 }
@@ -411,14 +412,14 @@ int main(int argc, char** argv) {
             return 1;
         }
         const QString address = server.dig(saved, u"A"_s).value(0);
-        const SaveSeries withRectify =
-            saveSeries(bench, server, zone, row, 1000, rounds, saved, address, headers);
+        const SaveSeries withRectify = saveSeries(bench, server, zone, row, 1000, rounds, saved, address, headers);
         // The server rebuilds its lookup data of the whole zone after every change through its API ("rectify"),
         // which for this unsigned zone without delegations changes nothing; switched off, what remains is the
         // client's own part of a save.
         const bool switchedOff = switchOffApiRectify(server, zone, headers);
         const SaveSeries withoutRectify =
-            switchedOff ? saveSeries(bench, server, zone, row, 2000, rounds, saved, address, headers) : SaveSeries{true};
+            switchedOff ? saveSeries(bench, server, zone, row, 2000, rounds, saved, address, headers)
+                        : SaveSeries{true};
         // The last PATCH of a series may have been curl's: one more save by the window is what the server must hold.
         const int lastTtl = 4242;
         double lastTotal = 0;

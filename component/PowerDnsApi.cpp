@@ -71,7 +71,7 @@ QByteArray PowerDnsApi::getZoneSummary(const QString& zoneName) {
 
 QString PowerDnsApi::rrsetQuery(const QString& name, const QString& type) {
     return u"?rrset_name=%1&rrset_type=%2"_s.arg(QString::fromLatin1(QUrl::toPercentEncoding(name)),
-                                                  QString::fromLatin1(QUrl::toPercentEncoding(type)));
+                                                 QString::fromLatin1(QUrl::toPercentEncoding(type)));
 }
 
 QByteArray PowerDnsApi::getRRsetsAnswer(const QString& zoneName, const QString& name, const QString& type) {
@@ -149,10 +149,11 @@ HttpResponse PowerDnsApi::sendLarge(const QByteArray& method, const QString& pat
             error.message() == HttpClient::cancelledMessage()) {
             throw;
         }
-        throw api::ApiError(u"The server stopped taking the request (%1): it holds %2 MB of changes, more than the "
-                            "server takes at once (2 MB unless its webserver-max-bodysize says otherwise). Save "
-                            "fewer changes at a time."_s.arg(error.message(), megabytes(body.size())),
-                            api::ApiError::Outcome::Refused);
+        throw api::ApiError(
+            u"The server stopped taking the request (%1): it holds %2 MB of changes, more than the "
+            "server takes at once (2 MB unless its webserver-max-bodysize says otherwise). Save "
+            "fewer changes at a time."_s.arg(error.message(), megabytes(body.size())),
+            api::ApiError::Outcome::Refused);
     }
 }
 

@@ -278,21 +278,24 @@ void ZoneSaver::write(const QByteArray& body, std::vector<RRsetWork>& work) {
         }
         // The answer was lost, or says the server failed: what the server holds now tells what became of it.
         if (error.message() == HttpClient::cancelledMessage()) {
-            throw api::ApiError(error.message() + u" Whether the change reached the server is not known: it "
-                                                  "stays to be saved again."_s,
+            throw api::ApiError(error.message() +
+                                    u" Whether the change reached the server is not known: it "
+                                    "stays to be saved again."_s,
                                 Outcome::Unconfirmed);
         }
         std::optional<size_t> failed;
         try {
             failed = unconfirmed(work);
         } catch (const api::ApiError&) {
-            throw api::ApiError(error.message() + u" Whether the change reached the server is not known: it "
-                                                  "stays to be saved again."_s,
+            throw api::ApiError(error.message() +
+                                    u" Whether the change reached the server is not known: it "
+                                    "stays to be saved again."_s,
                                 Outcome::Unconfirmed);
         }
         if (failed) {
-            throw api::ApiError(error.message() + u" The server does not hold the change: it stays to be saved "
-                                                  "again."_s,
+            throw api::ApiError(error.message() +
+                                    u" The server does not hold the change: it stays to be saved "
+                                    "again."_s,
                                 Outcome::Unconfirmed);
         }
     }
@@ -358,10 +361,10 @@ void ZoneSaver::saveMetadata() {
         m_api.putMetadata(m_zone.name(), ZoneLoader::defaultTtlKind(), {QString::number(m_zone.m_defaultTtl)});
     }
     if (!metadataHolds()) {
-        throw api::ApiError(u"The settings of the zone %1 are not on the server after the save: another change "
-                            "overwrote them, or the server did not store them. They stay to be saved again."_s.arg(
-                                m_zone.name()),
-                            Outcome::Unconfirmed);
+        throw api::ApiError(
+            u"The settings of the zone %1 are not on the server after the save: another change "
+            "overwrote them, or the server did not store them. They stay to be saved again."_s.arg(m_zone.name()),
+            Outcome::Unconfirmed);
     }
 }
 

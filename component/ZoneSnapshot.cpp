@@ -72,7 +72,8 @@ void ZoneSnapshot::readAll() {
         return;
     }
     if (hasEdits()) {
-        throw api::ApiError(u"The zone %1 holds changes not yet saved: its records cannot be listed anew."_s.arg(m_name));
+        throw api::ApiError(
+            u"The zone %1 holds changes not yet saved: its records cannot be listed anew."_s.arg(m_name));
     }
     const std::shared_ptr<ZoneSnapshot> whole = ZoneLoader::load(m_server->getZone(m_name));
     ZoneLoader::checkName(*whole, m_name);
@@ -101,7 +102,8 @@ void ZoneSnapshot::readRRset(const QString& name, const QString& serverType) {
         return;
     }
     const QString absolute = PowerDnsApi::absoluteName(withoutTrailingDot(name));
-    const std::shared_ptr<ZoneSnapshot> part = ZoneLoader::load(m_server->getRRsetsAnswer(m_name, absolute, serverType));
+    const std::shared_ptr<ZoneSnapshot> part =
+        ZoneLoader::load(m_server->getRRsetsAnswer(m_name, absolute, serverType));
     ZoneLoader::checkName(*part, m_name);
     mergeRRsetsOf(*part, withoutTrailingDot(name), serverType);
     m_readRRsets.insert(readKey(name, serverType));

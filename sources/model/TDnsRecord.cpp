@@ -3,7 +3,6 @@
 #include "ControlTrim.h"
 #include "RecordTypeCatalogue.h"
 
-
 namespace {
 
 bool isValueIndex(qint32 index) {

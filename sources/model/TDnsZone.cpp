@@ -135,8 +135,8 @@ TDnsZone::Settings TDnsZone::currentSettings() const {
 
 void TDnsZone::putChangedSettings(api::_Zone& zone) const {
     // Settings never read (the zone was not opened) are written as they stand.
-    const Settings before = m_settingsOnServer.value_or(Settings{~DefaultTtl, ~MinimumTtl, Comments + u'x',
-                                                                NameServer + u'x', Hostmaster + u'x'});
+    const Settings before = m_settingsOnServer.value_or(
+        Settings{~DefaultTtl, ~MinimumTtl, Comments + u'x', NameServer + u'x', Hostmaster + u'x'});
     if (NameServer != before.nameServer) {
         zone.put_NameServer(NameServer);
     }

@@ -364,8 +364,8 @@ void TestComponentRecords::everyReadShowsTheServerAsItIsNow() {
 
     const quint32 serial = soaSerial(m_server, m_zone);
     bool ok = false;
-    const QString output = m_server.pdnsutil(
-        {u"replace-rrset"_s, m_zone, u"@"_s, u"MX"_s, u"3600"_s, u"10 mx.elsewhere.example."_s}, &ok);
+    const QString output =
+        m_server.pdnsutil({u"replace-rrset"_s, m_zone, u"@"_s, u"MX"_s, u"3600"_s, u"10 mx.elsewhere.example."_s}, &ok);
     QVERIFY2(ok, qPrintable(output));
     QCOMPARE(soaSerial(m_server, m_zone), serial);
     const auto second = readZone();

@@ -60,19 +60,20 @@ private slots:
             << QStringList{u"10 mx1.a.test."_s, u"30 mx3.a.test."_s, u"20 mx2.a.test."_s} << false;
         QTest::newRow("add of what is there already, spelled otherwise")
             << two << std::vector{add(u"20 MX2.a.test."_s)} << two << false;
-        QTest::newRow("change found by its data") << two << std::vector{change(u"20 mx2.a.test."_s, u"25 mx2.a.test."_s)}
-                                                 << QStringList{u"10 mx1.a.test."_s, u"25 mx2.a.test."_s} << false;
+        QTest::newRow("change found by its data")
+            << two << std::vector{change(u"20 mx2.a.test."_s, u"25 mx2.a.test."_s)}
+            << QStringList{u"10 mx1.a.test."_s, u"25 mx2.a.test."_s} << false;
         QTest::newRow("change there already") << QStringList{u"10 mx1.a.test."_s, u"25 mx2.a.test."_s}
-                                             << std::vector{change(u"20 mx2.a.test."_s, u"25 mx2.a.test."_s)}
-                                             << QStringList{u"10 mx1.a.test."_s, u"25 mx2.a.test."_s} << false;
+                                              << std::vector{change(u"20 mx2.a.test."_s, u"25 mx2.a.test."_s)}
+                                              << QStringList{u"10 mx1.a.test."_s, u"25 mx2.a.test."_s} << false;
         QTest::newRow("change of a record changed elsewhere")
             << QStringList{u"10 mx1.a.test."_s, u"21 mx2.a.test."_s}
             << std::vector{change(u"20 mx2.a.test."_s, u"25 mx2.a.test."_s)} << QStringList() << true;
-        QTest::newRow("change onto another record") << two
-                                                   << std::vector{change(u"20 mx2.a.test."_s, u"10 mx1.a.test."_s)}
-                                                   << QStringList{u"10 mx1.a.test."_s} << false;
-        QTest::newRow("removal") << two << std::vector{remove(u"10 mx1.a.test."_s)}
-                                 << QStringList{u"20 mx2.a.test."_s} << false;
+        QTest::newRow("change onto another record")
+            << two << std::vector{change(u"20 mx2.a.test."_s, u"10 mx1.a.test."_s)} << QStringList{u"10 mx1.a.test."_s}
+            << false;
+        QTest::newRow("removal") << two << std::vector{remove(u"10 mx1.a.test."_s)} << QStringList{u"20 mx2.a.test."_s}
+                                 << false;
         QTest::newRow("removal of a record changed elsewhere")
             << QStringList{u"11 mx1.a.test."_s} << std::vector{remove(u"10 mx1.a.test."_s)} << QStringList() << true;
     }
@@ -104,8 +105,9 @@ private slots:
         QTest::newRow("address in the server's own form")
             << u"AAAA"_s << QStringList{u"2001:db8::1"_s} << std::vector{change(u"2001:db8::1"_s, u"2001:DB8:0::2"_s)}
             << QStringList{u"2001:db8::2"_s} << true << u"2001:db8::2"_s;
-        QTest::newRow("lone record respelled") << u"X-OWN"_s << QStringList{u"5 6"_s} << std::vector{change(u"5 6"_s, u"1 2"_s)}
-                                               << QStringList{u"01 2"_s} << true << u"01 2"_s;
+        QTest::newRow("lone record respelled")
+            << u"X-OWN"_s << QStringList{u"5 6"_s} << std::vector{change(u"5 6"_s, u"1 2"_s)} << QStringList{u"01 2"_s}
+            << true << u"01 2"_s;
         QTest::newRow("a later write added a record")
             << u"A"_s << QStringList{u"192.0.2.1"_s} << std::vector{add(u"192.0.2.2"_s)}
             << QStringList{u"192.0.2.1"_s, u"192.0.2.2"_s, u"192.0.2.3"_s} << true << u"192.0.2.2"_s;

@@ -201,10 +201,9 @@ private slots:
         const QString changed = u"has been changed or removed on the server"_s;
         const QStringList mx{u"10 mx1.two.test."_s};
         const QString settings = u"[] min=300 default=300"_s;
-        QTest::newRow("add/add to one RRset")
-            << addWww(u"192.0.2.21"_s) << addWww(u"192.0.2.22"_s) << QString()
-            << QStringList{u"192.0.2.10"_s, u"192.0.2.21"_s, u"192.0.2.22"_s} << u"300 [] 192.0.2.10"_s << mx
-            << settings;
+        QTest::newRow("add/add to one RRset") << addWww(u"192.0.2.21"_s) << addWww(u"192.0.2.22"_s) << QString()
+                                              << QStringList{u"192.0.2.10"_s, u"192.0.2.21"_s, u"192.0.2.22"_s}
+                                              << u"300 [] 192.0.2.10"_s << mx << settings;
         QTest::newRow("change/change") << changeWww(u"192.0.2.11"_s) << changeWww(u"192.0.2.12"_s) << changed
                                        << QStringList{u"192.0.2.11"_s} << u"300 [] 192.0.2.11"_s << mx << settings;
         QTest::newRow("change/remove") << changeWww(u"192.0.2.11"_s) << removeWww() << changed
@@ -214,16 +213,13 @@ private slots:
         QTest::newRow("TTL/address") << changeWww({}, u"900"_s) << changeWww(u"192.0.2.12"_s) << QString()
                                      << QStringList{u"192.0.2.12"_s} << u"900 [] 192.0.2.12"_s << mx << settings;
         QTest::newRow("comment/address") << changeWww({}, {}, u"web"_s) << changeWww(u"192.0.2.12"_s) << QString()
-                                         << QStringList{u"192.0.2.12"_s} << u"300 [web] 192.0.2.12"_s << mx
-                                         << settings;
+                                         << QStringList{u"192.0.2.12"_s} << u"300 [web] 192.0.2.12"_s << mx << settings;
         QTest::newRow("zone settings/record")
-            << saveZoneSettings(u"first"_s, 120, 900) << changeMx(u"20"_s) << QString()
-            << QStringList{u"192.0.2.10"_s} << u"300 [] 192.0.2.10"_s << QStringList{u"20 mx1.two.test."_s}
-            << u"[first] min=120 default=900"_s;
+            << saveZoneSettings(u"first"_s, 120, 900) << changeMx(u"20"_s) << QString() << QStringList{u"192.0.2.10"_s}
+            << u"300 [] 192.0.2.10"_s << QStringList{u"20 mx1.two.test."_s} << u"[first] min=120 default=900"_s;
         QTest::newRow("record/zone settings")
-            << changeMx(u"20"_s) << saveZoneSettings(u"second"_s, -1, -1) << QString()
-            << QStringList{u"192.0.2.10"_s} << u"300 [] 192.0.2.10"_s << QStringList{u"20 mx1.two.test."_s}
-            << u"[second] min=300 default=300"_s;
+            << changeMx(u"20"_s) << saveZoneSettings(u"second"_s, -1, -1) << QString() << QStringList{u"192.0.2.10"_s}
+            << u"300 [] 192.0.2.10"_s << QStringList{u"20 mx1.two.test."_s} << u"[second] min=300 default=300"_s;
         QTest::newRow("zone settings/zone settings")
             << saveZoneSettings({}, 120, -1) << saveZoneSettings({}, -1, 900) << QString()
             << QStringList{u"192.0.2.10"_s} << u"300 [] 192.0.2.10"_s << mx << u"[] min=120 default=900"_s;
@@ -376,8 +372,8 @@ private slots:
         for (const bool readBackFails : {false, true}) {
             const char* when = readBackFails ? ", read back fails" : ", read back";
             QTest::addRow("add%s", when) << addWww(u"192.0.2.23"_s) << readBackFails << added;
-            QTest::addRow("change%s", when) << changeWww(u"192.0.2.15"_s) << readBackFails
-                                            << QStringList{u"192.0.2.15"_s};
+            QTest::addRow("change%s", when)
+                << changeWww(u"192.0.2.15"_s) << readBackFails << QStringList{u"192.0.2.15"_s};
             QTest::addRow("remove%s", when) << removeWww() << readBackFails << QStringList();
         }
     }
