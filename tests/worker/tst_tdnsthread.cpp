@@ -254,7 +254,7 @@ void TestTDnsThread::refreshWithGroup() {
     m_thread->RequestRefresh(5);
     QVERIFY(waitForLog(u"Found zones: 1"_s));
     QCOMPARE(m_view->nodeNames(), QStringList({u"c.test"_s}));
-    QCOMPARE(m_view->statusZones, u"   2   "_s);  // only a connect writes the count
+    QCOMPARE(m_view->statusZones, u"   1   "_s);  // the count follows the tree
     m_thread->RequestDisconnect();
     QVERIFY(waitForLog(u"Disconnected from 127.0.0.1"_s));
     m_view->log.clear();
@@ -483,7 +483,7 @@ void TestTDnsThread::createZoneAddsSelectsAndLoads() {
     QCOMPARE(m_view->nodes.last().secondary, false);
     QCOMPARE(m_view->selectedNode, 2);
     QVERIFY(QTest::qWaitFor([&] { return m_view->rowNames().contains(u"ns1.new.test/A"_s); }, kWait));
-    QCOMPARE(m_view->statusZones, u"   2   "_s);
+    QCOMPARE(m_view->statusZones, u"   3   "_s);
     QCOMPARE(m_view->log.size(), 2);  // the window logs the request; the worker adds nothing
     QVERIFY(m_fake->zoneNames().contains(u"new.test"_s));
 }
