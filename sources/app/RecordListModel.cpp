@@ -74,6 +74,17 @@ bool RecordListModel::removeRecord(const TDnsRecord* record) {
     return true;
 }
 
+void RecordListModel::updateRecords(const QList<IMainView::RecordRow>& rows) {
+    for (const IMainView::RecordRow& updated : rows) {
+        const int index = rowOf(updated.record);
+        if (index < 0) {
+            continue;
+        }
+        m_rows[index] = updated;
+        emit dataChanged(this->index(index, NameColumn), this->index(index, DataColumn));
+    }
+}
+
 int RecordListModel::rowOf(const TDnsRecord* record) const {
     if (record == nullptr) {
         return -1;

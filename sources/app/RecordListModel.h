@@ -24,6 +24,8 @@ public:
     void clear();
     // Removes the row that stands for record; false when no row does.
     bool removeRecord(const TDnsRecord* record);
+    // Replaces the cells of the rows that stand for the records of rows; a record without a row is skipped.
+    void updateRecords(const QList<IMainView::RecordRow>& rows);
     int rowOf(const TDnsRecord* record) const;
     const IMainView::RecordRow& row(int index) const { return m_rows.at(index); }
 

@@ -20,6 +20,7 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -28,6 +29,7 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QScreen>
 #include <QTableWidget>
 #include <QTreeView>
@@ -484,6 +486,36 @@ void TFrmMain::connectHandlers() {
     onTrigger(mnuFileRefresh, &TFrmMain::mnuFileRefreshClick);
     onTrigger(mnuFileExit, &TFrmMain::mnuFileExitClick);
     onTrigger(mnuHelpAbout, &TFrmMain::mnuHelpAboutClick);
+    connectHighlightMoves();
+}
+
+void TFrmMain::connectHighlightMoves() {
+    // Arrow keys, Home/End, page keys and type-ahead all end in a selection change.
+    connect(tvZones->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+        if (movedWithoutClick(tvZones)) {
+            runHandler([this] { tvZonesClick(); });
+        }
+    });
+    connect(lvRecords->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+        if (movedWithoutClick(lvRecords)) {
+            runHandler([this] { lvRecordsClick(); });
+        }
+    });
+}
+
+bool TFrmMain::movedWithoutClick(const QAbstractItemView* view) const {
+    return !m_fillingViews && m_pressedViewport != view->viewport();
+}
+
+void TFrmMain::trackMouseButton(QObject* watched, QEvent::Type type) {
+    if (watched != tvZones->viewport() && watched != lvRecords->viewport()) {
+        return;
+    }
+    if (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick) {
+        m_pressedViewport = watched;
+    } else if (type == QEvent::MouseButtonRelease) {
+        m_pressedViewport = nullptr;
+    }
 }
 
 void TFrmMain::placeOnScreen() {
@@ -556,6 +588,7 @@ void TFrmMain::showEvent(QShowEvent* event) {
 }
 
 bool TFrmMain::eventFilter(QObject* watched, QEvent* event) {
+    trackMouseButton(watched, event->type());
     // A disabled control takes no clicks, but its event filters still see them.
     if (event->type() == QEvent::MouseButtonRelease && static_cast<QWidget*>(watched)->isEnabled() &&
         static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
@@ -719,6 +752,7 @@ void TFrmMain::setStatusZonesCaption(const QString& caption) {
 }
 
 void TFrmMain::setZoneNodes(const QList<ZoneNode>& nodes) {
+    const QScopedValueRollback filling(m_fillingViews, true);
     tvZones->setUpdatesEnabled(false);
     tvZones->clear();
     QList<QTreeWidgetItem*> items;
@@ -735,6 +769,7 @@ void TFrmMain::setZoneNodes(const QList<ZoneNode>& nodes) {
 }
 
 void TFrmMain::appendZoneNode(const ZoneNode& node) {
+    const QScopedValueRollback filling(m_fillingViews, true);
     auto* item = new QTreeWidgetItem(QStringList{node.name});
     const int image = node.secondary ? ZoneImages::SecondaryZone : ZoneImages::PrimaryZone;
     item->setIcon(0, m_imgList.value(image));
@@ -743,9 +778,10 @@ void TFrmMain::appendZoneNode(const ZoneNode& node) {
 }
 
 void TFrmMain::selectZoneNode(int index) {
+    const QScopedValueRollback filling(m_fillingViews, true);
     QTreeWidgetItem* item = tvZones->topLevelItem(index);
     if (item == nullptr) {
-        tvZones->clearSelection();
+        tvZones->selectionModel()->clear();
         return;
     }
     tvZones->setCurrentItem(item);
@@ -753,7 +789,10 @@ void TFrmMain::selectZoneNode(int index) {
 }
 
 void TFrmMain::removeZoneNode(int index) {
+    const QScopedValueRollback filling(m_fillingViews, true);
     delete tvZones->takeTopLevelItem(index);
+    // The view hands the highlight to a neighbour; that zone was never chosen.
+    tvZones->selectionModel()->clear();
 }
 
 int TFrmMain::zoneNodeCount() const {
@@ -778,11 +817,19 @@ void TFrmMain::showZoneSettings(const ZoneSettings& settings) {
 }
 
 void TFrmMain::setRecordRows(const QList<RecordRow>& rows) {
+    const QScopedValueRollback filling(m_fillingViews, true);
     m_recordModel->setRows(rows);
 }
 
 void TFrmMain::removeRecordRow(const TDnsRecord* record) {
+    const QScopedValueRollback filling(m_fillingViews, true);
     m_recordModel->removeRecord(record);
+    // The view hands the highlight to the next row; that record was never chosen.
+    lvRecords->selectionModel()->clear();
+}
+
+void TFrmMain::updateRecordRows(const QList<RecordRow>& rows) {
+    m_recordModel->updateRecords(rows);
 }
 
 const TDnsRecord* TFrmMain::selectedRecord() const {

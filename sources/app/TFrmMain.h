@@ -3,12 +3,14 @@
 #include "worker/IMainView.h"
 
 #include <QDateTime>
+#include <QEvent>
 #include <QIcon>
 #include <QMainWindow>
 
 #include <functional>
 #include <memory>
 
+class QAbstractItemView;
 class QAction;
 class QFrame;
 class QLabel;
@@ -68,6 +70,7 @@ public:
     void showZoneSettings(const ZoneSettings& settings) override;
     void setRecordRows(const QList<RecordRow>& rows) override;
     void removeRecordRow(const TDnsRecord* record) override;
+    void updateRecordRows(const QList<RecordRow>& rows) override;
     const TDnsRecord* selectedRecord() const override;
     RecordEdits recordEdits() const override;
     void setRecordBoxes(const QString& ttl, const QString& comments) override;
@@ -177,6 +180,12 @@ private:
     void mnuHelpAboutClick();
     void lblStatusClick();
 
+    // Every move of a highlight raises the request that a click raises, so that the panes always show the
+    // highlighted zone and record; a press of the mouse leaves it to the click that follows.
+    void connectHighlightMoves();
+    bool movedWithoutClick(const QAbstractItemView* view) const;
+    void trackMouseButton(QObject* watched, QEvent::Type type);
+
     QString selectedZoneNodeText() const;
     int selectedRecordRow() const;
 
@@ -187,4 +196,6 @@ private:
     TFrmAddRec* m_frmAddRec = nullptr;
     TFrmAbout* m_frmAbout = nullptr;
     bool m_initialSizesApplied = false;
+    bool m_fillingViews = false;           // the worker changes the tree or the list: no move of the user's
+    QObject* m_pressedViewport = nullptr;  // the view's viewport under a held mouse button, if any
 };

@@ -61,8 +61,8 @@ public:
     // Zone tree: root node i stands for zone i of the zone list.
     virtual void setZoneNodes(const QList<ZoneNode>& nodes) = 0;  // replaces all nodes in one update
     virtual void appendZoneNode(const ZoneNode& node) = 0;
-    virtual void selectZoneNode(int index) = 0;
-    virtual void removeZoneNode(int index) = 0;
+    virtual void selectZoneNode(int index) = 0;  // an index without a node leaves no node selected
+    virtual void removeZoneNode(int index) = 0;  // leaves no node selected: the highlight never passes on
     virtual int zoneNodeCount() const = 0;
     virtual int selectedZoneNode() const = 0;  // -1 when no node is selected
 
@@ -72,7 +72,10 @@ public:
 
     // Record list.
     virtual void setRecordRows(const QList<RecordRow>& rows) = 0;  // replaces all rows in one update
+    // Leaves no row selected: the highlight never passes on to a record that nobody chose.
     virtual void removeRecordRow(const TDnsRecord* record) = 0;
+    // Rewrites the cells of the rows that stand for these records; other rows and the selection stay as they are.
+    virtual void updateRecordRows(const QList<RecordRow>& rows) = 0;
     virtual const TDnsRecord* selectedRecord() const = 0;  // nullptr when no row with a record is selected
 
     // Record settings strip and field editor.

@@ -46,6 +46,21 @@ QString joinedData(const TDnsRecord& record) {
     return joined;
 }
 
+// The records that the next save of zone writes as changed.
+QList<const TDnsRecord*> recordsToWrite(const TDnsZone& zone) {
+    QList<const TDnsRecord*> records;
+    for (const auto& entry : zone.Records) {
+        if (entry.object->RecordState == TRecordState::Modified) {
+            records.append(entry.object.get());
+        }
+    }
+    return records;
+}
+
+IMainView::RecordRow recordRow(const TDnsRecord& record) {
+    return IMainView::RecordRow{&record, record.RecordName, record.RecordType, joinedData(record)};
+}
+
 // Records that a successful save of zone will free, apart from except.
 bool savesDropRecords(const TDnsZone& zone, const TDnsRecord* except) {
     for (const auto& entry : zone.Records) {
@@ -347,12 +362,14 @@ void TDnsThread::ShowConnected() {
 }
 
 void TDnsThread::ShowDisconnected() {
+    CurrentZone = nullptr;
     Synchronize([this] {
         m_view.setBodyEnabled(false);
         m_view.setConnectionButtons(true, false);
         m_view.setStatusConnectCaption(u"   Disconnected   "_s);
         m_view.setStatusZonesCaption(u"   0   "_s);
         m_view.setFieldRows({});
+        m_shownRecord = nullptr;
         m_view.setRecordRows({});
         m_view.setZoneNodes({});
     });
@@ -364,12 +381,15 @@ void TDnsThread::FillZoneTree() {
     for (const auto& entry : Dns.Zones) {
         nodes.append(IMainView::ZoneNode{entry.object->ZoneName, entry.object->Secondary});
     }
-    // The zone list query freed every zone: no row or editor may keep showing their records.
+    // The zone list query freed every zone: no pane may keep showing their settings or records, and no node is
+    // selected in the new tree.
+    CurrentZone = nullptr;
     Synchronize([this, &nodes] {
         m_view.setZoneNodes(nodes);
         m_view.setRecordRows({});
-        m_view.setFieldRows({});
-        m_view.setRecordBoxes(QString(), QString());
+        showNoRecord(QString());
+        showNoZone();
+        showZoneCount();
     });
 }
 
@@ -411,14 +431,12 @@ void TDnsThread::ShowZone() {
     QList<IMainView::RecordRow> rows;
     rows.reserve(zone.Records.count());
     for (const auto& entry : zone.Records) {
-        const TDnsRecord& record = *entry.object;
-        rows.append(IMainView::RecordRow{&record, record.RecordName, record.RecordType, joinedData(record)});
+        rows.append(recordRow(*entry.object));
     }
     Synchronize([this, &settings, &rows] {
         m_view.showZoneSettings(settings);
         m_view.setRecordRows(rows);
-        m_view.setFieldRows({});
-        m_view.setRecordBoxes(QString(), QString());
+        showNoRecord(QString());
     });
 }
 
@@ -443,6 +461,7 @@ void TDnsThread::DoSelectRecord() {
         fields.append(IMainView::FieldRow(selected->FieldCaption(i), selected->GetValue(i)));
     }
     m_view.setFieldRows(fields);
+    m_shownRecord = selected;
 }
 
 void TDnsThread::DoCreateZone() {
@@ -481,6 +500,7 @@ void TDnsThread::DoCreateZone() {
 void TDnsThread::ShowZoneCreated(const QString& zoneName) {
     Synchronize([this, &zoneName] {
         m_view.appendZoneNode(IMainView::ZoneNode{zoneName, false});
+        showZoneCount();
         m_view.selectZoneNode(m_view.zoneNodeCount() - 1);
         m_view.tvZonesClick();
     });
@@ -498,11 +518,8 @@ void TDnsThread::DoRemoveZone() {
         return;
     }
     const int position = Dns.Zones.indexOfName(name);
-    const bool removesCurrentZone = position >= 0 && Dns.Zones.at(position) == CurrentZone;
     if (Dns.RemoveZone(name)) {
-        if (removesCurrentZone) {
-            CurrentZone = nullptr;
-        }
+        CurrentZone = nullptr;  // the panes are emptied whichever zone they showed
         ShowZoneRemoved(position);
     } else {
         logText(u"Errror of remove zone: "_s + name + u". "_s + Dns.LastMessage);
@@ -515,9 +532,8 @@ void TDnsThread::ShowZoneRemoved(int position) {
             m_view.removeZoneNode(position);
         }
         m_view.setRecordRows({});
-        m_view.setFieldRows({});
-        m_view.setRecordBoxes(QString(), QString());
-        m_view.showZoneSettings(IMainView::ZoneSettings{QString(), QString(), QString(), QString(), u"..."_s});
+        showNoRecord(QString());
+        showNoZone();
         m_view.setStatusZonesCaption(QString::number(m_view.zoneNodeCount()));
     });
 }
@@ -540,7 +556,8 @@ void TDnsThread::DoSaveZone() {
         edits = m_view.zoneEdits();
     });
     TDnsZone* zone = zoneAtNode(position);
-    if (zone == nullptr) {
+    // The boxes hold the settings of the zone shown; they are never written to another zone.
+    if (zone == nullptr || !showsZone(zone)) {
         return;
     }
     zone->ZoneState = TZoneState::Modified;
@@ -548,9 +565,12 @@ void TDnsThread::DoSaveZone() {
     zone->SetDefaultTtl(ConvertError::toInt32(edits.defaultTtl));
     zone->SetMinimumTtl(ConvertError::toInt32(edits.minimumTtl));
     const bool dropsRecords = savesDropRecords(*zone, nullptr);
+    const QList<const TDnsRecord*> written = recordsToWrite(*zone);
     if (zone->Save()) {
         if (dropsRecords) {
             clearRecordPanesIfShown(zone);
+        } else {
+            showSavedRecords(*zone, written);
         }
         logText(u"Zone ["_s + name + u"] has been updated"_s);
     } else {
@@ -583,7 +603,12 @@ void TDnsThread::DoCreateRecord() {
     try {
         created = zone->AddRecord(name, type, values);
     } catch (...) {
-        clearRecordPanesIfShown(zone);  // the reload inside may have freed the records already
+        // The reload inside may have freed the records already; the zone is loaded again, so that the list shows
+        // what the server holds rather than nothing.
+        if (zone == CurrentZone) {
+            clearRecordPanes();
+            ReloadSelectedZone();
+        }
         throw;
     }
     if (!created) {
@@ -617,8 +642,10 @@ void TDnsThread::DoSaveRecord() {
         edits = m_view.recordEdits();
     });
     TDnsZone* zone = zoneAtNode(position);
-    // A row's record is followed only while the selected zone still holds it.
-    const int index = zone == nullptr || selected == nullptr ? -1 : zone->Records.indexOf(selected);
+    // The editors' values belong to the record they show: only that record, while highlighted, takes them. A
+    // row's record is followed only while the selected zone still holds it.
+    const bool shown = showsZone(zone) && showsRecord(selected);
+    const int index = shown ? zone->Records.indexOf(selected) : -1;
     if (index < 0) {
         return;
     }
@@ -631,9 +658,12 @@ void TDnsThread::DoSaveRecord() {
         record->SetValue(static_cast<qint32>(i), edits.fieldValues.at(i));
     }
     const bool dropsRecords = savesDropRecords(*zone, nullptr);
+    const QList<const TDnsRecord*> written = recordsToWrite(*zone);
     if (zone->Save()) {
         if (dropsRecords) {
             clearRecordPanesIfShown(zone);
+        } else {
+            showSavedRecords(*zone, written);
         }
         logText(u"Record has been saved."_s);
     } else {
@@ -657,7 +687,8 @@ void TDnsThread::DoRemoveRecord() {
         selected = m_view.selectedRecord();
     });
     TDnsZone* zone = zoneAtNode(position);
-    const int index = zone == nullptr || selected == nullptr ? -1 : zone->Records.indexOf(selected);
+    // Only the record that the editors show is removed, while it is highlighted.
+    const int index = showsZone(zone) && showsRecord(selected) ? zone->Records.indexOf(selected) : -1;
     if (index < 0) {
         return;
     }
@@ -679,8 +710,7 @@ void TDnsThread::DoRemoveRecord() {
 void TDnsThread::ShowRecordRemoved(const TDnsRecord* record) {
     Synchronize([this, record] {
         m_view.removeRecordRow(record);
-        m_view.setRecordBoxes(QString(), u" "_s);
-        m_view.setFieldRows({});
+        showNoRecord(u" "_s);
     });
 }
 
@@ -702,7 +732,7 @@ bool TDnsThread::zoneListReplaced(bool listed) const {
 void TDnsThread::clearRecordPanes() {
     Synchronize([this] {
         m_view.setRecordRows({});
-        m_view.setFieldRows({});
+        showNoRecord(QString());
     });
 }
 
@@ -710,4 +740,41 @@ void TDnsThread::clearRecordPanesIfShown(const TDnsZone* zone) {
     if (zone == CurrentZone) {
         clearRecordPanes();
     }
+}
+
+// ---- Acting on what the user sees -------------------------------------------------------------------------
+
+bool TDnsThread::showsZone(const TDnsZone* zone) const {
+    return zone != nullptr && zone == CurrentZone;
+}
+
+bool TDnsThread::showsRecord(const TDnsRecord* record) const {
+    return record != nullptr && record == m_shownRecord;
+}
+
+void TDnsThread::showNoRecord(const QString& comments) {
+    m_view.setRecordBoxes(QString(), comments);
+    m_view.setFieldRows({});
+    m_shownRecord = nullptr;
+}
+
+void TDnsThread::showNoZone() {
+    m_view.showZoneSettings(IMainView::ZoneSettings{QString(), QString(), QString(), QString(), u"..."_s});
+}
+
+void TDnsThread::showZoneCount() {
+    m_view.setStatusZonesCaption(u"   "_s + QString::number(m_view.zoneNodeCount()) + u"   "_s);
+}
+
+// The rows of the records a save wrote show them as saved, as long as the list shows their zone.
+void TDnsThread::showSavedRecords(const TDnsZone& zone, const QList<const TDnsRecord*>& saved) {
+    if (!showsZone(&zone) || saved.isEmpty()) {
+        return;
+    }
+    QList<IMainView::RecordRow> rows;
+    rows.reserve(saved.size());
+    for (const TDnsRecord* record : saved) {
+        rows.append(recordRow(*record));
+    }
+    Synchronize([this, &rows] { m_view.updateRecordRows(rows); });
 }

@@ -41,7 +41,7 @@ public:
     QString NewRecordType;
     TDataValues NewRecordValues;
     TDnsObj Dns;                      // used by the worker thread only (and by main-thread procedures)
-    TDnsZone* CurrentZone = nullptr;  // the zone whose records the record list shows; never dangling
+    TDnsZone* CurrentZone = nullptr;  // the zone whose settings and records the window shows; never dangling
     qint32 GroupId = 0;
     bool SaveRecordRequested = false;
     bool RemoveRecordRequested = false;
@@ -113,6 +113,14 @@ private:
     void DoRemoveRecord();
     void ShowRecordRemoved(const TDnsRecord* record);
 
+    // Acting on what the user sees.
+    bool showsZone(const TDnsZone* zone) const;
+    bool showsRecord(const TDnsRecord* record) const;
+    void showNoRecord(const QString& comments);  // main thread
+    void showNoZone();                           // main thread
+    void showZoneCount();                        // main thread
+    void showSavedRecords(const TDnsZone& zone, const QList<const TDnsRecord*>& saved);
+
     // Freed-record safety.
     TDnsZone* zoneAtNode(int position) const;
     bool zoneListReplaced(bool listed) const;
@@ -125,4 +133,7 @@ private:
     quint64 m_newZoneSerial = 0;  // guarded by m_requestMutex; tells a re-raised create-zone request apart
     std::atomic<quint64> m_passCount{0};
     std::atomic<quint64> m_pauseCount{0};
+    // The record whose values the record editors show. Written on the main thread while the worker waits (by
+    // DoSelectRecord and the procedures that empty the editors), read by the worker; compared, never followed.
+    const TDnsRecord* m_shownRecord = nullptr;
 };

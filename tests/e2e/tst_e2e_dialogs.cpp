@@ -4,10 +4,12 @@
 #include "dialogs/TFrmAddRec.h"
 #include "dialogs/TFrmCreateZone.h"
 #include "fixtures/PdnsServer.h"
+#include "gui/DialogAnswer.h"
 #include "gui/MainWindowDriver.h"
 
 #include <QComboBox>
 #include <QDeadlineTimer>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
@@ -31,38 +33,6 @@ const QString ZoneFile =
 @ 3600 IN NS ns1.e2e.test.
 ns1 3600 IN A 192.0.2.1
 )"_s;
-
-// Acts on a dialog of type Dialog as soon as it is the active modal window, as a user would, and notes that it
-// appeared. Arm it before the click that opens the dialog; the dialog's own modal loop runs the timer.
-template <typename Dialog>
-class DialogAnswer {
-public:
-    explicit DialogAnswer(std::function<void(Dialog&)> act) : m_state(std::make_shared<State>()) {
-        m_state->act = std::move(act);
-        m_timer.setInterval(10);
-        std::shared_ptr<State> state = m_state;
-        QObject::connect(&m_timer, &QTimer::timeout, &m_timer, [state, timer = &m_timer] {
-            auto* dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget());
-            if (dialog == nullptr || !dialog->isVisible()) {
-                return;
-            }
-            timer->stop();
-            state->appeared = true;
-            state->act(*dialog);
-        });
-        m_timer.start();
-    }
-
-    bool appeared() const { return m_state->appeared; }
-
-private:
-    struct State {
-        std::function<void(Dialog&)> act;
-        bool appeared = false;
-    };
-    std::shared_ptr<State> m_state;
-    QTimer m_timer;
-};
 
 // Chooses type with the arrow keys on the closed list, one entry at a time, as a user does.
 void chooseType(TFrmAddRec& dialog, const QString& type) {
@@ -167,6 +137,7 @@ void TstE2eDialogs::createZoneThroughDialog() {
     QCOMPARE(driver().logMessages().value(0), u"Try create new zone: "_s + zone);
 
     QTRY_VERIFY_WITH_TIMEOUT(driver().zoneNodes().contains(zone), Timeout);
+    QCOMPARE(frm().lblStatusZones->text().trimmed(), QString::number(driver().zoneNodes().size()));
     const QList<QTreeWidgetItem*> selected = frm().tvZones->selectedItems();
     QCOMPARE(selected.size(), 1);
     QCOMPARE(selected.first()->text(0), zone);
@@ -302,6 +273,9 @@ void TstE2eDialogs::refusedValueIsLoggedAndNothingAdded() {
     QVERIFY2(log.filter(u"has been created"_s).isEmpty(), qPrintable(log.join(u'\n')));
     QVERIFY2(log.filter(reason).size() == 1, qPrintable(log.join(u'\n')));
     QCOMPARE(m_server->digAxfrOrList(Zone), servedBefore);
+    // The list keeps showing the records the server holds, without a new click on the zone.
+    QTRY_COMPARE_WITH_TIMEOUT(driver().recordCount(), rowsBefore, Timeout);
+    QVERIFY(driver().findRecord(u"ns1."_s + Zone, u"A"_s) >= 0);
     QVERIFY(selectZone(Zone));
     QCOMPARE(driver().recordCount(), rowsBefore);
     QCOMPARE(driver().findRecord(fullName, type), -1);

@@ -171,7 +171,7 @@ void TestE2eMainWindow::refreshListsGroupFive() {
     QStringList nodes = driver().zoneNodes();
     nodes.sort();
     QCOMPARE(nodes, QStringList({u"five.example.org"_s, u"five2.example.org"_s}));
-    QCOMPARE(frm().lblStatusZones->text(), u"   3   "_s);
+    QCOMPARE(frm().lblStatusZones->text(), u"   2   "_s);
 }
 
 void TestE2eMainWindow::selectPrimaryAndSecondaryZone() {
@@ -331,7 +331,7 @@ void TestE2eMainWindow::createZoneThroughQueue() {
     QCOMPARE(driver().zoneNodes().last(), u"new.example"_s);
     QCOMPARE(frm().selectedZoneNode(), 3);
     QTRY_VERIFY_WITH_TIMEOUT(driver().findRecord(u"new.example"_s, u"SOA"_s) >= 0, Timeout);
-    QCOMPARE(frm().lblStatusZones->text(), u"   3   "_s);
+    QCOMPARE(frm().lblStatusZones->text(), u"   4   "_s);
     QCOMPARE(m_server->dig(u"new.example"_s, u"SOA"_s).size(), 1);
     QCOMPARE(m_server->dig(u"new.example"_s, u"NS"_s), QStringList({u"ns1.new.example."_s}));
     QCOMPARE(m_server->dig(u"ns1.new.example"_s, u"A"_s), QStringList({u"127.0.0.9"_s}));

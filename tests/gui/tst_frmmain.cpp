@@ -57,7 +57,7 @@ private slots:
     void logMsgAppendsMessageUnchanged();
     void errorBoxTextEndsWithFullStop_data();
     void errorBoxTextEndsWithFullStop();
-    void zoneClicksLoadZoneKeysDoNot();
+    void zoneClicksAndKeysLoadZone();
     void removeRecordIgnoresSoaRow();
     void deleteZoneAsksFirst_data();
     void deleteZoneAsksFirst();
@@ -333,7 +333,7 @@ void TestFrmMain::refreshListsGroupAndLaterConnectsKeepIt() {
     QTRY_COMPARE_WITH_TIMEOUT(driver().logMessages(), QStringList({u"Found zones: 1"_s}), Timeout);
     // The worker fills the tree after it has logged the count.
     QTRY_COMPARE_WITH_TIMEOUT(driver().zoneNodes(), QStringList({u"five.example.org"_s}), Timeout);
-    QCOMPARE(frm().lblStatusZones->text(), u"   2   "_s);  // a refresh leaves the count of the connect
+    QCOMPARE(frm().lblStatusZones->text(), u"   1   "_s);  // the count follows the tree
 
     // Typing alone changes nothing: the next connect lists the group of the last refresh.
     MainWindowDriver::setText(frm().edtGroupId, u"0"_s);
@@ -409,7 +409,7 @@ void TestFrmMain::errorBoxTextEndsWithFullStop() {
     QCOMPARE(ApplicationErrorBox::textFor(message), expected);
 }
 
-void TestFrmMain::zoneClicksLoadZoneKeysDoNot() {
+void TestFrmMain::zoneClicksAndKeysLoadZone() {
     connectToFake();
     // A click on the empty tree area with no node selected raises a select that does nothing.
     QTest::mouseClick(frm().tvZones->viewport(), Qt::LeftButton, {},
@@ -424,10 +424,28 @@ void TestFrmMain::zoneClicksLoadZoneKeysDoNot() {
     QVERIFY(driver().clickZone(u"example.com"_s));  // the selected zone again: loaded again
     QTRY_COMPARE_WITH_TIMEOUT(m_fake->countCalls(u"GetZone("_s), 2, Timeout);
 
+    // Moving the highlight by keyboard loads the zone it lands on, as a click would.
     QTest::keyClick(frm().tvZones, Qt::Key_Down);
     QCOMPARE(frm().selectedZoneNode(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(frm().lblZoneSecondary->text(), u" YES "_s, Timeout);
+    QCOMPARE(frm().edtZonePrimaryIP->text(), u"127.0.0.2"_s);
+    QCOMPARE(driver().recordCount(), 0);
+    QTest::keyClick(frm().tvZones, Qt::Key_Up);
+    QTRY_COMPARE_WITH_TIMEOUT(frm().lblZoneSecondary->text(), u"no"_s, Timeout);
+    QTRY_COMPARE_WITH_TIMEOUT(driver().recordCount(), 4, Timeout);
+
+    // One load per click, also when the worker has served a pass between press and release: the press that
+    // moves the highlight leaves the request to the click.
+    QTreeWidgetItem* secondary = frm().tvZones->topLevelItem(1);
+    const QPoint onSecondary = frm().tvZones->visualItemRect(secondary).center();
+    QTest::mousePress(frm().tvZones->viewport(), Qt::LeftButton, {}, onSecondary);
+    const quint64 passes = frm().dnsThread().passCount();
+    QTRY_VERIFY_WITH_TIMEOUT(frm().dnsThread().passCount() >= passes + 2, Timeout);
+    QCOMPARE(m_fake->countCalls(u"GetZone("_s), 4);
+    QTest::mouseRelease(frm().tvZones->viewport(), Qt::LeftButton, {}, onSecondary);
+    QTRY_COMPARE_WITH_TIMEOUT(frm().lblZoneSecondary->text(), u" YES "_s, Timeout);
     refreshBarrier(2);
-    QCOMPARE(m_fake->countCalls(u"GetZone("_s), 2);
+    QCOMPARE(m_fake->countCalls(u"GetZone("_s), 5);
     QCOMPARE(driver().logMessages(), QStringList({u"Found zones: 2"_s, u"Found zones: 2"_s}));
 }
 

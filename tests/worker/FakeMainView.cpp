@@ -80,11 +80,7 @@ void FakeMainView::selectZoneNode(int index) {
 
 void FakeMainView::removeZoneNode(int index) {
     nodes.removeAt(index);
-    if (selectedNode == index) {
-        selectedNode = -1;
-    } else if (selectedNode > index) {
-        --selectedNode;
-    }
+    selectedNode = -1;
 }
 
 int FakeMainView::zoneNodeCount() const {
@@ -115,12 +111,18 @@ void FakeMainView::removeRecordRow(const TDnsRecord* record) {
     for (int i = 0; i < rows.size(); ++i) {
         if (rows.at(i).record == record) {
             rows.removeAt(i);
-            if (selectedRow == i) {
-                selectedRow = -1;
-            } else if (selectedRow > i) {
-                --selectedRow;
+            break;
+        }
+    }
+    selectedRow = -1;
+}
+
+void FakeMainView::updateRecordRows(const QList<RecordRow>& updated) {
+    for (const RecordRow& row : updated) {
+        for (RecordRow& shown : rows) {
+            if (shown.record == row.record) {
+                shown = row;
             }
-            return;
         }
     }
 }

@@ -58,6 +58,7 @@ public:
     void showZoneSettings(const ZoneSettings& newSettings) override;
     void setRecordRows(const QList<RecordRow>& newRows) override;
     void removeRecordRow(const TDnsRecord* record) override;
+    void updateRecordRows(const QList<RecordRow>& updated) override;
     const TDnsRecord* selectedRecord() const override;
     RecordEdits recordEdits() const override;
     void setRecordBoxes(const QString& ttl, const QString& comments) override;

@@ -68,6 +68,13 @@ private slots:
     void secondaryZoneRefusesRecordChanges_data();
     void secondaryZoneRefusesRecordChanges();
     void failedSaveLosesNothing();
+    void editsGoOnlyToTheShownItem_data();
+    void editsGoOnlyToTheShownItem();
+    void savedRowsShowSavedData_data();
+    void savedRowsShowSavedData();
+    void refusedAddShowsRecordsAgain();
+    void newZoneListEmptiesZoneStrip_data();
+    void newZoneListEmptiesZoneStrip();
 
     // Freed records.
     void recordPanesEmptiedWhenRecordsFreed_data();
@@ -254,7 +261,7 @@ void TestTDnsThread::refreshWithGroup() {
     m_thread->RequestRefresh(5);
     QVERIFY(waitForLog(u"Found zones: 1"_s));
     QCOMPARE(m_view->nodeNames(), QStringList({u"c.test"_s}));
-    QCOMPARE(m_view->statusZones, u"   2   "_s);  // only a connect writes the count
+    QCOMPARE(m_view->statusZones, u"   1   "_s);  // the count follows the tree
     m_thread->RequestDisconnect();
     QVERIFY(waitForLog(u"Disconnected from 127.0.0.1"_s));
     m_view->log.clear();
@@ -483,7 +490,7 @@ void TestTDnsThread::createZoneAddsSelectsAndLoads() {
     QCOMPARE(m_view->nodes.last().secondary, false);
     QCOMPARE(m_view->selectedNode, 2);
     QVERIFY(QTest::qWaitFor([&] { return m_view->rowNames().contains(u"ns1.new.test/A"_s); }, kWait));
-    QCOMPARE(m_view->statusZones, u"   2   "_s);
+    QCOMPARE(m_view->statusZones, u"   3   "_s);
     QCOMPARE(m_view->log.size(), 2);  // the window logs the request; the worker adds nothing
     QVERIFY(m_fake->zoneNames().contains(u"new.test"_s));
 }
@@ -685,6 +692,117 @@ void TestTDnsThread::failedSaveLosesNothing() {
     m_thread->QueueZoneSave(u"a.test"_s);
     QVERIFY(waitForLog(u"Zone [a.test] has been updated"_s));
     QCOMPARE(serverTtl(), 600);
+}
+
+void TestTDnsThread::editsGoOnlyToTheShownItem_data() {
+    QTest::addColumn<int>("request");
+    QTest::newRow("save record") << 0;
+    QTest::newRow("remove record") << 1;
+    QTest::newRow("save zone") << 2;
+}
+
+// The highlight moved without the panes following (its select request not served yet): the editors still hold
+// the values of the item shown, and no other item takes them.
+void TestTDnsThread::editsGoOnlyToTheShownItem() {
+    QFETCH(int, request);
+    QVERIFY(connectToFake());
+    QVERIFY(selectZone(0));
+    QVERIFY(selectRecord(u"www.a.test"_s, u"A"_s));
+    m_view->recordTtl = u"600"_s;
+    m_view->setFieldValue(0, u"1.2.3.9"_s);
+    m_view->settings.minimumTtl = u"900"_s;
+    const size_t recordsBefore = m_fake->records(u"a.test"_s).size();
+    if (request == 2) {
+        m_view->selectedNode = 1;
+        m_thread->QueueZoneSave(u"b.test"_s);
+    } else {
+        QVERIFY(m_view->selectRow(u"txt.a.test"_s, u"TXT"_s));
+        if (request == 0) {
+            m_thread->RequestSaveRecord();
+        } else {
+            m_thread->RequestRemoveRecord();
+        }
+    }
+    QVERIFY(waitPasses());
+    QCOMPARE(m_view->log.size(), 2);
+    QCOMPARE(m_fake->countCalls(u"UpdateZone("_s), 0);
+    QCOMPARE(m_fake->records(u"a.test"_s).size(), recordsBefore);
+    QVERIFY(m_view->rowOf(u"txt.a.test"_s, u"TXT"_s) >= 0);
+}
+
+void TestTDnsThread::savedRowsShowSavedData_data() {
+    QTest::addColumn<bool>("byZoneSave");
+    QTest::newRow("record save") << false;
+    QTest::newRow("zone save sending a change left pending") << true;
+}
+
+void TestTDnsThread::savedRowsShowSavedData() {
+    QFETCH(bool, byZoneSave);
+    QVERIFY(connectToFake());
+    QVERIFY(selectZone(0));
+    QVERIFY(selectRecord(u"a.test"_s, u"MX"_s));
+    m_view->setFieldValue(0, u" 20 "_s);
+    m_view->setFieldValue(1, u"mx.a.test"_s);
+    if (byZoneSave) {
+        m_fake->failNext(u"UpdateZone"_s, u"Server busy"_s);
+        m_thread->RequestSaveRecord();
+        QVERIFY(waitForLog(u"Server busy"_s));
+        QCOMPARE(m_view->rows.at(m_view->rowOf(u"a.test"_s, u"MX"_s)).data, u"10,mail.a.test"_s);
+        m_thread->QueueZoneSave(u"a.test"_s);
+        QVERIFY(waitForLog(u"Zone [a.test] has been updated"_s));
+    } else {
+        m_thread->RequestSaveRecord();
+        QVERIFY(waitForLog(u"Record has been saved."_s));
+    }
+    const int row = m_view->rowOf(u"a.test"_s, u"MX"_s);
+    QVERIFY(row >= 0);
+    QCOMPARE(m_view->rows.at(row).data, u"20,mx.a.test"_s);
+    QCOMPARE(m_view->rows.at(m_view->rowOf(u"www.a.test"_s, u"A"_s)).data, u"1.2.3.4"_s);
+}
+
+// The server refused the new record: the list shows the zone's records again, not nothing.
+void TestTDnsThread::refusedAddShowsRecordsAgain() {
+    QVERIFY(connectToFake());
+    QVERIFY(selectZone(0));
+    const QStringList rowsBefore = m_view->rowNames();
+    m_fake->failNext(u"UpdateZone"_s, u"Not in expected format"_s);
+    m_thread->QueueRecordCreate(u"bad"_s, u"A"_s, values({u"1.2.3.500"_s}));
+    QVERIFY(waitForLog(u"Not in expected format"_s));
+    QVERIFY(QTest::qWaitFor([&] { return m_view->rowNames() == rowsBefore; }, kWait));
+    QCOMPARE(m_view->zoneClicks, 1);
+}
+
+void TestTDnsThread::newZoneListEmptiesZoneStrip_data() {
+    QTest::addColumn<bool>("reconnect");
+    QTest::newRow("refresh") << false;
+    QTest::newRow("connect again") << true;
+}
+
+// The zones shown are gone with the old list: the strip shows no zone's settings and the count is the tree's.
+void TestTDnsThread::newZoneListEmptiesZoneStrip() {
+    QFETCH(bool, reconnect);
+    QVERIFY(connectToFake());
+    QVERIFY(selectZone(1));
+    QCOMPARE(m_view->settings.secondaryCaption, u" YES "_s);
+    m_view->log.clear();
+    if (reconnect) {
+        m_thread->RequestConnect(kServer, kPort, u"secret"_s);
+        QVERIFY(waitForLog(u"Found zones: 2"_s));
+    } else {
+        m_thread->RequestRefresh(5);
+        QVERIFY(waitForLog(u"Found zones: 1"_s));
+    }
+    QCOMPARE(m_view->settings.secondaryCaption, u"..."_s);
+    QVERIFY(m_view->settings.primaryIp.isEmpty());
+    QVERIFY(m_view->settings.defaultTtl.isEmpty());
+    QVERIFY(m_view->settings.minimumTtl.isEmpty());
+    QVERIFY(m_view->settings.comments.isEmpty());
+    QCOMPARE(m_view->statusZones.trimmed(), QString::number(m_view->nodes.size()));
+    // With nothing shown, a zone save writes nothing.
+    m_view->selectedNode = 0;
+    m_thread->QueueZoneSave(m_view->nodes.at(0).name);
+    QVERIFY(waitPasses());
+    QCOMPARE(m_fake->countCalls(u"UpdateZone("_s), 0);
 }
 
 // ---- Freed records ----------------------------------------------------------------------------------------
