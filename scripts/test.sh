@@ -21,13 +21,13 @@ cmake --build build --parallel "$jobs"
 (cd build && ctest --output-on-failure --timeout 600 -j2)
 
 echo "== Thread sanitizer: thread layer, worker and window =="
-tsan_tests=(tst_tthread tst_tdnsthread tst_frmmain tst_e2e_mainwindow)
+tsan_tests=(tst_tthread tst_tdnsthread tst_frmmain tst_e2e_mainwindow tst_e2e_shownitem tst_model_saves)
 configure build-tsan -DCMAKE_BUILD_TYPE=Debug -DVARNEL_SANITIZE=thread -DVARNEL_BUILD_BENCH=OFF
 cmake --build build-tsan --parallel "$jobs" --target "${tsan_tests[@]}"
-# Sanitized code runs several times slower, which stretches every timing; a test gets one more try there.
-(cd build-tsan && ctest --output-on-failure --timeout 900 --repeat until-pass:2 -R "^($(IFS='|'; echo "${tsan_tests[*]}"))\$")
+# Sanitized code runs several times slower: the tests wait for outcomes, never for fixed times, and get no retry.
+(cd build-tsan && ctest --output-on-failure --timeout 900 -R "^($(IFS='|'; echo "${tsan_tests[*]}"))\$")
 
 echo "== Address and undefined-behaviour sanitizers: every test =="
 configure build-asan -DCMAKE_BUILD_TYPE=Debug "-DVARNEL_SANITIZE=address,undefined" -DVARNEL_BUILD_BENCH=OFF
 cmake --build build-asan --parallel "$jobs"
-(cd build-asan && ctest --output-on-failure --timeout 900 --repeat until-pass:2 -j2)
+(cd build-asan && ctest --output-on-failure --timeout 900 -j2)
