@@ -5,6 +5,7 @@
 #include "model/TDnsZone.h"
 #include "platform/ComError.h"
 #include "platform/ComRuntime.h"
+#include "platform/ThreadStop.h"
 
 #include <QStringList>
 
@@ -79,11 +80,13 @@ void TDnsThread::RequestConnect(const QString& server, const QString& port, cons
     ConnPort = port;
     ConnPassword = password;
     ConnectRequested = true;
+    m_cancelCalls = false;
 }
 
 void TDnsThread::RequestDisconnect() {
     const RaisingLock lock(*this);
     DisconnectRequested = true;
+    m_cancelCalls = true;
 }
 
 void TDnsThread::RequestZoneSelect() {
@@ -146,6 +149,7 @@ void TDnsThread::Execute() {
     } catch (...) {
         // Without the apartment every server call fails with its own clear message; the loop still serves.
     }
+    platform::ThreadStop::installCancel(&m_cancelCalls);
     while (!Terminated()) {
         try {
             runPass();
@@ -157,6 +161,7 @@ void TDnsThread::Execute() {
             m_passCount.fetch_add(1, std::memory_order_release);
         }
     }
+    platform::ThreadStop::installCancel(nullptr);
     if (joined) {
         platform::CoUninitialize();
     }
@@ -301,6 +306,7 @@ void TDnsThread::DoDisconnect() {
         server = ConnServer;
     }
     Dns.Disconnect();
+    m_cancelCalls = false;
     ShowDisconnected();
     logText(u"Disconnected from "_s + server);
 }
