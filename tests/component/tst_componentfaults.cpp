@@ -199,6 +199,10 @@ void TestComponentFaults::unreadableAnswer_data() {
                                << u"not the expected JSON"_s;
     QTest::newRow("object for a list") << QByteArray("{\"name\": \"a.test.\"}") << u"list"_s
                                        << u"not the expected JSON list"_s;
+    QTest::newRow("list of things that are no zones")
+        << QByteArray("[{\"name\": \"a.test.\"}, 7, \"b.test.\"]") << u"list"_s << u"entry 2 is not a zone"_s;
+    QTest::newRow("zone without a name") << QByteArray("[{\"kind\": \"Native\"}]") << u"list"_s
+                                         << u"entry 1 is not a zone"_s;
     QTest::newRow("zone without records")
         << QByteArray("{\"name\": \"a.test.\"}") << u"zone"_s << u"not the expected JSON zone"_s;
 }
