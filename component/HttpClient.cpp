@@ -50,7 +50,8 @@ struct Transfer {
     bool reserved = false;
     bool tooLarge = false;
     bool outOfMemory = false;
-    curl_off_t bytesMoved = 0;  // download + upload so far, updated by libcurl
+    curl_off_t bytesMoved = 0;     // download + upload so far, updated by libcurl
+    curl_off_t bytesReceived = 0;  // download alone
 };
 
 // A zone of 100,000 records is some 15 MB: grown piece by piece, it would be copied over and over.
@@ -99,6 +100,7 @@ size_t appendReceived(char* data, size_t size, size_t count, void* userData) {
 
 int noteProgress(void* userData, curl_off_t, curl_off_t downloaded, curl_off_t, curl_off_t uploaded) {
     static_cast<Transfer*>(userData)->bytesMoved = downloaded + uploaded;
+    static_cast<Transfer*>(userData)->bytesReceived = downloaded;
     return 0;
 }
 
@@ -206,7 +208,7 @@ void checkStopRequests(CURLM* multi, CURL* easy) {
 }
 
 // Watches the pace of a transfer: no traffic at all for a period, too few bytes over a period once the answer
-// flows, and the overall deadline.
+// flows (a server thinking after our request is held to the first rule only), and the overall deadline.
 class PaceWatch {
 public:
     explicit PaceWatch(int timeoutMs) : m_timeoutMs(timeoutMs) {
@@ -215,25 +217,27 @@ public:
     }
 
     // Throws when the transfer has become too slow.
-    void check(CURLM* multi, CURL* easy, const HttpRequest& request, curl_off_t moved) {
+    void check(CURLM* multi, CURL* easy, const HttpRequest& request, const Transfer& transfer) {
+        const curl_off_t moved = transfer.bytesMoved;
         if (moved != m_lastMoved) {
             m_lastMoved = moved;
             m_sinceActivity.restart();
-            if (!m_window.isValid()) {
-                m_window.start();
-            }
         } else if (m_sinceActivity.elapsed() > m_timeoutMs) {
             curl_multi_remove_handle(multi, easy);
             throwTimeout(easy, request, m_timeoutMs);
         }
+        if (!m_window.isValid() && transfer.bytesReceived > 0) {
+            m_window.start();
+            m_windowStart = transfer.bytesReceived;
+        }
         if (m_window.isValid() && m_window.elapsed() >= m_timeoutMs) {
-            const qint64 inWindow = moved - m_windowStart;
+            const qint64 inWindow = transfer.bytesReceived - m_windowStart;
             if (inWindow < LowestBytesPerSecond * m_timeoutMs / 1000) {
                 curl_multi_remove_handle(multi, easy);
                 throwTooSlow(request, m_timeoutMs, inWindow);
             }
             m_window.restart();
-            m_windowStart = moved;
+            m_windowStart = transfer.bytesReceived;
         }
         const qint64 deadlineMs = qint64(DeadlinePeriods) * m_timeoutMs + moved * 1000 / DeadlineBytesPerSecond;
         if (m_total.elapsed() > deadlineMs) {
@@ -246,7 +250,7 @@ private:
     int m_timeoutMs;
     QElapsedTimer m_total;
     QElapsedTimer m_sinceActivity;
-    QElapsedTimer m_window;  // started with the first byte; the low-speed check looks at one period at a time
+    QElapsedTimer m_window;  // started with the answer's first byte; the low-speed check looks at one period at a time
     curl_off_t m_lastMoved = 0;
     curl_off_t m_windowStart = 0;
 };
@@ -299,7 +303,7 @@ CURLcode run(CURL* easy, const HttpRequest& request, Transfer* transfer, int tim
             break;
         }
         checkStopRequests(multi.get(), easy);
-        pace.check(multi.get(), easy, request, transfer->bytesMoved);
+        pace.check(multi.get(), easy, request, *transfer);
         curl_multi_poll(multi.get(), nullptr, 0, PollIntervalMs, nullptr);
     }
     CURLcode result = CURLE_OK;
