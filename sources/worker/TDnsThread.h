@@ -126,6 +126,7 @@ private:
     std::atomic<quint64> m_passCount{0};
     std::atomic<quint64> m_pauseCount{0};
     // Set by a disconnect request: the server call running now, and those begun before the disconnect is served,
-    // give up at once (platform::ThreadStop::cancelRequested).
+    // give up at once (platform::ThreadStop::cancelRequested). Cleared once the disconnect is served, or when a new
+    // connection is asked for.
     std::atomic<bool> m_cancelCalls{false};
 };
