@@ -19,22 +19,28 @@ struct HttpResponse {
     QByteArray body;
 };
 
-// One HTTP exchange over libcurl. Gives up after a period without any traffic (timeoutMs) and when the calling
-// thread is asked to stop (platform::ThreadStop), checking both about every 100 ms.
-// Transport failures are thrown as api::ApiError; any HTTP status is returned.
+// One HTTP exchange over libcurl. Gives up when the transfer is slower than any real server (less than a kilobyte a
+// second over a period of timeoutMs), when it outlasts a deadline that grows with the bytes moved, when the answer
+// is larger than answerLimit, and when the calling thread is asked to stop or to cancel its call
+// (platform::ThreadStop), checking all of them about every 100 ms.
+// Transport failures are thrown as api::ApiError; any HTTP status is returned. Nothing of a failed read is kept.
 class HttpClient {
 public:
     static HttpResponse perform(const HttpRequest& request);
 
-    // Inactivity limit; 0 restores the default (20 s, or VARNEL_HTTP_TIMEOUT_MS from the environment).
+    // Period of the low-speed check; 0 restores the default (20 s, or VARNEL_HTTP_TIMEOUT_MS from the environment).
     static void setTimeoutMs(int milliseconds);
     static int timeoutMs();
+    // Largest answer taken; 0 restores the default (4 GiB, some twenty times a zone of a million records).
+    static void setAnswerLimit(qint64 bytes);
+    static qint64 answerLimit();
 
     // Counters for tests and benchmarks: requests started, and the body size of the last one that sent a body.
     static quint64 requestCount();
     static qint64 lastRequestBodySize();
 
     static QString cancelledMessage();
+    static QString disconnectedMessage();
 };
 
 }  // namespace component

@@ -6,8 +6,8 @@ namespace component {
 
 LazyText LazyText::inSource(qsizetype offset, qsizetype length) {
     LazyText text;
-    text.m_offset = static_cast<qint32>(offset);
-    text.m_length = static_cast<qint32>(length);
+    text.m_offset = offset;
+    text.m_length = length;
     return text;
 }
 

@@ -25,8 +25,9 @@ public:
 
 private:
     mutable QString m_text;
-    mutable qint32 m_offset = 0;
-    mutable qint32 m_length = -1;  // -1: m_text holds the text
+    // 64-bit: an answer may be larger than 2 GiB (up to HttpClient::answerLimit()).
+    mutable qsizetype m_offset = 0;
+    mutable qsizetype m_length = -1;  // -1: m_text holds the text
 };
 
 }  // namespace component

@@ -3,6 +3,7 @@
 #include "api/ApiError.h"
 
 #include <QJsonDocument>
+#include <QRegularExpression>
 #include <QUrl>
 
 using namespace Qt::StringLiterals;
@@ -181,11 +182,15 @@ void PowerDnsApi::check(const HttpResponse& response, Subject subject, const QSt
         throw api::ApiError(u"The server at %1 refused access: the password (API key) is wrong (HTTP %2)."_s.arg(
             peer, QString::number(status)));
     }
-    if (status == 404 && subject == Subject::Zone) {
+    // The API says 404 for a missing zone in its own JSON form; a web page or bare text comes from something else
+    // at that address (a gateway that cannot reach the server, another program).
+    if (status == 404 && subject == Subject::Zone && isApiError(response)) {
         throw api::ApiError(u"The zone %1 does not exist on the server."_s.arg(zoneName));
     }
     if (status == 404) {
-        throw api::ApiError(u"The server at %1 offers no PowerDNS API at this address (HTTP 404)."_s.arg(peer));
+        throw api::ApiError(
+            u"The server at %1 offers no PowerDNS API at this address: it answered HTTP 404 with \"%2\"."_s.arg(
+                peer, serverText));
     }
     // A write the server turned down was not carried out, and would be turned down again as it stands.
     const auto refused = write ? api::ApiError::Outcome::Refused : api::ApiError::Outcome::NotSaved;
@@ -210,11 +215,22 @@ QJsonDocument PowerDnsApi::parse(const HttpResponse& response) {
     return document;
 }
 
+bool PowerDnsApi::isApiError(const HttpResponse& response) {
+    const QJsonDocument document = QJsonDocument::fromJson(response.body);
+    return document.isObject() && document.object().value(u"error"_s).isString();
+}
+
 QString PowerDnsApi::serverErrorText(const HttpResponse& response) {
     const QJsonDocument document = QJsonDocument::fromJson(response.body);
     QString text = document.isObject() ? document.object().value(u"error"_s).toString() : QString();
     if (text.isEmpty()) {
-        text = QString::fromUtf8(response.body).simplified();
+        text = QString::fromUtf8(response.body.left(MaxQuotedServerText * 8));
+        // A web page (from a gateway, say) reads better as its words.
+        if (text.trimmed().startsWith(u'<')) {
+            static const QRegularExpression tags(u"<[^>]*>"_s);
+            text.replace(tags, u" "_s);
+        }
+        text = text.simplified();
     }
     if (text.isEmpty()) {
         text = u"HTTP status %1"_s.arg(response.status);

@@ -48,6 +48,8 @@ private:
     static QString rrsetQuery(const QString& name, const QString& type);
     static QJsonDocument parse(const HttpResponse& response);
     static QString serverErrorText(const HttpResponse& response);
+    // An answer in the API's own error form, {"error": "..."}.
+    static bool isApiError(const HttpResponse& response);
 
     ServerAddress m_address;
     QString m_apiKey;

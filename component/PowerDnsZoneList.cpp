@@ -21,7 +21,14 @@ bool inGroup(const QString& account, qint32 groupId) {
 }  // namespace
 
 PowerDnsZoneList::PowerDnsZoneList(const QJsonArray& zones, qint32 groupId) {
-    for (const QJsonValue& value : zones) {
+    for (qsizetype i = 0; i < zones.size(); ++i) {
+        const QJsonValue value = zones.at(i);
+        // Anything else would make a nameless zone that no call could reach.
+        if (!value.isObject() || !value.toObject().value(u"name"_s).isString() ||
+            value.toObject().value(u"name"_s).toString().isEmpty()) {
+            throw api::ApiError(
+                u"The server's zone list could not be read: its entry %1 is not a zone with a name."_s.arg(i + 1));
+        }
         const QJsonObject zone = value.toObject();
         if (!inGroup(zone.value(u"account"_s).toString(), groupId)) {
             continue;

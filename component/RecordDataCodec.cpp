@@ -3,6 +3,7 @@
 #include "RecordDataAddress.h"
 #include "RecordDataBinary.h"
 #include "RecordDataLoc.h"
+#include "RecordDataNaptr.h"
 #include "RecordDataProblem.h"
 #include "RecordDataReader.h"
 #include "RecordDataText.h"
@@ -29,6 +30,8 @@ enum class Kind {
     NameOrRoot,
     Mailbox,
     CharString,
+    NaptrFlags,
+    NaptrRegexp,
     TextData,
     Latitude,
     Longitude,
@@ -104,9 +107,9 @@ const QList<TypeRule>& typeRules() {
          u"NAPTR"_s,
          {{K::Number16, u"Order value (0-65535)"_s},
           {K::Number16, u"Preference value (0-65535)"_s},
-          {K::CharString, u"Flags"_s},
+          {K::NaptrFlags, u"Flags"_s},
           {K::CharString, u"Services"_s},
-          {K::CharString, u"Regular expression"_s},
+          {K::NaptrRegexp, u"Regular expression"_s},
           {K::NameOrRoot, u"Replacement name (FQDN)"_s}}},
         {u"NS"_s, u"NS"_s, {{K::Name, u"DNS server host name (FQDN)"_s}}},
         {u"NSAP"_s,
@@ -164,6 +167,8 @@ QString fieldFromWord(Kind kind, const QString& word) {
         case Kind::Mailbox:
             return RecordDataText::fieldFromMailbox(word);
         case Kind::CharString:
+        case Kind::NaptrFlags:
+        case Kind::NaptrRegexp:
             return RecordDataText::fieldFromQuoted(word);
         default:
             return word;
@@ -195,6 +200,10 @@ QString wordFromField(Kind kind, const QString& field) {
             return RecordDataText::mailboxFromField(field);
         case Kind::CharString:
             return RecordDataText::quotedFromField(field);
+        case Kind::NaptrFlags:
+            return RecordDataNaptr::flagsFromField(field);
+        case Kind::NaptrRegexp:
+            return RecordDataNaptr::regexpFromField(field);
         case Kind::TextData:
             return RecordDataText::textDataFromField(field);
         case Kind::Latitude:
@@ -251,15 +260,24 @@ QString encodeWords(const TypeRule& rule, const Fields& fields) {
     return words.join(u' ');
 }
 
+QString generic(const QByteArray& data) {
+    if (data.size() > RecordDataText::kMaxRecordData)
+        throw RecordDataProblem{
+            u"the data takes %1 octets, more than the %2 a record can hold and still be served"_s.arg(data.size())
+                .arg(RecordDataText::kMaxRecordData),
+            0};
+    return Rfc3597Data::format(data);
+}
+
 QString encodeBinary(const TypeRule& rule, const Fields& fields) {
     const QString first = RecordDataText::trimmed(fields.at(0));
     if (Rfc3597Data::looksGeneric(first)) {
         const std::optional<QByteArray> data = Rfc3597Data::parse(first);
         if (!data)
             throw RecordDataProblem{u"\"%1\" is not generic data like \\# 2 abcd"_s.arg(first), 0};
-        return Rfc3597Data::format(*data);
+        return generic(*data);
     }
-    return Rfc3597Data::format(rule.write(fields));
+    return generic(rule.write(fields));
 }
 
 }  // namespace

@@ -239,14 +239,30 @@ QString RecordDataText::fieldFromTextData(const QString& content) {
 
 QString RecordDataText::textDataFromField(const QString& field) {
     const QString text = trimmed(field);
-    if (text.startsWith(u'"')) {
-        if (const std::optional<QStringList> strings = quotedStrings(text))
-            return strings->join(u' ');
-    }
     QStringList strings;
-    for (const QString& chunk : plainTextChunks(text))
-        strings.append(quoted(escapeText(chunk)));
+    if (text.startsWith(u'"'))
+        strings = quotedStrings(text).value_or(QStringList());
+    if (strings.isEmpty()) {
+        for (const QString& chunk : plainTextChunks(text))
+            strings.append(quoted(escapeText(chunk)));
+    }
+    const qsizetype wireSize = textDataWireSize(strings);
+    if (wireSize > kMaxRecordData)
+        throw RecordDataProblem{
+            u"the text takes %1 octets in DNS, more than the %2 a record can hold and still be "
+            "served"_s.arg(wireSize)
+                .arg(kMaxRecordData)};
     return strings.join(u' ');
+}
+
+qsizetype RecordDataText::textDataWireSize(const QStringList& quotedStrings) {
+    qsizetype size = 0;
+    for (const QString& word : quotedStrings) {
+        // The server sends a longer string as several of 255 bytes, each with its length octet.
+        const qsizetype length = unescape(word.mid(1, word.size() - 2))->size();
+        size += length + std::max<qsizetype>(1, (length + kMaxCharacterString - 1) / kMaxCharacterString);
+    }
+    return size;
 }
 
 QStringList RecordDataText::plainTextChunks(const QString& text) {
@@ -331,7 +347,9 @@ QString RecordDataText::nameFromField(const QString& field, bool emptyIsRoot) {
         throw RecordDataProblem{u"\"%1\" ends in a backslash that escapes nothing"_s.arg(name)};
     if (name != u"."_s && hasEmptyLabel(name))
         throw RecordDataProblem{u"\"%1\" is not a domain name: it has an empty label"_s.arg(name)};
-    return endsWithUnescapedDot(name) ? name : name + u'.';
+    const QString absolute = endsWithUnescapedDot(name) ? name : name + u'.';
+    nameToWire(absolute);  // labels of at most 63 bytes, at most 255 in all
+    return absolute;
 }
 
 QString RecordDataText::fieldFromMailbox(const QString& name) {
@@ -378,7 +396,9 @@ QString RecordDataText::mailboxFromField(const QString& field) {
             escaped += local.at(i);
         }
     }
-    return escaped + u'.' + nameFromField(text.mid(at + 1));
+    const QString mailbox = escaped + u'.' + nameFromField(text.mid(at + 1));
+    nameToWire(mailbox);
+    return mailbox;
 }
 
 QByteArray RecordDataText::nameToWire(const QString& absoluteName) {

@@ -12,6 +12,12 @@ namespace component {
 // domain names and mailboxes. The *FromField functions throw RecordDataProblem.
 class RecordDataText {
 public:
+    // The most record data (RDATA) the client writes, in octets. The wire format allows 65,535, but a record must
+    // also fit into a DNS message of at most 65,535 octets together with the header, the question, its own name
+    // and EDNS, and the server's zone transfer sends it with a few other records: the server serves an answer
+    // without it, and a transfer of the zone fails, well before 65,535.
+    static constexpr qsizetype kMaxRecordData = 64000;
+
     // Removes every leading and trailing character whose code is 32 or less.
     static QString trimmed(const QString& text);
     // Blank-separated words; a quoted string is one word with its quotes, blanks and escapes inside kept.
@@ -30,6 +36,8 @@ public:
     // text; anything else shows in master-file form. A plain text is quoted and split into 255-byte strings.
     static QString fieldFromTextData(const QString& content);
     static QString textDataFromField(const QString& field);
+    // The octets of TXT data on the wire: each string with its length octet, one per 255 bytes.
+    static qsizetype textDataWireSize(const QStringList& quotedStrings);
 
     // Domain names: shown without the trailing dot, sent absolute. emptyIsRoot lets an empty field mean ".".
     static QString fieldFromName(const QString& name);

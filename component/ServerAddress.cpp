@@ -10,16 +10,17 @@ namespace component {
 
 namespace {
 
-// Four dot-separated groups of digits that are not part of a longer run of digits.
-const QRegularExpression& dottedAddressPattern() {
+// The whole text: an optional http:// or https://, four dot-separated groups of digits, an optional final slash.
+const QRegularExpression& serverTextPattern() {
     static const QRegularExpression pattern(
-        u"(?<![0-9])([0-9]{1,3})\\.([0-9]{1,3})\\.([0-9]{1,3})\\.([0-9]{1,3})(?![0-9])"_s);
+        u"^(?:(https?)://)?([0-9]{1,3})\\.([0-9]{1,3})\\.([0-9]{1,3})\\.([0-9]{1,3})/?$"_s,
+        QRegularExpression::CaseInsensitiveOption);
     return pattern;
 }
 
 QString normalisedAddress(const QRegularExpressionMatch& match) {
     QStringList groups;
-    for (int i = 1; i <= 4; ++i) {
+    for (int i = 2; i <= 5; ++i) {
         const int value = match.captured(i).toInt();  // decimal, also with leading zeros
         if (value > 255) {
             return {};
@@ -33,13 +34,17 @@ QString normalisedAddress(const QRegularExpressionMatch& match) {
 
 ServerAddress ServerAddress::fromText(const QString& serverText, qint32 port) {
     const QString text = serverText.trimmed();
-    ServerAddress address;
-    address.m_secure = text.startsWith(u"https://"_s, Qt::CaseInsensitive);
-
-    auto matches = dottedAddressPattern().globalMatch(text);
-    while (matches.hasNext() && address.m_host.isEmpty()) {
-        address.m_host = normalisedAddress(matches.next());
+    // Anything but the address and one of the two schemes is refused: a mistyped "https:/" taken as plain HTTP
+    // would send the password in clear text.
+    const QRegularExpressionMatch match = serverTextPattern().match(text);
+    if (!match.hasMatch()) {
+        throw api::ApiError(
+            u"The server address \"%1\" is not an IPv4 address such as 127.0.0.1, alone or after exactly http:// "
+            "or https://; nothing was sent. Host names, ports and other text are not taken."_s.arg(serverText));
     }
+    ServerAddress address;
+    address.m_secure = match.captured(1).compare(u"https"_s, Qt::CaseInsensitive) == 0;
+    address.m_host = normalisedAddress(match);
     if (address.m_host.isEmpty()) {
         throw api::ApiError(
             u"The server address \"%1\" holds no IPv4 address such as 127.0.0.1 "

@@ -4,13 +4,14 @@
 
 namespace component {
 
-// Where the API lives: the dotted IPv4 address found in the server text (never a host name, so nothing is
-// resolved), the port, and whether TLS is used (server text starting with "https://").
+// Where the API lives: the dotted IPv4 address of the server text (never a host name, so nothing is resolved),
+// the port, and whether TLS is used (server text starting with "https://"). The text holds the address alone or
+// after "http://" or "https://", with nothing else but a final slash.
 class ServerAddress {
 public:
     ServerAddress() = default;
 
-    // Throws api::ApiError when the text holds no valid IPv4 address or the port is outside 1 to 65535.
+    // Throws api::ApiError when the text is not such an address or the port is outside 1 to 65535.
     static ServerAddress fromText(const QString& serverText, qint32 port);
 
     bool isValid() const { return !m_host.isEmpty(); }

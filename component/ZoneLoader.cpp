@@ -26,9 +26,9 @@ QString withoutTrailingDot(QString name) {
 
 // How an RRset sorts: the apex SOA first, then by name in DNS order, by type, and by the name's spelling.
 struct SortEntry {
-    quint64 prefix = 0;  // the key's first eight bytes, big-endian, for a quick first comparison
-    qint32 keyOffset = 0;
-    qint32 keyLength = 0;
+    quint64 prefix = 0;       // the key's first eight bytes, big-endian, for a quick first comparison
+    qsizetype keyOffset = 0;  // the keys of a large answer may pass 2 GiB
+    qsizetype keyLength = 0;
     qint32 rrset = 0;
     bool apexSoa = false;
 };
@@ -289,9 +289,9 @@ void ZoneLoader::arrange(ZoneSnapshot& zone, Parsed& parsed) {
         const bool inZone = endsWithApex(name, apex);
         SortEntry& entry = order[i];
         entry.rrset = static_cast<qint32>(i);
-        entry.keyOffset = static_cast<qint32>(parsed.keys.size());
+        entry.keyOffset = parsed.keys.size();
         appendKey(parsed.keys, name, inZone ? apex.size() : 0);
-        entry.keyLength = static_cast<qint32>(parsed.keys.size()) - entry.keyOffset;
+        entry.keyLength = parsed.keys.size() - entry.keyOffset;
         entry.prefix = keyPrefix(parsed.keys.constData() + entry.keyOffset, entry.keyLength);
         entry.apexSoa = inZone && name.size() == apex.size() &&
                         parsed.types[static_cast<size_t>(rrset.type)].serverType == u"SOA"_s;

@@ -5,8 +5,9 @@ cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 bash scripts/build.sh build-demo -DVARNEL_BUILD_TESTS=OFF -DVARNEL_BUILD_BENCH=OFF
 
-demo_dir=${TMPDIR:-/tmp}/varnel-demo-pdns
-connection=$(bash scripts/pdns-demo.sh start "$demo_dir")
+# A private folder (mode 0700): the server's configuration in it holds the API key.
+demo_dir=$(mktemp -d "${TMPDIR:-/tmp}/varnel-demo.XXXXXX")
+connection=$(bash scripts/pdns-demo.sh start "$demo_dir/pdns")
 eval "$connection"
 cat <<TEXT
 
@@ -15,7 +16,7 @@ Type into the connection bar of the client:
   Server:   $SERVER
   Port:     $PORT
   Password: $API_KEY
-(DNS answers on $SERVER port $DNS_PORT; stop the server with: bash scripts/pdns-demo.sh stop "$demo_dir")
+(DNS answers on $SERVER port $DNS_PORT; stop the server with: bash scripts/pdns-demo.sh stop "$DIR")
 
 TEXT
 

@@ -1,11 +1,22 @@
 #!/usr/bin/env bash
 # Starts a private PowerDNS server on 127.0.0.1 with a few demo zones, or stops it.
-#   pdns-demo.sh start [DIR]   prints SERVER, PORT, API_KEY and DNS_PORT lines
-#   pdns-demo.sh stop [DIR]
+#   pdns-demo.sh start [DIR]   prints DIR, SERVER, PORT, API_KEY and DNS_PORT lines; without DIR a new private
+#                              folder is made
+#   pdns-demo.sh stop DIR
+# The folder holds the API key: it is made private (mode 0700), and the key never goes on a command line, where
+# every local user could read it (ps).
 set -euo pipefail
+umask 077
 here=$(cd "$(dirname "$0")" && pwd)
 action=${1:-start}
-dir=${2:-${TMPDIR:-/tmp}/varnel-demo-pdns}
+dir=${2:-}
+if [[ -z "$dir" ]]; then
+  if [[ "$action" == "stop" ]]; then
+    echo "usage: pdns-demo.sh stop DIR" >&2
+    exit 2
+  fi
+  dir=$(mktemp -d "${TMPDIR:-/tmp}/varnel-demo.XXXXXX")
+fi
 
 free_port() {
   python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1]); s.close()'
@@ -25,7 +36,8 @@ fi
 
 stop_server
 rm -rf "$dir"
-mkdir -p "$dir"
+mkdir -p -m 0700 "$dir"
+chmod 0700 "$dir"
 api_port=$(free_port)
 dns_port=$(free_port)
 api_key=$(head -c 18 /dev/urandom | base64 | tr -d '/+=')
@@ -68,12 +80,15 @@ pdns_server --config-dir="$dir" > "$dir/pdns.log" 2>&1 &
 echo $! > "$dir/pdns.pid"
 
 for _ in $(seq 1 100); do
-  if curl -fsS -H "X-API-Key: $api_key" "http://127.0.0.1:$api_port/api/v1/servers/localhost" >/dev/null 2>&1; then
+  # The header comes on standard input (printf is built into the shell, so it shows in no process list).
+  if printf 'X-API-Key: %s\n' "$api_key" |
+    curl -fsS -H @- "http://127.0.0.1:$api_port/api/v1/servers/localhost" >/dev/null 2>&1; then
     break
   fi
   sleep 0.1
 done
 
+echo "DIR=$dir"
 echo "SERVER=127.0.0.1"
 echo "PORT=$api_port"
 echo "API_KEY=$api_key"

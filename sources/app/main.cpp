@@ -3,10 +3,13 @@
 #include "app/ScreenshotRun.h"
 #include "app/TFrmMain.h"
 #include "component/PowerDnsComponent.h"
+#include "platform/CoreDumps.h"
 
 #include <QApplication>
 
 int main(int argc, char* argv[]) {
+    // Before the key can be typed: a crash must not write it to disk.
+    platform::CoreDumps::disable();
     QApplication application(argc, argv);
     QApplication::setApplicationName(AppTitle::text());
     component::registerPowerDnsComponent();

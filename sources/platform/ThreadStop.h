@@ -12,6 +12,10 @@ public:
     static void install(const std::atomic<bool>* flag);
     // True when the calling thread has a stop flag installed and it is set.
     static bool requested();
+    // Installs a flag for the calling thread that says its current calls are no longer wanted (the user closes the
+    // connection they serve), while the thread itself goes on; nullptr removes it.
+    static void installCancel(const std::atomic<bool>* flag);
+    static bool cancelRequested();
 };
 
 }  // namespace platform

@@ -5,6 +5,7 @@
 #include "model/TDnsZone.h"
 #include "platform/ComError.h"
 #include "platform/ComRuntime.h"
+#include "platform/ThreadStop.h"
 
 #include <QStringList>
 
@@ -94,11 +95,13 @@ void TDnsThread::RequestConnect(const QString& server, const QString& port, cons
     ConnPort = port;
     ConnPassword = password;
     ConnectRequested = true;
+    m_cancelCalls = false;
 }
 
 void TDnsThread::RequestDisconnect() {
     const RaisingLock lock(*this);
     DisconnectRequested = true;
+    m_cancelCalls = true;
 }
 
 void TDnsThread::RequestZoneSelect() {
@@ -161,6 +164,7 @@ void TDnsThread::Execute() {
     } catch (...) {
         // Without the apartment every server call fails with its own clear message; the loop still serves.
     }
+    platform::ThreadStop::installCancel(&m_cancelCalls);
     while (!Terminated()) {
         try {
             runPass();
@@ -172,6 +176,7 @@ void TDnsThread::Execute() {
             m_passCount.fetch_add(1, std::memory_order_release);
         }
     }
+    platform::ThreadStop::installCancel(nullptr);
     if (joined) {
         platform::CoUninitialize();
     }
@@ -316,6 +321,7 @@ void TDnsThread::DoDisconnect() {
         server = ConnServer;
     }
     Dns.Disconnect();
+    m_cancelCalls = false;
     ShowDisconnected();
     logText(u"Disconnected from "_s + server);
 }

@@ -130,10 +130,14 @@ private:
     IMainView& m_view;
     std::mutex m_requestMutex;
     std::condition_variable m_requestRaised;  // a request was written; ends the pause between passes
-    quint64 m_newZoneSerial = 0;  // guarded by m_requestMutex; tells a re-raised create-zone request apart
+    quint64 m_newZoneSerial = 0;              // guarded by m_requestMutex; tells a re-raised create-zone request apart
     std::atomic<quint64> m_passCount{0};
     std::atomic<quint64> m_pauseCount{0};
     // The record whose values the record editors show. Written on the main thread while the worker waits (by
     // DoSelectRecord and the procedures that empty the editors), read by the worker; compared, never followed.
     const TDnsRecord* m_shownRecord = nullptr;
+    // Set by a disconnect request: the server call running now, and those begun before the disconnect is served,
+    // give up at once (platform::ThreadStop::cancelRequested). Cleared once the disconnect is served, or when a new
+    // connection is asked for.
+    std::atomic<bool> m_cancelCalls{false};
 };

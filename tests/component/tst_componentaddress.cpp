@@ -31,14 +31,19 @@ void TestComponentAddress::serverText_data() {
     const QString tail = u":8081/api/v1/servers/localhost"_s;
     QTest::newRow("plain") << u"127.0.0.1"_s << u"http://127.0.0.1"_s + tail;
     QTest::newRow("blanks around") << u"  127.0.0.1 "_s << u"http://127.0.0.1"_s + tail;
-    QTest::newRow("words around") << u"server 10.1.2.3 (lab)"_s << u"http://10.1.2.3"_s + tail;
+    QTest::newRow("words around") << u"server 10.1.2.3 (lab)"_s << QString();
     QTest::newRow("leading zeros are decimal") << u"010.001.000.009"_s << u"http://10.1.0.9"_s + tail;
     QTest::newRow("https") << u"https://127.0.0.1"_s << u"https://127.0.0.1"_s + tail;
     QTest::newRow("http prefix") << u"http://127.0.0.1/"_s << u"http://127.0.0.1"_s + tail;
     QTest::newRow("group above 255") << u"300.1.1.1"_s << QString();
     QTest::newRow("host name") << u"dns.example.org"_s << QString();
     QTest::newRow("digits run on") << u"1234.1.1.12345"_s << QString();
-    QTest::newRow("second address valid") << u"999.1.1.1 or 127.0.0.2"_s << u"http://127.0.0.2"_s + tail;
+    QTest::newRow("second address valid") << u"999.1.1.1 or 127.0.0.2"_s << QString();
+    QTest::newRow("https in capitals") << u"HTTPS://127.0.0.1"_s << u"https://127.0.0.1"_s + tail;
+    QTest::newRow("scheme with one slash") << u"https:/127.0.0.1"_s << QString();
+    QTest::newRow("scheme without colon") << u"https//127.0.0.1"_s << QString();
+    QTest::newRow("mistyped scheme") << u"htps://127.0.0.1"_s << QString();
+    QTest::newRow("port in the text") << u"http://127.0.0.1:8081"_s << QString();
     QTest::newRow("empty") << QString() << QString();
 }
 

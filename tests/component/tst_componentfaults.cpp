@@ -1,7 +1,10 @@
 #include "ComponentTestSupport.h"
 
 #include "api/ApiError.h"
+#include "fixtures/FaultProxy.h"
 #include "platform/ThreadStop.h"
+
+#include <QElapsedTimer>
 
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -33,6 +36,12 @@ private slots:
     void passwordEchoedByTheServerIsBlotted();
     void stopRequestCancelsARunningCall();
     void passwordWithLineBreakIsRefused();
+    void brokenAnswerEndsWithAClearMessage_data();
+    void brokenAnswerEndsWithAClearMessage();
+    void answerPast2GiBIsReadWhole();
+    void disconnectCancelsARunningCall();
+    void serverTextReachesTheServerAsStated_data();
+    void serverTextReachesTheServerAsStated();
 
 private:
     // Runs call on another thread while this one serves the event loop (for the canned server); the message.
@@ -40,7 +49,12 @@ private:
     // A one-shot HTTP server on the loopback that answers every request with reply.
     quint16 startCannedServer(const QByteArray& reply);
 
+    // Through the proxy: the message of a broken answer, and whether a read afterwards reached the server again.
+    QString faultThroughProxy(FaultProxy::Fault fault, const QByteArray& method);
+    bool readsAgainThroughProxy();
+
     PdnsServer m_server;
+    FaultProxy m_proxy;
     QTcpServer m_canned;
     QByteArray m_cannedReply;
     const QString m_key = u"varnel-secret-key-4711"_s;
@@ -67,6 +81,7 @@ void TestComponentFaults::initTestCase() {
                                "www 3600 IN A 192.0.2.1\n"_s,
                                u"0"_s, &error),
              qPrintable(error));
+    QVERIFY(m_proxy.start(m_server.apiPort()));
     connect(&m_canned, &QTcpServer::newConnection, this, [this] {
         QTcpSocket* socket = m_canned.nextPendingConnection();
         connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
@@ -83,7 +98,9 @@ void TestComponentFaults::initTestCase() {
 
 void TestComponentFaults::cleanup() {
     m_server.resume();
+    m_proxy.clearFaults();
     component::HttpClient::setTimeoutMs(0);
+    component::HttpClient::setAnswerLimit(0);
     m_canned.close();
 }
 
@@ -182,6 +199,10 @@ void TestComponentFaults::unreadableAnswer_data() {
                                << u"not the expected JSON"_s;
     QTest::newRow("object for a list") << QByteArray("{\"name\": \"a.test.\"}") << u"list"_s
                                        << u"not the expected JSON list"_s;
+    QTest::newRow("list of things that are no zones")
+        << QByteArray("[{\"name\": \"a.test.\"}, 7, \"b.test.\"]") << u"list"_s << u"entry 2 is not a zone"_s;
+    QTest::newRow("zone without a name") << QByteArray("[{\"kind\": \"Native\"}]") << u"list"_s
+                                         << u"entry 1 is not a zone"_s;
     QTest::newRow("zone without records")
         << QByteArray("{\"name\": \"a.test.\"}") << u"zone"_s << u"not the expected JSON zone"_s;
 }
@@ -248,6 +269,158 @@ void TestComponentFaults::passwordWithLineBreakIsRefused() {
     const QString message = failureOf([&] { connection.InitConnection(u"127.0.0.1"_s, 8081, password); });
     QVERIFY2(message.contains(u"line breaks"_s), qPrintable(message));
     QVERIFY(!message.contains(password));
+}
+
+Q_DECLARE_METATYPE(FaultProxy::Fault)
+
+QString TestComponentFaults::faultThroughProxy(FaultProxy::Fault fault, const QByteArray& method) {
+    auto connection = std::make_shared<component::PowerDnsConnection>();
+    connection->InitConnection(u"127.0.0.1"_s, m_proxy.port(), m_server.apiKey());
+    if (method == "PATCH") {
+        const auto zone = connection->GetZone(u"fault.test"_s);
+        zone->get_Records()->Add(u"patch.fault.test"_s, u"A"_s, sixFrom({u"192.0.2.9"_s}));
+        m_proxy.failNext(method, fault);
+        return failureOf([&] { connection->UpdateZone(zone, api::UpdateAllChanges); });
+    }
+    m_proxy.failNext(method, fault);
+    return failureOf([&] { connection->GetZone(u"fault.test"_s)->get_Records()->get_Count(); });
+}
+
+bool TestComponentFaults::readsAgainThroughProxy() {
+    const size_t before = m_proxy.requests().size();
+    auto connection = std::make_shared<component::PowerDnsConnection>();
+    connection->InitConnection(u"127.0.0.1"_s, m_proxy.port(), m_server.apiKey());
+    const auto zone = connection->GetZone(u"fault.test"_s);
+    return indexOf(zone, u"www.fault.test"_s, u"A"_s, u"192.0.2.1"_s) >= 0 && m_proxy.requests().size() > before;
+}
+
+void TestComponentFaults::brokenAnswerEndsWithAClearMessage_data() {
+    QTest::addColumn<FaultProxy::Fault>("fault");
+    QTest::addColumn<QByteArray>("method");
+    QTest::addColumn<qint64>("answerLimit");  // 0: the default
+    QTest::addColumn<QString>("expected");
+    using F = FaultProxy::Fault;
+    const qint64 mb = 1024 * 1024;
+    QTest::newRow("stall") << F::Stall << QByteArray("GET") << 0LL << u"did not answer within 1.5 seconds"_s;
+    QTest::newRow("trickle after the headers")
+        << F::TrickleAfterHeaders << QByteArray("GET") << 0LL << u"slower than any working server"_s;
+    QTest::newRow("steady but too slow for its length")
+        << F::SlowAnswer << QByteArray("GET") << 0LL << u"took more than"_s;
+    QTest::newRow("reset mid-answer") << F::ResetMidAnswer << QByteArray("GET") << 0LL << u"broke off"_s;
+    QTest::newRow("endless answer") << F::EndlessAnswer << QByteArray("GET") << 16 * mb << u"larger than 16.0 MB"_s;
+    QTest::newRow("more than 2 GiB, above the limit")
+        << F::HugeAnswer << QByteArray("GET") << 64 * mb << u"larger than 64.0 MB"_s;
+    QTest::newRow("web page") << F::Html200 << QByteArray("GET") << 0LL << u"not the expected JSON"_s;
+    QTest::newRow("404 from a gateway") << F::NotFound404 << QByteArray("GET") << 0LL
+                                        << u"answered HTTP 404 with \"404 Not Found Not Found\""_s;
+    QTest::newRow("save meets a stall") << F::Stall << QByteArray("PATCH") << 0LL << u"did not answer"_s;
+    QTest::newRow("save meets a trickle")
+        << F::TrickleAfterHeaders << QByteArray("PATCH") << 0LL << u"slower than any working server"_s;
+}
+
+void TestComponentFaults::brokenAnswerEndsWithAClearMessage() {
+    QFETCH(FaultProxy::Fault, fault);
+    QFETCH(QByteArray, method);
+    QFETCH(qint64, answerLimit);
+    QFETCH(QString, expected);
+    component::HttpClient::setTimeoutMs(1500);
+    component::HttpClient::setAnswerLimit(answerLimit);
+    m_proxy.setTrickleIntervalMs(300);
+    QElapsedTimer timer;
+    timer.start();
+    const QString message = faultThroughProxy(fault, method);
+    QVERIFY2(message.contains(expected), qPrintable(message));
+    QVERIFY2(!message.contains(u"does not exist"_s), qPrintable(message));
+    QVERIFY(!message.contains(m_server.apiKey()));
+    QVERIFY2(timer.elapsed() < 120000, "the broken answer was not given up");  // ends at all
+    component::HttpClient::setAnswerLimit(0);
+    QVERIFY(readsAgainThroughProxy());
+}
+
+// Offsets into an answer are 64-bit: the record after byte 2^31 reads right, nothing crashes.
+void TestComponentFaults::answerPast2GiBIsReadWhole() {
+    QString error;
+    const QString huge = QString::fromLatin1(FaultProxy::hugeZoneName()).chopped(1);
+    QVERIFY2(m_server.loadZone(huge, u"@ 3600 IN SOA ns1 hostmaster 1 10800 3600 604800 300\n"_s, u"0"_s, &error),
+             qPrintable(error));
+    component::PowerDnsConnection connection;
+    connection.InitConnection(u"127.0.0.1"_s, m_proxy.port(), m_server.apiKey());
+    const auto zone = connection.GetZone(huge);
+    // The zone's settings and its metadata come from the server; the whole zone from the proxy.
+    m_proxy.failNext("GET", FaultProxy::Fault::HugeAnswer, 1, "/zones/" + FaultProxy::hugeZoneName());
+    QCOMPARE(zone->get_Records()->get_Count(), 2);
+    const qint32 index = indexOf(zone, u"www."_s + huge, u"A"_s);
+    QVERIFY2(index >= 0, qPrintable(describe(zone).join(u'\n')));
+    QCOMPARE(fieldsOf(zone->get_Records()->get_Item(index)),
+             QStringList{QString::fromLatin1(FaultProxy::hugeRecordAddress())});
+}
+
+void TestComponentFaults::disconnectCancelsARunningCall() {
+    const auto connection = connectTo(m_server);
+    component::HttpClient::setTimeoutMs(120000);
+    m_server.suspend();
+    std::atomic<bool> cancel{false};
+    std::atomic<bool> started{false};
+    auto result = std::async(std::launch::async, [&] {
+        platform::ThreadStop::installCancel(&cancel);
+        started = true;
+        const QString message = failureOf([&] { connection->GetZoneList(0); });
+        platform::ThreadStop::installCancel(nullptr);
+        return message;
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(started.load(), 15000);
+    QTest::qWait(300);  // let the request reach the silent server
+    cancel = true;
+    QTRY_VERIFY_WITH_TIMEOUT(result.wait_for(std::chrono::seconds(0)) == std::future_status::ready, 15000);
+    QCOMPARE(result.get(), component::HttpClient::disconnectedMessage());
+}
+
+void TestComponentFaults::serverTextReachesTheServerAsStated_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("arrives");  // "http", "tls" or "nothing"
+    QTest::newRow("address alone") << u"127.0.0.1"_s << u"http"_s;
+    QTest::newRow("http") << u"http://127.0.0.1"_s << u"http"_s;
+    QTest::newRow("http with a final slash") << u"http://127.0.0.1/"_s << u"http"_s;
+    QTest::newRow("https") << u"https://127.0.0.1"_s << u"tls"_s;
+    QTest::newRow("https in capitals, blanks around") << u"  HTTPS://127.0.0.1 "_s << u"tls"_s;
+    QTest::newRow("one slash") << u"https:/127.0.0.1"_s << u"nothing"_s;
+    QTest::newRow("no colon") << u"https//127.0.0.1"_s << u"nothing"_s;
+    QTest::newRow("no slashes") << u"https:127.0.0.1"_s << u"nothing"_s;
+    QTest::newRow("mistyped scheme") << u"htps://127.0.0.1"_s << u"nothing"_s;
+    QTest::newRow("other scheme") << u"ftp://127.0.0.1"_s << u"nothing"_s;
+    QTest::newRow("words before") << u"server 127.0.0.1"_s << u"nothing"_s;
+    QTest::newRow("words after") << u"127.0.0.1 (lab)"_s << u"nothing"_s;
+    QTest::newRow("port in the text") << u"https://127.0.0.1:8081"_s << u"nothing"_s;
+    QTest::newRow("path") << u"https://127.0.0.1/api"_s << u"nothing"_s;
+    QTest::newRow("user") << u"https://admin@127.0.0.1"_s << u"nothing"_s;
+}
+
+// The proxy records the first bytes of every connection: a refused text must not even connect.
+void TestComponentFaults::serverTextReachesTheServerAsStated() {
+    QFETCH(QString, text);
+    QFETCH(QString, arrives);
+    const size_t before = m_proxy.arrivals().size();
+    component::PowerDnsConnection connection;
+    const QString message = failureOf([&] {
+        connection.InitConnection(text, m_proxy.port(), m_server.apiKey());
+        connection.GetZoneList(0);
+    });
+    const std::vector<QByteArray> arrivals = m_proxy.arrivals();
+    if (arrives == u"nothing"_s) {
+        QCOMPARE(arrivals.size(), before);
+        QVERIFY2(message.contains(u"nothing was sent"_s), qPrintable(message));
+        return;
+    }
+    QCOMPARE(arrivals.size(), before + 1);
+    const QByteArray first = arrivals.back();
+    QVERIFY(!first.contains(m_server.apiKey().toUtf8()));
+    if (arrives == u"tls"_s) {
+        QCOMPARE(first.left(1), QByteArray("\x16"));  // a TLS handshake record
+        QVERIFY2(message.contains(u"Unable to connect securely"_s), qPrintable(message));
+    } else {
+        QVERIFY2(first.startsWith("GET /api/v1/servers/localhost/zones"), first.constData());
+        QCOMPARE(message, u"<no failure>"_s);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestComponentFaults)

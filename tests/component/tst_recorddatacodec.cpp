@@ -13,6 +13,14 @@ QString repeated(QChar c, int count) {
     return QString(count, c);
 }
 
+// A relative name of this many characters in labels of 63 letters: it takes two octets more on the wire.
+QString longName(int characters) {
+    QString name;
+    while (name.size() < characters)
+        name += repeated(u'a', 63) + u'.';
+    return name.left(characters);
+}
+
 }  // namespace
 
 class TestRecordDataCodec : public QObject {
@@ -27,6 +35,8 @@ private slots:
     void serverContentSurvivesDecodeAndEncode();
     void malformedFieldsAreRefusedNamingTypeAndField_data();
     void malformedFieldsAreRefusedNamingTypeAndField();
+    void valuesAtTheWireLimitsAreTaken_data();
+    void valuesAtTheWireLimitsAreTaken();
     void extraFieldsAreIgnoredAndMissingOnesAreEmpty();
     void longPlainTextIsSplitIntoStringsOf255Bytes_data();
     void longPlainTextIsSplitIntoStringsOf255Bytes();
@@ -209,8 +219,8 @@ void TestRecordDataCodec::serverContentSurvivesDecodeAndEncode_data() {
         {u"52 22 0.000 N"_s, u"4 53 0.000 E"_s, u"10.00m"_s, u"1.00m"_s, u"10000.00m"_s, u"10.00m"_s});
     row("NAPTR regexp", u"NAPTR"_s, u"100 10 \"u\" \"E2U+sip\" \"!^\\\\+1(.*)$!sip:\\\\1@awk.test!\" ."_s,
         {u"100"_s, u"10"_s, u"u"_s, u"E2U+sip"_s, u"!^\\+1(.*)$!sip:\\1@awk.test!"_s, u"."_s});
-    row("NAPTR escapes", u"NAPTR"_s, u"100 10 \"\\065\" \"\u00e9\" \"a\\\"b\" ."_s,
-        {u"100"_s, u"10"_s, u"\"\\065\""_s, u"\u00e9"_s, u"a\"b"_s, u"."_s});
+    row("NAPTR escapes", u"NAPTR"_s, u"100 10 \"\\065\" \"\u00e9\" \"!a\\\"b!c!\" ."_s,
+        {u"100"_s, u"10"_s, u"\"\\065\""_s, u"\u00e9"_s, u"!a\"b!c!"_s, u"."_s});
     row("SRV", u"SRV"_s, u"10 60 5060 sip.awk.test."_s, {u"10"_s, u"60"_s, u"5060"_s, u"sip.awk.test"_s});
     row("SRV root target", u"SRV"_s, u"0 0 5060 ."_s, {u"0"_s, u"0"_s, u"5060"_s, u"."_s});
     row("RP escaped local part", u"RP"_s, u"john\\.doe.awk.test. txt.awk.test."_s,
@@ -322,6 +332,57 @@ void TestRecordDataCodec::malformedFieldsAreRefusedNamingTypeAndField_data() {
     row("X25 under four digits", u"X25"_s, {u"311"_s}, u"PSDN address"_s);
     row("X25 generic data with wrong length", u"X25"_s, {u"\\# 4 0431323334"_s}, u"PSDN address"_s);
     row("RT generic data not hex", u"RT"_s, {u"\\# 2 zzzz"_s}, u"Preference value (0-32767)"_s);
+    // Values whose wire form DNS cannot carry, or that other DNS software cannot parse.
+    row("TXT over the record data limit", u"TXT"_s, {repeated(u'x', 63751)}, u"Text values"_s);
+    row("TXT over 65535 octets", u"TXT"_s, {repeated(u'x', 65280)}, u"Text values"_s);
+    row("TXT one quoted string over the limit", u"TXT"_s, {u'"' + repeated(u'x', 63751) + u'"'}, u"Text values"_s);
+    row("SPF over the record data limit", u"SPF"_s, {repeated(u'x', 63751)}, u"The SPF data string"_s);
+    row("MX label over 63 bytes", u"MX"_s, {u"10"_s, repeated(u'a', 64) + u".t.test"_s},
+        u"Mail server host name (FQDN)"_s);
+    row("CNAME over 255 bytes", u"CNAME"_s, {longName(254)}, u"Alias name (FQDN)"_s);
+    row("SOA mailbox over 255 bytes", u"SOA"_s,
+        {u"ns1.t.test"_s, u"hm@"_s + longName(252), u"1"_s, u"1"_s, u"1"_s, u"1"_s, u"1"_s},
+        u"Person responsible for zone (e-mail address)"_s);
+    row("ATMA generic data over the limit", u"ATMA"_s, {u"\\# 64001 "_s + repeated(u'0', 128002)},
+        u"ATM address format (0=AESA, 1=E164)"_s);
+    const QStringList naptr{u"100"_s, u"10"_s, u"u"_s, u"E2U+sip"_s};
+    row("NAPTR regexp without delimiters", u"NAPTR"_s, naptr + QStringList{u"y"_s}, u"Regular expression"_s);
+    row("NAPTR regexp of one caret", u"NAPTR"_s, naptr + QStringList{u"^x"_s}, u"Regular expression"_s);
+    row("NAPTR regexp with two delimiters", u"NAPTR"_s, naptr + QStringList{u"!a!b"_s}, u"Regular expression"_s);
+    row("NAPTR regexp with four delimiters", u"NAPTR"_s, naptr + QStringList{u"!a!b!c!"_s}, u"Regular expression"_s);
+    row("NAPTR regexp with a flag other than i", u"NAPTR"_s, naptr + QStringList{u"!a!b!g"_s}, u"Regular expression"_s);
+    row("NAPTR regexp with a digit as delimiter", u"NAPTR"_s, naptr + QStringList{u"1a1b1"_s}, u"Regular expression"_s);
+    row("NAPTR regexp with an escaped delimiter short", u"NAPTR"_s, naptr + QStringList{u"!a\\!b!"_s},
+        u"Regular expression"_s);
+    row("NAPTR flags with a sign", u"NAPTR"_s, {u"100"_s, u"10"_s, u"u!"_s, u"E2U+sip"_s, QString()}, u"Flags"_s);
+}
+
+void TestRecordDataCodec::valuesAtTheWireLimitsAreTaken_data() {
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QStringList>("fields");
+    QTest::addColumn<QString>("content");  // empty: not compared
+    const QStringList naptr{u"100"_s, u"10"_s, u"u"_s, u"E2U+sip"_s};
+    QTest::newRow("TXT of the largest record data") << u"TXT"_s << QStringList{repeated(u'x', 63750)} << QString();
+    QTest::newRow("TXT one quoted string of the largest record data")
+        << u"TXT"_s << QStringList{u'"' + repeated(u'x', 63750) + u'"'} << u'"' + repeated(u'x', 63750) + u'"';
+    QTest::newRow("label of 63 bytes") << u"CNAME"_s << QStringList{repeated(u'a', 63) + u".t.test"_s}
+                                       << repeated(u'a', 63) + u".t.test."_s;
+    QTest::newRow("name of 255 bytes") << u"CNAME"_s << QStringList{longName(253)} << longName(253) + u'.';
+    QTest::newRow("NAPTR empty regexp") << u"NAPTR"_s << naptr + QStringList{QString(), u"sip.t.test"_s}
+                                        << u"100 10 \"u\" \"E2U+sip\" \"\" sip.t.test."_s;
+    QTest::newRow("NAPTR regexp ignoring case") << u"NAPTR"_s << naptr + QStringList{u"!^(.*)$!sip:\\1@t.test!i"_s}
+                                                << u"100 10 \"u\" \"E2U+sip\" \"!^(.*)$!sip:\\\\1@t.test!i\" ."_s;
+    QTest::newRow("NAPTR regexp with an escaped delimiter")
+        << u"NAPTR"_s << naptr + QStringList{u"#a\\#b#c#"_s} << u"100 10 \"u\" \"E2U+sip\" \"#a\\\\#b#c#\" ."_s;
+}
+
+void TestRecordDataCodec::valuesAtTheWireLimitsAreTaken() {
+    QFETCH(QString, type);
+    QFETCH(QStringList, fields);
+    QFETCH(QString, content);
+    const QString encoded = RecordDataCodec::encode(type, fields);
+    if (!content.isEmpty())
+        QCOMPARE(encoded, content);
 }
 
 void TestRecordDataCodec::malformedFieldsAreRefusedNamingTypeAndField() {

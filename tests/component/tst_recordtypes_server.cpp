@@ -13,6 +13,8 @@
 #include <QRegularExpression>
 #include <QTest>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 using namespace componenttest;
 using component::RecordDataCodec;
@@ -30,6 +32,10 @@ private slots:
     void fieldsThatCannotBeEncodedNeverReachTheServer();
     void unchangedSaveOfAwkwardDataLosesNothing();
     void reencodedContentIsWhatTheServerHolds();
+    void valuesDnsCannotCarryNeverReachTheServer_data();
+    void valuesDnsCannotCarryNeverReachTheServer();
+    void valuesAtTheLimitsAreServed_data();
+    void valuesAtTheLimitsAreServed();
 
 private:
     QStringList servedRecords(const QString& zone) const;
@@ -42,6 +48,7 @@ private:
 namespace {
 
 const QString typesZone = u"types.test"_s;
+const QString limitsZone = u"limits.test"_s;
 const QString awkwardZone = u"awk.test"_s;
 
 const QString typesZoneText =
@@ -85,6 +92,16 @@ rt        IN TYPE21 \# 18 000a0572656c61790361776b047465737400
 odd       IN TYPE34 \# 3 abcdef
 )"_s.replace(u"LONG"_s, QString(300, u'b'));
 }
+
+// A relative name of this many characters in labels of 63 letters: it takes two octets more on the wire.
+QString longName(int characters) {
+    QString name;
+    while (name.size() < characters)
+        name += QString(63, u'a') + u'.';
+    return name.left(characters);
+}
+
+const QStringList naptrStart{u"100"_s, u"10"_s, u"u"_s, u"E2U+sip"_s};
 
 // The serial is the one thing a save may change on purpose.
 QStringList withoutSerial(QStringList records) {
@@ -285,6 +302,112 @@ void TestRecordTypesServer::reencodedContentIsWhatTheServerHolds() {
     QVERIFY2(response.status == 204, response.body.constData());
 
     QCOMPARE(servedRecords(awkwardZone), servedBefore);
+}
+
+void TestRecordTypesServer::valuesDnsCannotCarryNeverReachTheServer_data() {
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QStringList>("fields");
+    QTest::addColumn<QString>("caption");
+    const auto row = [](const char* name, const QString& label, const QString& type, const QStringList& fields,
+                        const QString& caption) { QTest::newRow(name) << label << type << fields << caption; };
+    row("TXT one octet over the limit", u"txt1"_s, u"TXT"_s, {QString(63751, u'x')}, u"Text values"_s);
+    row("TXT over 65535 octets", u"txt2"_s, u"TXT"_s, {QString(65280, u'x')}, u"Text values"_s);
+    row("TXT one quoted string over the limit", u"txt3"_s, u"TXT"_s, {u'"' + QString(63751, u'x') + u'"'},
+        u"Text values"_s);
+    row("SPF over the limit", u"spf"_s, u"SPF"_s, {QString(63751, u'x')}, u"The SPF data string"_s);
+    row("HINFO string of 256 bytes", u"hinfo"_s, u"HINFO"_s, {QString(256, u'x'), u"os"_s}, u"Host CPU"_s);
+    row("MX label of 64 bytes", u"mx"_s, u"MX"_s, {u"10"_s, QString(64, u'a') + u".limits.test"_s},
+        u"Mail server host name (FQDN)"_s);
+    row("CNAME of 256 bytes", u"cname"_s, u"CNAME"_s, {longName(254)}, u"Alias name (FQDN)"_s);
+    row("NAPTR regexp y", u"naptr1"_s, u"NAPTR"_s, naptrStart + QStringList{u"y"_s}, u"Regular expression"_s);
+    row("NAPTR regexp ^x", u"naptr2"_s, u"NAPTR"_s, naptrStart + QStringList{u"^x"_s}, u"Regular expression"_s);
+    row("NAPTR regexp with two delimiters", u"naptr3"_s, u"NAPTR"_s, naptrStart + QStringList{u"!^x!y"_s},
+        u"Regular expression"_s);
+    row("NAPTR regexp with flag g", u"naptr4"_s, u"NAPTR"_s, naptrStart + QStringList{u"!^x!y!g"_s},
+        u"Regular expression"_s);
+    row("NAPTR flags with a sign", u"naptr5"_s, u"NAPTR"_s, {u"100"_s, u"10"_s, u"u+"_s, u"E2U+sip"_s}, u"Flags"_s);
+}
+
+void TestRecordTypesServer::valuesDnsCannotCarryNeverReachTheServer() {
+    QFETCH(QString, label);
+    QFETCH(QString, type);
+    QFETCH(QStringList, fields);
+    QFETCH(QString, caption);
+    const QString name = label + u".bad."_s + typesZone;
+    QString message;
+    try {
+        const auto zone = m_connection.GetZone(typesZone);
+        zone->get_Records()->Add(name, type, sixFrom(fields));
+        m_connection.UpdateZone(zone, api::UpdateAllChanges);
+    } catch (const api::ApiError& error) {
+        message = error.message();
+    }
+    QVERIFY2(message.startsWith(type + u" record, field \""_s + caption + u'"'), qPrintable(message));
+    QCOMPARE(m_server.dig(name, type), QStringList());
+    QCOMPARE(indexOf(m_connection.GetZone(typesZone), name, type), -1);
+}
+
+void TestRecordTypesServer::valuesAtTheLimitsAreServed_data() {
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QStringList>("fields");
+    QTest::addColumn<QString>("served");  // what dig answers, or its start when servedLength is set
+    QTest::addColumn<int>("servedLength");
+    const auto row = [](const char* name, const QString& label, const QString& type, const QStringList& fields,
+                        const QString& served,
+                        int length) { QTest::newRow(name) << label << type << fields << served << length; };
+    // 63,750 letters in 250 strings of 255: 64,000 octets of record data.
+    const QString largest = u'"' + QString(255, u'x') + u"\" \""_s;
+    const int largestLength = 250 * 255 + 250 * 2 + 249;  // letters, quotes, blanks between the strings
+    row("TXT of the largest record data", u"txt"_s, u"TXT"_s, {QString(63750, u'x')}, largest, largestLength);
+    row("TXT of the largest record data, longest label", QString(63, u'l'), u"TXT"_s, {QString(63750, u'x')}, largest,
+        largestLength);
+    row("SPF of the largest record data", u"spf"_s, u"SPF"_s, {QString(63750, u'x')}, largest, largestLength);
+    // The server sends a string longer than 255 bytes as several.
+    row("TXT one quoted string of the largest record data", u"quoted"_s, u"TXT"_s, {u'"' + QString(63750, u'x') + u'"'},
+        largest, largestLength);
+    row("MX label of 63 bytes", u"mx"_s, u"MX"_s, {u"10"_s, QString(63, u'a') + u".limits.test"_s},
+        u"10 "_s + QString(63, u'a') + u".limits.test."_s, 0);
+    row("CNAME of 255 bytes", u"cname"_s, u"CNAME"_s, {longName(253)}, longName(253) + u'.', 0);
+    row("NAPTR empty regexp", u"naptr1"_s, u"NAPTR"_s, naptrStart + QStringList{QString(), u"sip.limits.test"_s},
+        u"100 10 \"u\" \"E2U+sip\" \"\" sip.limits.test."_s, 0);
+    row("NAPTR regexp with flag i", u"naptr2"_s, u"NAPTR"_s, naptrStart + QStringList{u"!^x!y!i"_s},
+        u"100 10 \"u\" \"E2U+sip\" \"!^x!y!i\" ."_s, 0);
+}
+
+// What the client takes at the limits, the server serves on a query and in a transfer of the whole zone.
+void TestRecordTypesServer::valuesAtTheLimitsAreServed() {
+    QFETCH(QString, label);
+    QFETCH(QString, type);
+    QFETCH(QStringList, fields);
+    QFETCH(QString, served);
+    QFETCH(int, servedLength);
+    QString error;
+    QVERIFY2(m_server.loadZone(limitsZone,
+                               u"@ 3600 IN SOA ns1.limits.test. hm.limits.test. 1 10800 3600 604800 300\n"
+                               "@ 3600 IN NS ns1.limits.test.\nns1 3600 IN A 192.0.2.1\n"_s,
+                               u"0"_s, &error),
+             qPrintable(error));
+    const QString name = label + u'.' + limitsZone;
+    const auto zone = m_connection.GetZone(limitsZone);
+    zone->get_Records()->Add(name, type, sixFrom(fields));
+    m_connection.UpdateZone(zone, api::UpdateAllChanges);
+
+    const QStringList answers = m_server.dig(name, type);
+    QCOMPARE(answers.size(), 1);
+    if (servedLength == 0) {
+        QCOMPARE(answers.first(), served);
+    } else {
+        QVERIFY2(answers.first().startsWith(served), qPrintable(answers.first().left(300)));
+        QCOMPARE(answers.first().size(), servedLength);
+    }
+    const QStringList transferred = m_server.digAxfrOrList(limitsZone);
+    const auto inTransfer = std::count_if(transferred.cbegin(), transferred.cend(), [&](const QString& line) {
+        return line.startsWith(name + u". 3600 IN "_s + type + u' ');
+    });
+    QCOMPARE(inTransfer, 1);
+    QCOMPARE(transferred.size(), 4);  // SOA, NS, A and the record: the transfer did not break off
 }
 
 QTEST_GUILESS_MAIN(TestRecordTypesServer)

@@ -1,3 +1,4 @@
+#include "component/LazyText.h"
 #include "component/ZoneLoader.h"
 
 #include "api/ApiError.h"
@@ -5,6 +6,8 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QTest>
+
+#include <cstring>
 
 using namespace Qt::StringLiterals;
 using component::ZoneLoader;
@@ -22,6 +25,7 @@ private slots:
     void metadataGivesCommentAndDefaultTtl();
     void refusesAnswersThatAreNoZone_data();
     void refusesAnswersThatAreNoZone();
+    void textPast2GiBOfTheAnswerReadsRight();
 
 private:
     static QStringList lines(const component::ZoneSnapshot& zone);
@@ -156,6 +160,19 @@ void TestZoneLoader::refusesAnswersThatAreNoZone() {
     } catch (const api::ApiError& error) {
         QVERIFY2(error.message().contains(u"not the expected JSON zone"_s), qPrintable(error.message()));
     }
+}
+
+// Texts stay in the answer until read: their place must survive an answer larger than 2 GiB. The buffer is not
+// written but at the text, so it costs address space, not memory.
+void TestZoneLoader::textPast2GiBOfTheAnswerReadsRight() {
+    const qsizetype offset = (qsizetype(1) << 31) + 100;
+    QByteArray answer(offset + 64, Qt::Uninitialized);
+    std::memcpy(answer.data() + offset, "www.past.test", 13);
+    const component::LazyText text = component::LazyText::inSource(offset, 13);
+    QCOMPARE(text.peek(answer), u"www.past.test"_s);
+    QByteArray buffer;
+    QCOMPARE(text.utf8(answer, &buffer), QByteArrayView("www.past.test"));
+    QCOMPARE(text.get(answer), u"www.past.test"_s);
 }
 
 QTEST_GUILESS_MAIN(TestZoneLoader)

@@ -26,7 +26,7 @@ std::shared_ptr<api::_Zone> HangingComponent::GetZone(const QString&) {
 
 std::shared_ptr<api::_ZoneList> HangingComponent::GetZoneList(qint32) {
     hanging = true;
-    while (!platform::ThreadStop::requested()) {
+    while (!platform::ThreadStop::requested() && !platform::ThreadStop::cancelRequested()) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     sawStop = true;

@@ -5,7 +5,7 @@
 #include <atomic>
 
 // A component whose zone-list query hangs like a server that stops answering, until the calling thread is asked
-// to stop; then it fails as an aborted network call does.
+// to stop or to cancel its calls; then it fails as an aborted network call does.
 class HangingComponent : public api::_Connection {
 public:
     std::atomic<bool> hanging{false};

@@ -84,6 +84,7 @@ private slots:
 
     // Shutdown.
     void destroyWhileServerCallHangs();
+    void disconnectEndsAHangingCall();
     void destroyWhileWorkerWaitsForWindow();
     void stopBeginsNoFurtherRequest();
 
@@ -916,6 +917,28 @@ void TestTDnsThread::destroyWhileServerCallHangs() {
     m_thread->RequestConnect(kServer, kPort, u"secret"_s);
     QVERIFY(QTest::qWaitFor([&] { return hanging->hanging.load(); }, kWait));
     m_thread.reset();  // no events served from here on: must neither hang nor crash
+    QVERIFY(hanging->sawStop.load());
+    QCoreApplication::processEvents();
+    platform::ComRuntime::revokeRunningObject(api::CLASS_Connection);
+}
+
+void TestTDnsThread::disconnectEndsAHangingCall() {
+    FakeComponent::uninstall();
+    auto hanging = std::make_shared<HangingComponent>();
+    platform::ComRuntime::registerRunningObject(api::CLASS_Connection, hanging);
+    m_thread->RequestConnect(kServer, kPort, u"secret"_s);
+    QVERIFY(QTest::qWaitFor([&] { return hanging->hanging.load(); }, kWait));
+    m_thread->RequestDisconnect();
+    QVERIFY(waitForLog(u"Disconnected from 127.0.0.1"_s));
+    QVERIFY(hanging->sawStop.load());
+    // The worker goes on: a new connection is served, and its call is no longer cancelled.
+    hanging->hanging = false;
+    hanging->sawStop = false;
+    m_thread->RequestConnect(kServer, kPort, u"secret"_s);
+    QVERIFY(QTest::qWaitFor([&] { return hanging->hanging.load(); }, kWait));
+    QTest::qWait(300);
+    QVERIFY(!hanging->sawStop.load());
+    m_thread.reset();
     QVERIFY(hanging->sawStop.load());
     QCoreApplication::processEvents();
     platform::ComRuntime::revokeRunningObject(api::CLASS_Connection);
