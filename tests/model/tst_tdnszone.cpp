@@ -137,6 +137,9 @@ private slots:
         QTest::addColumn<QString>("fullName");
         QTest::newRow("apex") << QString() << Zone;
         QTest::newRow("host") << u"mail"_s << u"mail.example.com"_s;
+        QTest::newRow("apex as @") << u"@"_s << Zone;
+        QTest::newRow("absolute") << u"mail.example.com."_s << u"mail.example.com"_s;
+        QTest::newRow("wildcard and underscore") << u"*._tcp"_s << u"*._tcp.example.com"_s;
     }
 
     void addRecordSendsSixValuesUnderTheFullName() {
