@@ -12,10 +12,11 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QStringList addableTypes{u"A"_s,     u"A6"_s,    u"AAAA"_s, u"AFSDB"_s, u"ATMA"_s, u"CNAME"_s, u"DNAME"_s,
-                               u"HINFO"_s, u"ISDN"_s,  u"LOC"_s,  u"MB"_s,    u"MG"_s,   u"MINFO"_s, u"MR"_s,
-                               u"MX"_s,    u"NAPTR"_s, u"NS"_s,   u"NSAP"_s,  u"PTR"_s,  u"RP"_s,    u"RT"_s,
-                               u"SRV"_s,   u"SPF"_s,   u"TXT"_s,  u"X25"_s};
+const QStringList addableTypes{u"A"_s,     u"A6"_s,    u"AAAA"_s,  u"AFSDB"_s, u"ATMA"_s,  u"CAA"_s,   u"CNAME"_s,
+                               u"DNAME"_s, u"DS"_s,    u"HINFO"_s, u"HTTPS"_s, u"ISDN"_s,  u"LOC"_s,   u"MB"_s,
+                               u"MG"_s,    u"MINFO"_s, u"MR"_s,    u"MX"_s,    u"NAPTR"_s, u"NS"_s,    u"NSAP"_s,
+                               u"PTR"_s,   u"RP"_s,    u"RT"_s,    u"SRV"_s,   u"SPF"_s,   u"SSHFP"_s, u"SVCB"_s,
+                               u"TLSA"_s,  u"TXT"_s,   u"URI"_s,   u"X25"_s};
 
 const QString typeMessage = u"Please select record type."_s;
 const QString nameMessage = u"Please check record name, allowed chars: 0..9, a..z, A..Z, -, ."_s;
@@ -95,6 +96,13 @@ private slots:
                               << QStringList{u"ATM address format (0=AESA, 1=E164)"_s,
                                              u"Hexadecimal or decimal ATM address"_s};
         QTest::newRow("AAAA") << u"AAAA"_s << QStringList{u"IP address"_s};
+        QTest::newRow("CAA") << u"CAA"_s
+                             << QStringList{u"Flags (0-255, 128 = critical)"_s,
+                                            u"Property tag (issue, issuewild, iodef)"_s, u"Property value"_s};
+        QTest::newRow("HTTPS") << u"HTTPS"_s
+                               << QStringList{u"Priority value (0-65535, 0 = alias)"_s,
+                                              u"Target name (FQDN, . = this name)"_s,
+                                              u"Service parameters (key=value ...)"_s};
         QTest::newRow("NAPTR") << u"NAPTR"_s << QStringList{u"Order value (0-65535)"_s,
                                                             u"Preference value (0-65535)"_s,
                                                             u"Flags"_s,

@@ -116,7 +116,7 @@ private slots:
         m_fake->addRecord(Zone, Zone, u"TYPE65280"_s, 60, QString(), nine);
         TDnsZone& zone = listedAndLoaded();
         const TDnsRecord& record = recordAt(zone, 0);
-        QCOMPARE(record.FieldCount, 0);
+        QCOMPARE(record.FieldCount, 1);
         for (int i = 0; i < 7; ++i) {
             QCOMPARE(record.GetValue(i), u"v%1"_s.arg(i));
         }
