@@ -330,6 +330,8 @@ void TestE2eRecords::badValuesOfNewTypesAreLoggedAndNothingIsSent() {
     QVERIFY2(log.filter(type + u" record, field \""_s + field + u'"').size() == 1, qPrintable(log.join(u'\n')));
     QVERIFY2(log.filter(u"has been created"_s).isEmpty(), qPrintable(log.join(u'\n')));
     QCOMPARE(m_server->digAxfrOrList(TypesZone), servedBefore);
+    // After the refusal the zone is shown again, without a new click.
+    QTRY_VERIFY_WITH_TIMEOUT(driver().findRecord(TypesZone, u"SOA"_s) >= 0, Timeout);
 }
 
 void TestE2eRecords::recordsOutsideTheCatalogueShowTheServersText() {
