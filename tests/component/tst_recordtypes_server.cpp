@@ -97,20 +97,20 @@ odd       IN TYPE34 \# 3 abcdef
 )"_s.replace(u"LONG"_s, QString(300, u'b'));
 }
 
-// Hexadecimal data as dig prints it: in capitals, a blank after every 56 digits.
-QString digHex(const QString& hex) {
-    QStringList groups;
-    for (qsizetype i = 0; i < hex.size(); i += 56)
-        groups.append(hex.mid(i, 56).toUpper());
-    return groups.join(u' ');
-}
-
 // The serial is the one thing a save may change on purpose.
 QStringList withoutSerial(QStringList records) {
     static const QRegularExpression soaSerial(uR"(( IN SOA \S+ \S+ )\d+)"_s);
     for (QString& record : records)
         record.replace(soaSerial, u"\\1SERIAL"_s);
     return records;
+}
+
+// Hexadecimal data as dig prints it: in capitals, a blank after every 56 digits.
+QString digHex(const QString& hex) {
+    QStringList groups;
+    for (qsizetype i = 0; i < hex.size(); i += 56)
+        groups.append(hex.mid(i, 56).toUpper());
+    return groups.join(u' ');
 }
 
 }  // namespace
