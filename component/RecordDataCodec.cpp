@@ -2,10 +2,13 @@
 
 #include "RecordDataAddress.h"
 #include "RecordDataBinary.h"
+#include "RecordDataCaa.h"
+#include "RecordDataDigest.h"
 #include "RecordDataLoc.h"
 #include "RecordDataNaptr.h"
 #include "RecordDataProblem.h"
 #include "RecordDataReader.h"
+#include "RecordDataService.h"
 #include "RecordDataText.h"
 #include "Rfc3597Data.h"
 #include "api/ApiError.h"
@@ -39,7 +42,8 @@ enum class Kind {
     Size,
     HorizontalPrecision,
     VerticalPrecision,
-    Binary,  // a field of generic data, handled by the type's own reader and writer
+    Binary,   // a field of generic data, handled by the type's own reader and writer
+    OwnText,  // a field of a type whose fields depend on each other, handled by its own text reader and writer
 };
 
 struct FieldRule {
@@ -50,6 +54,8 @@ struct FieldRule {
 using Fields = QStringList;
 using BinaryWriter = QByteArray (*)(const Fields&);
 using BinaryReader = std::optional<Fields> (*)(RecordDataReader&);
+using TextWriter = QString (*)(const Fields&);
+using TextReader = std::optional<Fields> (*)(const QString&);
 
 struct TypeRule {
     QString mnemonic;
@@ -57,6 +63,8 @@ struct TypeRule {
     QList<FieldRule> fields;
     BinaryWriter write = nullptr;  // set for the types that travel as generic data
     BinaryReader read = nullptr;
+    TextWriter writeText = nullptr;  // set for the types with their own text reader and writer
+    TextReader readText = nullptr;
 };
 
 constexpr quint64 kMax16 = 0xffff;
@@ -78,9 +86,37 @@ const QList<TypeRule>& typeRules() {
          {{K::Binary, u"ATM address format (0=AESA, 1=E164)"_s}, {K::Binary, u"Hexadecimal or decimal ATM address"_s}},
          &RecordDataBinary::writeAtma,
          &RecordDataBinary::readAtma},
+        {u"CAA"_s,
+         u"CAA"_s,
+         {{K::OwnText, u"Flags (0-255, 128 = critical)"_s},
+          {K::OwnText, u"Property tag (issue, issuewild, iodef)"_s},
+          {K::OwnText, u"Property value"_s}},
+         nullptr,
+         nullptr,
+         &RecordDataCaa::write,
+         &RecordDataCaa::read},
         {u"CNAME"_s, u"CNAME"_s, {{K::Name, u"Alias name (FQDN)"_s}}},
         {u"DNAME"_s, u"DNAME"_s, {{K::Name, u"Target name (FQDN)"_s}}},
+        {u"DS"_s,
+         u"DS"_s,
+         {{K::OwnText, u"Key tag (0-65535)"_s},
+          {K::OwnText, u"Algorithm (0-255)"_s},
+          {K::OwnText, u"Digest type (0-255)"_s},
+          {K::OwnText, u"Digest (hexadecimal)"_s}},
+         nullptr,
+         nullptr,
+         &RecordDataDigest::writeDs,
+         &RecordDataDigest::readDs},
         {u"HINFO"_s, u"HINFO"_s, {{K::CharString, u"Host CPU"_s}, {K::CharString, u"Host operating system"_s}}},
+        {u"HTTPS"_s,
+         u"HTTPS"_s,
+         {{K::OwnText, u"Priority value (0-65535, 0 = alias)"_s},
+          {K::OwnText, u"Target name (FQDN, . = this name)"_s},
+          {K::OwnText, u"Service parameters (key=value ...)"_s}},
+         nullptr,
+         nullptr,
+         &RecordDataService::writeSvcb,
+         &RecordDataService::readSvcb},
         {u"ISDN"_s,
          u"TYPE20"_s,
          {{K::Binary, u"ISDN phone number"_s}, {K::Binary, u"Hexadecimal ISDN sub-address"_s}},
@@ -142,7 +178,44 @@ const QList<TypeRule>& typeRules() {
           {K::Number16, u"Port number (0-65535)"_s},
           {K::Name, u"Target host (FQDN)"_s}}},
         {u"SPF"_s, u"SPF"_s, {{K::TextData, u"The SPF data string"_s}}},
+        {u"SSHFP"_s,
+         u"SSHFP"_s,
+         {{K::OwnText, u"Algorithm (0-255)"_s},
+          {K::OwnText, u"Fingerprint type (0-255)"_s},
+          {K::OwnText, u"Fingerprint (hexadecimal)"_s}},
+         nullptr,
+         nullptr,
+         &RecordDataDigest::writeSshfp,
+         &RecordDataDigest::readSshfp},
+        {u"SVCB"_s,
+         u"SVCB"_s,
+         {{K::OwnText, u"Priority value (0-65535, 0 = alias)"_s},
+          {K::OwnText, u"Target name (FQDN, . = this name)"_s},
+          {K::OwnText, u"Service parameters (key=value ...)"_s}},
+         nullptr,
+         nullptr,
+         &RecordDataService::writeSvcb,
+         &RecordDataService::readSvcb},
+        {u"TLSA"_s,
+         u"TLSA"_s,
+         {{K::OwnText, u"Certificate usage (0-255)"_s},
+          {K::OwnText, u"Selector (0-255)"_s},
+          {K::OwnText, u"Matching type (0-255)"_s},
+          {K::OwnText, u"Certificate association data (hexadecimal)"_s}},
+         nullptr,
+         nullptr,
+         &RecordDataDigest::writeTlsa,
+         &RecordDataDigest::readTlsa},
         {u"TXT"_s, u"TXT"_s, {{K::TextData, u"Text values"_s}}},
+        {u"URI"_s,
+         u"URI"_s,
+         {{K::OwnText, u"Priority value (0-65535)"_s},
+          {K::OwnText, u"Weight value (0-65535)"_s},
+          {K::OwnText, u"Target URI"_s}},
+         nullptr,
+         nullptr,
+         &RecordDataService::writeUri,
+         &RecordDataService::readUri},
         {u"X25"_s,
          u"TYPE19"_s,
          {{K::Binary, u"PSDN address"_s}},
@@ -219,6 +292,7 @@ QString wordFromField(Kind kind, const QString& field) {
         case Kind::VerticalPrecision:
             return RecordDataLoc::sizeFromField(field, RecordDataLoc::kDefaultVerticalPrecision);
         case Kind::Binary:
+        case Kind::OwnText:
             break;
     }
     return field;
@@ -300,6 +374,8 @@ QStringList RecordDataCodec::decode(const QString& mnemonic, const QString& cont
     const TypeRule* rule = ruleForMnemonic(mnemonic);
     if (!rule)
         return {content};
+    if (rule->readText)
+        return rule->readText(content).value_or(Fields{content});
     return rule->read ? decodeBinary(*rule, content) : decodeWords(*rule, content);
 }
 
@@ -311,6 +387,8 @@ QString RecordDataCodec::encode(const QString& mnemonic, const QStringList& fiel
     while (padded.size() < rule->fields.size())
         padded.append(QString());
     try {
+        if (rule->writeText)
+            return rule->writeText(padded);
         return rule->write ? encodeBinary(*rule, padded) : encodeWords(*rule, padded);
     } catch (const RecordDataProblem& problem) {
         const int index = std::clamp(problem.field, 0, static_cast<int>(rule->fields.size()) - 1);

@@ -669,11 +669,12 @@ void TFrmMain::btnRecordAddClick() {
     if (selectedZoneNode() < 0 || m_frmAddRec == nullptr) {
         return;
     }
+    m_frmAddRec->setZoneName(selectedZoneNodeText());
     if (m_frmAddRec->exec() != QDialog::Accepted) {
         return;
     }
     const TDataValues values = m_frmAddRec->values();
-    m_dnsThread->QueueRecordCreate(m_frmAddRec->recordName(), m_frmAddRec->recordType(), values);
+    m_dnsThread->QueueRecordCreate(m_frmAddRec->recordHost(), m_frmAddRec->recordType(), values);
 }
 
 void TFrmMain::btnRecordSaveClick() {

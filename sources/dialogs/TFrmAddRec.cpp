@@ -1,6 +1,7 @@
 #include "TFrmAddRec.h"
 
 #include "DialogLayout.h"
+#include "model/RecordOwnerName.h"
 #include "model/RecordTypeCatalogue.h"
 
 #include <QComboBox>
@@ -25,8 +26,7 @@ constexpr int ValueColumn = 1;
 
 TFrmAddRec::TFrmAddRec(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                          Qt::WindowCloseButtonHint),
-      m_nameCheck(uR"(^([a-zA-Z\d\-\.]+)$)"_s) {
+                          Qt::WindowCloseButtonHint) {
     setObjectName(u"FrmAddRec"_s);
     setWindowTitle(u"Add record"_s);
     QFont tahoma(u"Tahoma"_s);
@@ -39,7 +39,9 @@ TFrmAddRec::TFrmAddRec(QWidget* parent)
 void TFrmAddRec::createControls() {
     edtRecordName = new QLineEdit(this);
     edtRecordName->setObjectName(u"edtRecordName"_s);
-    edtRecordName->setGeometry(81, 8, 312, 21);
+    // The right half of the row shows the full name, so the box takes the left half.
+    edtRecordName->setGeometry(81, 8, 150, 21);
+    connect(edtRecordName, &QLineEdit::textChanged, this, &TFrmAddRec::showFullName);
 
     cmdRecordType = new QComboBox(this);
     cmdRecordType->setObjectName(u"cmdRecordType"_s);
@@ -60,6 +62,7 @@ void TFrmAddRec::createControls() {
     lblRecordType->setBuddy(cmdRecordType);
     DialogLayout::fitLabelColumn({{lblRecordName, edtRecordName}, {lblRecordType, cmdRecordType}});
 
+    createFullNameLabel();
     createDataGrid();
 
     btnOK = new QPushButton(u"&OK"_s, this);
@@ -76,6 +79,14 @@ void TFrmAddRec::createControls() {
     setTabOrder(cmdRecordType, vleData);
     setTabOrder(vleData, btnOK);
     setTabOrder(btnOK, btnCancel);
+}
+
+void TFrmAddRec::createFullNameLabel() {
+    lblRecFullName = new QLabel(this);
+    lblRecFullName->setObjectName(u"lblRecFullName"_s);
+    const int left = edtRecordName->geometry().right() + 7;
+    lblRecFullName->setGeometry(left, 8, cmdRecordType->geometry().right() + 1 - left, 21);
+    lblRecFullName->setTextInteractionFlags(Qt::TextSelectableByMouse);
 }
 
 void TFrmAddRec::createDataGrid() {
@@ -100,6 +111,23 @@ void TFrmAddRec::createDataGrid() {
 
 QString TFrmAddRec::recordName() const {
     return edtRecordName->text();
+}
+
+void TFrmAddRec::setZoneName(const QString& zone) {
+    m_zoneName = zone;
+    showFullName();
+}
+
+QString TFrmAddRec::recordHost() const {
+    return RecordOwnerName(recordName(), m_zoneName).hostPart();
+}
+
+void TFrmAddRec::showFullName() {
+    // Nothing is shown for a name the check on OK refuses, nor before the dialog knows its zone.
+    const QString full = m_zoneName.isEmpty() ? QString() : RecordOwnerName(recordName(), m_zoneName).fullName();
+    // A long name loses its middle, never the zone at its end; the tooltip keeps all of it.
+    lblRecFullName->setText(lblRecFullName->fontMetrics().elidedText(full, Qt::ElideMiddle, lblRecFullName->width()));
+    lblRecFullName->setToolTip(full);
 }
 
 QString TFrmAddRec::recordType() const {
@@ -143,16 +171,19 @@ void TFrmAddRec::btnOKClick() {
         showCheckMessage(u"Please select record type."_s);
         return;
     }
-    if (!recordNameIsValid()) {
-        showCheckMessage(u"Please check record name, allowed chars: 0..9, a..z, A..Z, -, ."_s);
-        return;
+    switch (RecordOwnerName(recordName(), m_zoneName).problem()) {
+        case RecordOwnerName::Problem::None:
+            accept();
+            return;
+        case RecordOwnerName::Problem::OutsideZone:
+            showCheckMessage(
+                u"The name \"%1\" is not inside the zone %2. A name ending in \".\" is absolute; "
+                u"leave the final dot out for a name relative to the zone."_s.arg(recordName(), m_zoneName));
+            return;
+        case RecordOwnerName::Problem::BadName:
+            showCheckMessage(u"Please check record name, allowed chars: 0..9, a..z, A..Z, -, ."_s);
+            return;
     }
-    accept();
-}
-
-bool TFrmAddRec::recordNameIsValid() {
-    // "$" also matches before a final line break; the whole text has to be the match.
-    return m_nameCheck.Exec(recordName()) && m_nameCheck.Match() == recordName();
 }
 
 void TFrmAddRec::showCheckMessage(const QString& text) {

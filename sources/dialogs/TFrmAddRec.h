@@ -2,7 +2,6 @@
 
 #include "model/TDataValues.h"
 #include "model/TDnsRecord.h"
-#include "platform/TRegExpr.h"
 
 #include <QDialog>
 #include <QString>
@@ -21,8 +20,13 @@ class TFrmAddRec : public QDialog {
 public:
     explicit TFrmAddRec(QWidget* parent = nullptr);
 
+    // The zone the record goes to: names are relative to it, and absolute ones must lie inside it.
+    void setZoneName(const QString& zone);
+
     // What the user left in the dialog, exactly as it stands; meaningful after the dialog closed with OK.
     QString recordName() const;
+    // The name relative to the zone ("@" for the apex), as the zone joins it with its own name.
+    QString recordHost() const;
     QString recordType() const;
     // The value cells in row order; entries beyond the last row are empty.
     TDataValues values() const;
@@ -31,6 +35,7 @@ public:
     QLabel* lblRecordName = nullptr;
     QLabel* lblRecordType = nullptr;
     QLineEdit* edtRecordName = nullptr;
+    QLabel* lblRecFullName = nullptr;  // the full name that the typed name stands for
     QComboBox* cmdRecordType = nullptr;
     QTableWidget* vleData = nullptr;
     QPushButton* btnOK = nullptr;
@@ -38,13 +43,14 @@ public:
 
 private:
     void createControls();
+    void createFullNameLabel();
     void createDataGrid();
+    void showFullName();
     void cmdRecordTypeChange();
     void appendDataRow(const QString& caption);
     void btnOKClick();
-    bool recordNameIsValid();
     void showCheckMessage(const QString& text);
 
     TDnsRecord m_scratchRecord;  // only for field counts and captions
-    platform::TRegExpr m_nameCheck;
+    QString m_zoneName;
 };

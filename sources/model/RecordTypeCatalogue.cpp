@@ -12,17 +12,24 @@ QStringList captions(std::initializer_list<const char16_t*> texts) {
     return result;
 }
 
-const std::array<RecordTypeInfo, 26>& table() {
-    static const std::array<RecordTypeInfo, 26> rows{{
+const std::array<RecordTypeInfo, 33>& table() {
+    static const std::array<RecordTypeInfo, 33> rows{{
         {QStringLiteral("A"), captions({u"IP address"})},
         {QStringLiteral("A6"), captions({u"Prefix length(0-128)", u"IPv6 address", u"Prefix name (FQDN)"})},
         {QStringLiteral("AAAA"), captions({u"IP address"})},
         {QStringLiteral("AFSDB"), captions({u"Sub type (0-32767)", u"Host name (FQDN)"})},
         {QStringLiteral("ATMA"),
          captions({u"ATM address format (0=AESA, 1=E164)", u"Hexadecimal or decimal ATM address"})},
+        {QStringLiteral("CAA"),
+         captions({u"Flags (0-255, 128 = critical)", u"Property tag (issue, issuewild, iodef)", u"Property value"})},
         {QStringLiteral("CNAME"), captions({u"Alias name (FQDN)"})},
         {QStringLiteral("DNAME"), captions({u"Target name (FQDN)"})},
+        {QStringLiteral("DS"),
+         captions({u"Key tag (0-65535)", u"Algorithm (0-255)", u"Digest type (0-255)", u"Digest (hexadecimal)"})},
         {QStringLiteral("HINFO"), captions({u"Host CPU", u"Host operating system"})},
+        {QStringLiteral("HTTPS"),
+         captions({u"Priority value (0-65535, 0 = alias)", u"Target name (FQDN, . = this name)",
+                   u"Service parameters (key=value ...)"})},
         {QStringLiteral("ISDN"), captions({u"ISDN phone number", u"Hexadecimal ISDN sub-address"})},
         {QStringLiteral("LOC"),
          captions({u"Latitude in master file format (DDD MM SS.SSS {N|S})",
@@ -50,7 +57,14 @@ const std::array<RecordTypeInfo, 26>& table() {
         {QStringLiteral("SRV"), captions({u"Priority value (0-65535)", u"Weight value (0-65535)",
                                           u"Port number (0-65535)", u"Target host (FQDN)"})},
         {QStringLiteral("SPF"), captions({u"The SPF data string"})},
+        {QStringLiteral("SSHFP"),
+         captions({u"Algorithm (0-255)", u"Fingerprint type (0-255)", u"Fingerprint (hexadecimal)"})},
+        {QStringLiteral("SVCB"), captions({u"Priority value (0-65535, 0 = alias)", u"Target name (FQDN, . = this name)",
+                                           u"Service parameters (key=value ...)"})},
+        {QStringLiteral("TLSA"), captions({u"Certificate usage (0-255)", u"Selector (0-255)", u"Matching type (0-255)",
+                                           u"Certificate association data (hexadecimal)"})},
         {QStringLiteral("TXT"), captions({u"Text values"})},
+        {QStringLiteral("URI"), captions({u"Priority value (0-65535)", u"Weight value (0-65535)", u"Target URI"})},
         {QStringLiteral("X25"), captions({u"PSDN address"})},
     }};
     return rows;
@@ -69,6 +83,11 @@ const RecordTypeInfo* RecordTypeCatalogue::find(const QString& type) {
         }
     }
     return nullptr;
+}
+
+const RecordTypeInfo& RecordTypeCatalogue::outsideCatalogue() {
+    static const RecordTypeInfo row{QString(), captions({u"Data"})};
+    return row;
 }
 
 const QStringList& AddableRecordTypes() {

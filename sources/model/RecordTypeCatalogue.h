@@ -5,7 +5,7 @@
 
 #include <span>
 
-// The built-in table of the 26 record types the client knows: field count and field captions, in the order
+// The built-in table of the record types the client knows: field count and field captions, in the order
 // of each type's master-file form.
 struct RecordTypeInfo {
     QString type;
@@ -16,11 +16,13 @@ struct RecordTypeInfo {
 
 class RecordTypeCatalogue {
 public:
-    // All 26 rows, in catalogue order.
+    // All rows, in catalogue order: by mnemonic, SRV before SPF.
     static std::span<const RecordTypeInfo> rows();
     // The row whose type equals type exactly (case-sensitive), or nullptr.
     static const RecordTypeInfo* find(const QString& type);
+    // The fields of a type outside the catalogue: one, "Data", its content in the server's text form.
+    static const RecordTypeInfo& outsideCatalogue();
 };
 
-// The 25 types that a user can add: the catalogue without "SOA", in catalogue order.
+// The types that a user can add: the catalogue without "SOA", in catalogue order.
 const QStringList& AddableRecordTypes();

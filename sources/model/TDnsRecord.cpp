@@ -9,6 +9,16 @@ bool isValueIndex(qint32 index) {
     return index >= 0 && index < qint32(std::tuple_size_v<TDataValues>);
 }
 
+// A type outside the catalogue still holds its data, as one field that shows the server's text; only a record
+// without a type has no fields.
+const RecordTypeInfo* fieldsOf(const QString& type) {
+    if (type.isEmpty()) {
+        return nullptr;
+    }
+    const RecordTypeInfo* row = RecordTypeCatalogue::find(type);
+    return row ? row : &RecordTypeCatalogue::outsideCatalogue();
+}
+
 }  // namespace
 
 void TDnsRecord::SetRecordName(const QString& name) {
@@ -19,11 +29,7 @@ void TDnsRecord::SetRecordName(const QString& name) {
 void TDnsRecord::SetRecordType(const QString& type) {
     RecordType = type;
     RecordState = TRecordState::Modified;
-    // An unknown type has no fields; the count of the previous type must not survive.
-    FieldCount = 0;
-    if (const RecordTypeInfo* row = RecordTypeCatalogue::find(type)) {
-        FieldCount = row->fieldCount();
-    }
+    FieldCount = fieldsOf(type) ? fieldsOf(type)->fieldCount() : 0;
 }
 
 void TDnsRecord::SetTtl(qint32 ttl) {
@@ -97,7 +103,7 @@ void TDnsRecord::DiscardEdits() {
 }
 
 QString TDnsRecord::FieldCaption(qint32 index) const {
-    const RecordTypeInfo* row = RecordTypeCatalogue::find(RecordType);
+    const RecordTypeInfo* row = fieldsOf(RecordType);
     if (!row || index < 0 || index >= FieldCount) {
         return {};
     }

@@ -37,7 +37,8 @@ public:
     QString GetValue(qint32 index) const;
     // Stores the text trimmed of characters <= U+0020 for 0 <= index <= 6; leaves RecordState alone.
     void SetValue(qint32 index, const QString& text);
-    // Caption of data field index of RecordType; empty for an unknown type or an index outside the fields.
+    // Caption of data field index of RecordType: "Data" for the one field of a type outside the catalogue; empty
+    // for an index outside the fields.
     QString FieldCaption(qint32 index) const;
 
     // From now on the record holds what the server holds; the first later edit keeps a copy of it.

@@ -1,6 +1,7 @@
 #include "TDnsZone.h"
 
 #include "ControlTrim.h"
+#include "RecordOwnerName.h"
 #include "api/ApiError.h"
 #include "api/TConnection.h"
 #include "platform/DisposalThread.h"
@@ -121,7 +122,7 @@ bool TDnsZone::AddRecord(const QString& host, const QString& recordType, const T
     if (Secondary) {
         return false;
     }
-    const QString fullName = host.isEmpty() ? ZoneName : host + u'.' + ZoneName;
+    const QString fullName = RecordOwnerName::join(host, ZoneName);
     const std::shared_ptr<api::_Zone> zone = connection().GetZone(ZoneName);
     zone->get_Records()->Add(fullName, recordType, firstSix(values));
     connection().UpdateZone(zone, api::UpdateAllChanges);

@@ -57,7 +57,8 @@ public:
 
     // Reloads settings and records from the server; component errors pass to the caller.
     bool GetRecords();
-    // Creates a record on the server and reloads; false for a secondary zone.
+    // Creates a record on the server and reloads; false for a secondary zone. host is relative to the zone, "" or
+    // "@" for the apex, or absolute with its final dot (RecordOwnerName::join).
     bool AddRecord(const QString& host, const QString& recordType, const TDataValues& values);
     // Writes the settings and every pending record change; false for a secondary zone.
     bool Save();

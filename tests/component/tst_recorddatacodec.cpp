@@ -40,6 +40,12 @@ private slots:
     void extraFieldsAreIgnoredAndMissingOnesAreEmpty();
     void longPlainTextIsSplitIntoStringsOf255Bytes_data();
     void longPlainTextIsSplitIntoStringsOf255Bytes();
+    void modernTypesTravelAndReadBack_data();
+    void modernTypesTravelAndReadBack();
+    void modernTypesFromTheServerSurvive_data();
+    void modernTypesFromTheServerSurvive();
+    void badModernValuesAreRefusedNamingTheField_data();
+    void badModernValuesAreRefusedNamingTheField();
 };
 
 void TestRecordDataCodec::serverTypeNames_data() {
@@ -53,7 +59,8 @@ void TestRecordDataCodec::serverTypeNames_data() {
     QTest::newRow("NSAP") << u"NSAP"_s << u"TYPE22"_s;
     QTest::newRow("A6 is known by name") << u"A6"_s << u"A6"_s;
     QTest::newRow("MX") << u"MX"_s << u"MX"_s;
-    QTest::newRow("outside the catalogue") << u"CAA"_s << u"CAA"_s;
+    QTest::newRow("outside the catalogue") << u"OPENPGPKEY"_s << u"OPENPGPKEY"_s;
+    QTest::newRow("CAA is known by name") << u"CAA"_s << u"CAA"_s;
     QTest::newRow("unknown number") << u"TYPE65280"_s << u"TYPE65280"_s;
 }
 
@@ -246,10 +253,9 @@ void TestRecordDataCodec::serverContentSurvivesDecodeAndEncode_data() {
         {u"\\# 21 "_s + repeated(u'a', 42)});
     row("A6 too short stays generic", u"A6"_s, u"\\# 1 00"_s, {u"\\# 1 00"_s});
     row("X25 with trailing bytes stays generic", u"X25"_s, u"\\# 6 04313233343a"_s, {u"\\# 6 04313233343a"_s});
-    row("CAA outside the catalogue", u"CAA"_s, u"0 issue \"ca.example.net\""_s, {u"0 issue \"ca.example.net\""_s});
-    row("DS outside the catalogue", u"DS"_s, u"60485 5 1 2bb183af5f22588179a53b0a98631fad1a292118"_s,
-        {u"60485 5 1 2bb183af5f22588179a53b0a98631fad1a292118"_s});
-    row("TLSA outside the catalogue", u"TLSA"_s, u"3 1 1 0123456789abcdef"_s, {u"3 1 1 0123456789abcdef"_s});
+    row("OPENPGPKEY outside the catalogue", u"OPENPGPKEY"_s, u"AQID"_s, {u"AQID"_s});
+    row("generic data outside the catalogue", u"TYPE65226"_s, u"\\# 3 abcdef"_s, {u"\\# 3 abcdef"_s});
+    row("CSYNC outside the catalogue", u"CSYNC"_s, u"66 3 A NS AAAA"_s, {u"66 3 A NS AAAA"_s});
     row("lower-case mnemonic is outside the catalogue", u"mx"_s, u"10 mx.t.test."_s, {u"10 mx.t.test."_s});
 }
 
@@ -404,7 +410,7 @@ void TestRecordDataCodec::extraFieldsAreIgnoredAndMissingOnesAreEmpty() {
     const QStringList seven{u"10"_s, u"mx.t.test"_s, u"left"_s, u"over"_s, QString(), QString(), QString()};
     QCOMPARE(RecordDataCodec::encode(u"MX"_s, seven), u"10 mx.t.test."_s);
     QCOMPARE(RecordDataCodec::encode(u"NAPTR"_s, {u"1"_s, u"2"_s}), u"1 2 \"\" \"\" \"\" ."_s);
-    QCOMPARE(RecordDataCodec::encode(u"CAA"_s, {u"0 issue \"ca.test\""_s, u"ignored"_s}), u"0 issue \"ca.test\""_s);
+    QCOMPARE(RecordDataCodec::encode(u"OPENPGPKEY"_s, {u"AQID"_s, u"ignored"_s}), u"AQID"_s);
 }
 
 void TestRecordDataCodec::longPlainTextIsSplitIntoStringsOf255Bytes_data() {
@@ -435,6 +441,183 @@ void TestRecordDataCodec::longPlainTextIsSplitIntoStringsOf255Bytes() {
     QCOMPARE(strings.join(QString()), text);
     // Several strings read back in master-file form, which goes back unchanged.
     QCOMPARE(RecordDataCodec::encode(u"TXT"_s, RecordDataCodec::decode(u"TXT"_s, content)), content);
+}
+
+// Typed fields -> content as PowerDNS 4.7 prints it (it refuses content in any other form) -> fields shown.
+void TestRecordDataCodec::modernTypesTravelAndReadBack_data() {
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QStringList>("typed");
+    QTest::addColumn<QString>("content");
+    QTest::addColumn<QStringList>("shown");
+
+    const auto row = [](const char* name, const QString& type, const QStringList& typed, const QString& content,
+                        const QStringList& shown) { QTest::newRow(name) << type << typed << content << shown; };
+    const QString sha256 = u"0123456789abcdef"_s.repeated(4);
+
+    row("CAA issue", u"CAA"_s, {u"0"_s, u"issue"_s, u"ca.example.net"_s}, u"0 issue \"ca.example.net\""_s,
+        {u"0"_s, u"issue"_s, u"ca.example.net"_s});
+    row("CAA critical iodef", u"CAA"_s, {u"128"_s, u"iodef"_s, u"mailto:security@t.test"_s},
+        u"128 iodef \"mailto:security@t.test\""_s, {u"128"_s, u"iodef"_s, u"mailto:security@t.test"_s});
+    row("CAA no issuer", u"CAA"_s, {u"0"_s, u"issuewild"_s, u";"_s}, u"0 issuewild \";\""_s,
+        {u"0"_s, u"issuewild"_s, u";"_s});
+    row("CAA empty value", u"CAA"_s, {u"0"_s, u"issue"_s, QString()}, u"0 issue \"\""_s,
+        {u"0"_s, u"issue"_s, QString()});
+    row("CAA value with quotes", u"CAA"_s, {u"0"_s, u"tbs"_s, u"a \"q\" b\\c"_s}, u"0 tbs \"a \\\"q\\\" b\\\\c\""_s,
+        {u"0"_s, u"tbs"_s, u"a \"q\" b\\c"_s});
+    row("CAA value over 255 bytes", u"CAA"_s, {u"0"_s, u"issue"_s, repeated(u'a', 300)},
+        u"0 issue \""_s + repeated(u'a', 300) + u'"', {u"0"_s, u"issue"_s, repeated(u'a', 300)});
+    row("DS SHA-1", u"DS"_s, {u"60485"_s, u"5"_s, u"1"_s, u"2BB183AF5F22588179A53B0A98631FAD1A292118"_s},
+        u"60485 5 1 2bb183af5f22588179a53b0a98631fad1a292118"_s,
+        {u"60485"_s, u"5"_s, u"1"_s, u"2bb183af5f22588179a53b0a98631fad1a292118"_s});
+    row("DS digest pasted in groups", u"DS"_s, {u"1"_s, u"13"_s, u"2"_s, u"01234567 89abcdef"_s.repeated(4)},
+        u"1 13 2 "_s + sha256, {u"1"_s, u"13"_s, u"2"_s, sha256});
+    row("TLSA SHA-256", u"TLSA"_s, {u"3"_s, u"1"_s, u"1"_s, sha256}, u"3 1 1 "_s + sha256,
+        {u"3"_s, u"1"_s, u"1"_s, sha256});
+    row("TLSA full data", u"TLSA"_s, {u"3"_s, u"0"_s, u"0"_s, u"3082"_s}, u"3 0 0 3082"_s,
+        {u"3"_s, u"0"_s, u"0"_s, u"3082"_s});
+    row("SSHFP SHA-256", u"SSHFP"_s, {u"4"_s, u"2"_s, sha256}, u"4 2 "_s + sha256, {u"4"_s, u"2"_s, sha256});
+    row("SVCB service", u"SVCB"_s, {u"1"_s, u"svc.t.test"_s, u"alpn=h2,h3 port=8443 ipv4hint=192.0.2.1"_s},
+        u"1 svc.t.test. alpn=h2,h3 port=8443 ipv4hint=192.0.2.1"_s,
+        {u"1"_s, u"svc.t.test"_s, u"alpn=h2,h3 port=8443 ipv4hint=192.0.2.1"_s});
+    row("SVCB alias", u"SVCB"_s, {u"0"_s, u"alias.t.test."_s, QString()}, u"0 alias.t.test."_s,
+        {u"0"_s, u"alias.t.test"_s, QString()});
+    row("HTTPS parameters put in the server's order and spelling", u"HTTPS"_s,
+        {u"1"_s, u"."_s,
+         u"ipv6hint=2001:0DB8::1 ech=AEX+DQ== ALPN=\"h2\" mandatory=port,alpn key65333=foo no-default-alpn"_s},
+        u"1 . mandatory=alpn,port alpn=h2 no-default-alpn ech=\"AEX+DQ==\" ipv6hint=2001:db8::1 key65333=\"foo\""_s,
+        {u"1"_s, u"."_s,
+         u"mandatory=alpn,port alpn=h2 no-default-alpn ech=\"AEX+DQ==\" ipv6hint=2001:db8::1 key65333=\"foo\""_s});
+    row("HTTPS known key by number", u"HTTPS"_s, {u"1"_s, u"."_s, u"key3=443"_s}, u"1 . port=443"_s,
+        {u"1"_s, u"."_s, u"port=443"_s});
+    row("HTTPS automatic hints", u"HTTPS"_s, {u"1"_s, u"."_s, u"ipv4hint=auto ipv6hint=auto"_s},
+        u"1 . ipv4hint=auto ipv6hint=auto"_s, {u"1"_s, u"."_s, u"ipv4hint=auto ipv6hint=auto"_s});
+    row("HTTPS generic value with a quote", u"HTTPS"_s, {u"1"_s, u"."_s, u"key65333=\"a\\\"b c\""_s},
+        u"1 . key65333=\"a\\\"b c\""_s, {u"1"_s, u"."_s, u"key65333=\"a\\\"b c\""_s});
+    row("URI", u"URI"_s, {u"10"_s, u"1"_s, u"https://www.t.test/path"_s}, u"10 1 \"https://www.t.test/path\""_s,
+        {u"10"_s, u"1"_s, u"https://www.t.test/path"_s});
+    row("DNAME", u"DNAME"_s, {u"other.test"_s}, u"other.test."_s, {u"other.test"_s});
+}
+
+void TestRecordDataCodec::modernTypesTravelAndReadBack() {
+    QFETCH(QString, type);
+    QFETCH(QStringList, typed);
+    QFETCH(QString, content);
+    QFETCH(QStringList, shown);
+
+    QCOMPARE(RecordDataCodec::encode(type, typed), content);
+    QCOMPARE(RecordDataCodec::decode(type, content), shown);
+    QCOMPARE(RecordDataCodec::encode(type, shown), content);
+    QCOMPARE(RecordDataCodec::serverTypeName(type), type);
+}
+
+// Content as PowerDNS prints what a zone file gave it: an unchanged save must not change it.
+void TestRecordDataCodec::modernTypesFromTheServerSurvive_data() {
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QString>("content");
+    QTest::addColumn<QStringList>("fields");
+
+    const auto row = [](const char* name, const QString& type, const QString& content, const QStringList& fields) {
+        QTest::newRow(name) << type << content << fields;
+    };
+    row("CAA several strings", u"CAA"_s, u"0 issue \"a\" \"b\""_s, {u"0"_s, u"issue"_s, u"\"a\" \"b\""_s});
+    row("CAA decimal escapes", u"CAA"_s, u"0 tbs \"caf\\195\\169\""_s, {u"0"_s, u"tbs"_s, u"\"caf\\195\\169\""_s});
+    row("CAA padded value", u"CAA"_s, u"0 issue \" x \""_s, {u"0"_s, u"issue"_s, u"\" x \""_s});
+    row("CAA tag in capitals", u"CAA"_s, u"0 Issue \"x\""_s, {u"0"_s, u"Issue"_s, u"x"_s});
+    row("SVCB generic key", u"HTTPS"_s, u"1 . alpn=h2,h3 no-default-alpn key65333=\"foo\""_s,
+        {u"1"_s, u"."_s, u"alpn=h2,h3 no-default-alpn key65333=\"foo\""_s});
+    row("SVCB with a quoted blank", u"SVCB"_s, u"2 svc.t.test. key7=\"a b\""_s,
+        {u"2"_s, u"svc.t.test"_s, u"key7=\"a b\""_s});
+    row("URI with escapes", u"URI"_s, u"1 1 \"ftp://a\\\"b\""_s, {u"1"_s, u"1"_s, u"ftp://a\"b"_s});
+    row("TLSA full data", u"TLSA"_s, u"3 1 0 0123456789abcdef"_s, {u"3"_s, u"1"_s, u"0"_s, u"0123456789abcdef"_s});
+}
+
+void TestRecordDataCodec::modernTypesFromTheServerSurvive() {
+    QFETCH(QString, type);
+    QFETCH(QString, content);
+    QFETCH(QStringList, fields);
+
+    const QStringList decoded = RecordDataCodec::decode(type, content);
+    QCOMPARE(decoded, fields);
+    QCOMPARE(RecordDataCodec::encode(type, decoded), content);
+}
+
+void TestRecordDataCodec::badModernValuesAreRefusedNamingTheField_data() {
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QStringList>("fields");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("why");  // part of the message
+
+    const auto row = [](const char* name, const QString& type, const QStringList& fields, const QString& caption,
+                        const QString& why) { QTest::newRow(name) << type << fields << caption << why; };
+    const QString caaFlags = u"Flags (0-255, 128 = critical)"_s;
+    const QString caaTag = u"Property tag (issue, issuewild, iodef)"_s;
+    const QString digest = u"Digest (hexadecimal)"_s;
+    const QString tlsaData = u"Certificate association data (hexadecimal)"_s;
+    const QString fingerprint = u"Fingerprint (hexadecimal)"_s;
+    const QString params = u"Service parameters (key=value ...)"_s;
+    const QString svcbTarget = u"Target name (FQDN, . = this name)"_s;
+    const QString sha1 = u"0123456789"_s.repeated(4);
+
+    row("CAA flags above 255", u"CAA"_s, {u"256"_s, u"issue"_s, u"ca.test"_s}, caaFlags, u"0 to 255"_s);
+    row("CAA flags missing", u"CAA"_s, {QString(), u"issue"_s, u"ca.test"_s}, caaFlags, u"required"_s);
+    row("CAA tag with a space", u"CAA"_s, {u"0"_s, u"is sue"_s, u"ca.test"_s}, caaTag, u"letters and digits"_s);
+    row("CAA tag with a hyphen", u"CAA"_s, {u"0"_s, u"is-sue"_s, u"ca.test"_s}, caaTag, u"letters and digits"_s);
+    row("CAA tag missing", u"CAA"_s, {u"0"_s, QString(), u"ca.test"_s}, caaTag, u"required"_s);
+    row("DS key tag above 65535", u"DS"_s, {u"65536"_s, u"8"_s, u"1"_s, sha1}, u"Key tag (0-65535)"_s, u"0 to 65535"_s);
+    row("DS algorithm above 255", u"DS"_s, {u"1"_s, u"256"_s, u"1"_s, sha1}, u"Algorithm (0-255)"_s, u"0 to 255"_s);
+    row("DS digest type negative", u"DS"_s, {u"1"_s, u"8"_s, u"-1"_s, sha1}, u"Digest type (0-255)"_s, u"0 to 255"_s);
+    row("DS odd-length digest", u"DS"_s, {u"1"_s, u"8"_s, u"9"_s, u"abc"_s}, digest, u"odd number"_s);
+    row("DS digest not hex", u"DS"_s, {u"1"_s, u"8"_s, u"9"_s, u"abcg"_s}, digest, u"not hexadecimal"_s);
+    row("DS digest missing", u"DS"_s, {u"1"_s, u"8"_s, u"1"_s, QString()}, digest, u"required"_s);
+    row("DS SHA-1 digest of SHA-256 length", u"DS"_s, {u"1"_s, u"8"_s, u"1"_s, sha1 + u"012345678901234567890123"_s},
+        digest, u"has 40"_s);
+    row("TLSA usage above 255", u"TLSA"_s, {u"300"_s, u"1"_s, u"1"_s, sha1}, u"Certificate usage (0-255)"_s,
+        u"0 to 255"_s);
+    row("TLSA odd-length data", u"TLSA"_s, {u"3"_s, u"1"_s, u"0"_s, u"abc"_s}, tlsaData, u"odd number"_s);
+    row("TLSA SHA-512 of SHA-256 length", u"TLSA"_s, {u"3"_s, u"1"_s, u"2"_s, sha1 + sha1.left(24)}, tlsaData,
+        u"has 128"_s);
+    row("SSHFP fingerprint type above 255", u"SSHFP"_s, {u"4"_s, u"999"_s, sha1}, u"Fingerprint type (0-255)"_s,
+        u"0 to 255"_s);
+    row("SSHFP odd-length fingerprint", u"SSHFP"_s, {u"4"_s, u"0"_s, u"abc"_s}, fingerprint, u"odd number"_s);
+    row("SSHFP SHA-1 fingerprint too short", u"SSHFP"_s, {u"4"_s, u"1"_s, u"abcd"_s}, fingerprint, u"has 40"_s);
+    row("SVCB priority above 65535", u"SVCB"_s, {u"65536"_s, u"."_s, QString()},
+        u"Priority value (0-65535, 0 = alias)"_s, u"0 to 65535"_s);
+    row("SVCB empty target", u"SVCB"_s, {u"1"_s, QString(), u"alpn=h2"_s}, svcbTarget, u"required"_s);
+    row("HTTPS target with blanks", u"HTTPS"_s, {u"1"_s, u"a b.test"_s, QString()}, svcbTarget, u"blanks"_s);
+    row("HTTPS alias with parameters", u"HTTPS"_s, {u"0"_s, u"alias.test"_s, u"alpn=h2"_s}, params, u"priority 0"_s);
+    row("HTTPS unknown key", u"HTTPS"_s, {u"1"_s, u"."_s, u"foo=bar"_s}, params, u"no such key"_s);
+    row("HTTPS key twice", u"HTTPS"_s, {u"1"_s, u"."_s, u"port=1 key3=2"_s}, params, u"twice"_s);
+    row("HTTPS port above 65535", u"HTTPS"_s, {u"1"_s, u"."_s, u"port=65536"_s}, params, u"0 to 65535"_s);
+    row("HTTPS value missing", u"HTTPS"_s, {u"1"_s, u"."_s, u"alpn"_s}, params, u"value is required"_s);
+    row("HTTPS no-default-alpn with a value", u"HTTPS"_s, {u"1"_s, u"."_s, u"no-default-alpn=x"_s}, params,
+        u"no value"_s);
+    row("HTTPS bad IPv4 hint", u"HTTPS"_s, {u"1"_s, u"."_s, u"ipv4hint=192.0.2.300"_s}, params, u"ipv4hint"_s);
+    row("HTTPS bad IPv6 hint", u"HTTPS"_s, {u"1"_s, u"."_s, u"ipv6hint=2001:db8::zz"_s}, params, u"IPv6"_s);
+    row("HTTPS ech not base64", u"HTTPS"_s, {u"1"_s, u"."_s, u"ech=\"not base64!\""_s}, params, u"base64"_s);
+    row("HTTPS unclosed quote", u"HTTPS"_s, {u"1"_s, u"."_s, u"key9=\"open"_s}, params, u"closing quote"_s);
+    row("HTTPS reserved key", u"HTTPS"_s, {u"1"_s, u"."_s, u"key65535=x"_s}, params, u"no such key"_s);
+    row("URI empty target", u"URI"_s, {u"1"_s, u"1"_s, QString()}, u"Target URI"_s, u"required"_s);
+    row("URI target with a blank", u"URI"_s, {u"1"_s, u"1"_s, u"https://a b"_s}, u"Target URI"_s, u"%20"_s);
+    row("URI weight above 65535", u"URI"_s, {u"1"_s, u"70000"_s, u"https://a"_s}, u"Weight value (0-65535)"_s,
+        u"0 to 65535"_s);
+    row("DNAME empty target", u"DNAME"_s, {QString()}, u"Target name (FQDN)"_s, u"required"_s);
+}
+
+void TestRecordDataCodec::badModernValuesAreRefusedNamingTheField() {
+    QFETCH(QString, type);
+    QFETCH(QStringList, fields);
+    QFETCH(QString, caption);
+    QFETCH(QString, why);
+
+    try {
+        const QString content = RecordDataCodec::encode(type, fields);
+        QFAIL(qPrintable(u"encoded as: "_s + content));
+    } catch (const api::ApiError& error) {
+        QVERIFY2(error.message().startsWith(type + u" record, field \""_s + caption + u'"'),
+                 qPrintable(error.message()));
+        QVERIFY2(error.message().contains(why), qPrintable(error.message()));
+        QCOMPARE(error.outcome(), api::ApiError::Outcome::Refused);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestRecordDataCodec)

@@ -30,6 +30,8 @@ private slots:
     void addedRecordReadsBackAndIsServed_data();
     void addedRecordReadsBackAndIsServed();
     void fieldsThatCannotBeEncodedNeverReachTheServer();
+    void badValuesOfNewTypesNeverReachTheServer_data();
+    void badValuesOfNewTypesNeverReachTheServer();
     void unchangedSaveOfAwkwardDataLosesNothing();
     void reencodedContentIsWhatTheServerHolds();
     void valuesDnsCannotCarryNeverReachTheServer_data();
@@ -86,6 +88,15 @@ mx        IN MX  10 MX.Awk.Test.
 caa       IN CAA 0 issue "ca.example.net"
 ds        IN DS  60485 5 1 2BB183AF5F22588179A53B0A98631FAD1A292118
 tlsa      IN TLSA 3 1 1 0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef
+caa2      IN CAA 0 tbs "a \"q\" b\\c \195\169"
+caa3      IN CAA 128 issue "a" "b"
+sshfp     IN SSHFP 4 2 0123456789ABCDEF 0123456789abcdef0123456789abcdef0123456789abcdef
+svcb      IN SVCB 1 svc.awk.test. port=8443 alpn=h2,h3 ipv4hint=192.0.2.1 key65333="a b"
+svcb0     IN SVCB 0 alias.awk.test.
+@         IN HTTPS 1 . alpn=h2 ipv6hint=2001:db8::1 ech="AEX+DQ==" mandatory=alpn no-default-alpn
+uri       IN URI 10 1 "https://www.awk.test/path?q=\"x\""
+pgp       IN OPENPGPKEY AQID
+generic   IN TYPE65226 \# 3 abcdef
 atma      IN TYPE34 \# 21 0047000580ffff0000003210999911112222333344
 x25       IN TYPE19 \# 13 0c333131303631373030393536
 rt        IN TYPE21 \# 18 000a0572656c61790361776b047465737400
@@ -109,6 +120,14 @@ QStringList withoutSerial(QStringList records) {
     for (QString& record : records)
         record.replace(soaSerial, u"\\1SERIAL"_s);
     return records;
+}
+
+// Hexadecimal data as dig prints it: in capitals, a blank after every 56 digits.
+QString digHex(const QString& hex) {
+    QStringList groups;
+    for (qsizetype i = 0; i < hex.size(); i += 56)
+        groups.append(hex.mid(i, 56).toUpper());
+    return groups.join(u' ');
 }
 
 }  // namespace
@@ -205,6 +224,25 @@ void TestRecordTypesServer::addedRecordReadsBackAndIsServed_data() {
     row(u"e164"_s, u"ATMA"_s, {u"1"_s, u"+358400123456"_s}, {u"1"_s, u"358400123456"_s}, u"+358400123456"_s);
     row(u"isdnonly"_s, u"ISDN"_s, {u"150862028003217"_s, {}}, {u"150862028003217"_s, {}}, u"\"150862028003217\""_s);
     row(u"x25"_s, u"X25"_s, {u"311061700956"_s}, {u"311061700956"_s}, u"\"311061700956\""_s);
+    const QString sha256 = u"0123456789abcdef"_s.repeated(4);
+    row(QString(), u"CAA"_s, {u"0"_s, u"issue"_s, u"ca.example.net"_s}, {u"0"_s, u"issue"_s, u"ca.example.net"_s},
+        u"0 issue \"ca.example.net\""_s);
+    row(u"caa"_s, u"CAA"_s, {u"128"_s, u"iodef"_s, u"mailto:sec@types.test"_s},
+        {u"128"_s, u"iodef"_s, u"mailto:sec@types.test"_s}, u"128 iodef \"mailto:sec@types.test\""_s);
+    row(u"ds"_s, u"DS"_s, {u"60485"_s, u"5"_s, u"1"_s, u"2BB183AF5F22588179A53B0A98631FAD1A292118"_s},
+        {u"60485"_s, u"5"_s, u"1"_s, u"2bb183af5f22588179a53b0a98631fad1a292118"_s},
+        u"60485 5 1 2BB183AF5F22588179A53B0A98631FAD1A292118"_s);
+    row(u"_443._tcp.www"_s, u"TLSA"_s, {u"3"_s, u"1"_s, u"1"_s, sha256}, {u"3"_s, u"1"_s, u"1"_s, sha256},
+        u"3 1 1 "_s + digHex(sha256));
+    row(u"sshfp"_s, u"SSHFP"_s, {u"4"_s, u"2"_s, sha256}, {u"4"_s, u"2"_s, sha256}, u"4 2 "_s + digHex(sha256));
+    row(u"_8443._foo.api"_s, u"SVCB"_s, {u"1"_s, u"svc.types.test"_s, u"port=8443 alpn=h2,h3"_s},
+        {u"1"_s, u"svc.types.test"_s, u"alpn=h2,h3 port=8443"_s}, u"1 svc.types.test. alpn=\"h2,h3\" port=8443"_s);
+    row(u"www"_s, u"HTTPS"_s, {u"1"_s, u"."_s, u"alpn=h2 ipv4hint=192.0.2.10"_s},
+        {u"1"_s, u"."_s, u"alpn=h2 ipv4hint=192.0.2.10"_s}, u"1 . alpn=\"h2\" ipv4hint=192.0.2.10"_s);
+    row(u"alias"_s, u"HTTPS"_s, {u"0"_s, u"www.types.test"_s, QString()}, {u"0"_s, u"www.types.test"_s, QString()},
+        u"0 www.types.test."_s);
+    row(u"_http._tcp"_s, u"URI"_s, {u"10"_s, u"1"_s, u"https://www.types.test/"_s},
+        {u"10"_s, u"1"_s, u"https://www.types.test/"_s}, u"10 1 \"https://www.types.test/\""_s);
 }
 
 void TestRecordTypesServer::addedRecordReadsBackAndIsServed() {
@@ -241,6 +279,43 @@ void TestRecordTypesServer::fieldsThatCannotBeEncodedNeverReachTheServer() {
     QVERIFY2(message.contains(u"X25 record, field \"PSDN address\""_s), qPrintable(message));
     QCOMPARE(m_server.dig(name, u"X25"_s), QStringList());
     QCOMPARE(indexOf(m_connection.GetZone(typesZone), name, u"X25"_s), -1);
+}
+
+void TestRecordTypesServer::badValuesOfNewTypesNeverReachTheServer_data() {
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QStringList>("typed");
+    QTest::addColumn<QString>("field");  // the caption the message names
+    QTest::newRow("CAA tag with a space")
+        << u"CAA"_s << QStringList{u"0"_s, u"is sue"_s, u"ca.test"_s} << u"Property tag (issue, issuewild, iodef)"_s;
+    QTest::newRow("DS odd-length digest")
+        << u"DS"_s << QStringList{u"1"_s, u"8"_s, u"2"_s, u"abc"_s} << u"Digest (hexadecimal)"_s;
+    QTest::newRow("TLSA selector above 255")
+        << u"TLSA"_s << QStringList{u"3"_s, u"256"_s, u"0"_s, u"ab"_s} << u"Selector (0-255)"_s;
+    QTest::newRow("SSHFP odd-length fingerprint")
+        << u"SSHFP"_s << QStringList{u"4"_s, u"2"_s, u"abc"_s} << u"Fingerprint (hexadecimal)"_s;
+    QTest::newRow("SVCB empty target") << u"SVCB"_s << QStringList{u"1"_s, QString(), u"port=1"_s}
+                                       << u"Target name (FQDN, . = this name)"_s;
+    QTest::newRow("HTTPS unknown parameter")
+        << u"HTTPS"_s << QStringList{u"1"_s, u"."_s, u"foo=bar"_s} << u"Service parameters (key=value ...)"_s;
+    QTest::newRow("URI empty target") << u"URI"_s << QStringList{u"1"_s, u"1"_s, QString()} << u"Target URI"_s;
+}
+
+void TestRecordTypesServer::badValuesOfNewTypesNeverReachTheServer() {
+    QFETCH(QString, type);
+    QFETCH(QStringList, typed);
+    QFETCH(QString, field);
+    const QString name = u"bad-"_s + type.toLower() + u'.' + typesZone;
+    const QStringList servedBefore = servedRecords(typesZone);
+    QString message;
+    try {
+        const auto zone = m_connection.GetZone(typesZone);
+        zone->get_Records()->Add(name, type, sixFrom(typed));
+        m_connection.UpdateZone(zone, api::UpdateAllChanges);
+    } catch (const api::ApiError& error) {
+        message = error.message();
+    }
+    QVERIFY2(message.contains(type + u" record, field \""_s + field + u'"'), qPrintable(message));
+    QCOMPARE(servedRecords(typesZone), servedBefore);
 }
 
 void TestRecordTypesServer::unchangedSaveOfAwkwardDataLosesNothing() {

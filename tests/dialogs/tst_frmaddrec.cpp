@@ -12,10 +12,11 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QStringList addableTypes{u"A"_s,     u"A6"_s,    u"AAAA"_s, u"AFSDB"_s, u"ATMA"_s, u"CNAME"_s, u"DNAME"_s,
-                               u"HINFO"_s, u"ISDN"_s,  u"LOC"_s,  u"MB"_s,    u"MG"_s,   u"MINFO"_s, u"MR"_s,
-                               u"MX"_s,    u"NAPTR"_s, u"NS"_s,   u"NSAP"_s,  u"PTR"_s,  u"RP"_s,    u"RT"_s,
-                               u"SRV"_s,   u"SPF"_s,   u"TXT"_s,  u"X25"_s};
+const QStringList addableTypes{u"A"_s,     u"A6"_s,    u"AAAA"_s,  u"AFSDB"_s, u"ATMA"_s,  u"CAA"_s,   u"CNAME"_s,
+                               u"DNAME"_s, u"DS"_s,    u"HINFO"_s, u"HTTPS"_s, u"ISDN"_s,  u"LOC"_s,   u"MB"_s,
+                               u"MG"_s,    u"MINFO"_s, u"MR"_s,    u"MX"_s,    u"NAPTR"_s, u"NS"_s,    u"NSAP"_s,
+                               u"PTR"_s,   u"RP"_s,    u"RT"_s,    u"SRV"_s,   u"SPF"_s,   u"SSHFP"_s, u"SVCB"_s,
+                               u"TLSA"_s,  u"TXT"_s,   u"URI"_s,   u"X25"_s};
 
 const QString typeMessage = u"Please select record type."_s;
 const QString nameMessage = u"Please check record name, allowed chars: 0..9, a..z, A..Z, -, ."_s;
@@ -95,6 +96,13 @@ private slots:
                               << QStringList{u"ATM address format (0=AESA, 1=E164)"_s,
                                              u"Hexadecimal or decimal ATM address"_s};
         QTest::newRow("AAAA") << u"AAAA"_s << QStringList{u"IP address"_s};
+        QTest::newRow("CAA") << u"CAA"_s
+                             << QStringList{u"Flags (0-255, 128 = critical)"_s,
+                                            u"Property tag (issue, issuewild, iodef)"_s, u"Property value"_s};
+        QTest::newRow("HTTPS") << u"HTTPS"_s
+                               << QStringList{u"Priority value (0-65535, 0 = alias)"_s,
+                                              u"Target name (FQDN, . = this name)"_s,
+                                              u"Service parameters (key=value ...)"_s};
         QTest::newRow("NAPTR") << u"NAPTR"_s << QStringList{u"Order value (0-65535)"_s,
                                                             u"Preference value (0-65535)"_s,
                                                             u"Flags"_s,
@@ -147,12 +155,15 @@ private slots:
         QTest::newRow("no type, empty name") << QString() << QString() << typeMessage;
         QTest::newRow("no type, bad name") << u"bad name"_s << QString() << typeMessage;
         QTest::newRow("good") << u"www"_s << u"A"_s << QString();
-        QTest::newRow("dots and hyphens only") << u"-.-."_s << u"A"_s << QString();
-        QTest::newRow("empty name") << QString() << u"A"_s << nameMessage;
+        QTest::newRow("dots and hyphens only") << u"-.-"_s << u"A"_s << QString();
+        QTest::newRow("empty name is the apex") << QString() << u"A"_s << QString();
         QTest::newRow("blank") << u"my host"_s << u"A"_s << nameMessage;
-        QTest::newRow("underscore") << u"_sip._tcp"_s << u"SRV"_s << nameMessage;
-        QTest::newRow("asterisk") << u"*"_s << u"A"_s << nameMessage;
-        QTest::newRow("at sign") << u"@"_s << u"MX"_s << nameMessage;
+        QTest::newRow("underscore") << u"_sip._tcp"_s << u"SRV"_s << QString();
+        QTest::newRow("asterisk") << u"*"_s << u"A"_s << QString();
+        QTest::newRow("at sign is the apex") << u"@"_s << u"MX"_s << QString();
+        QTest::newRow("at sign inside") << u"a@b"_s << u"MX"_s << nameMessage;
+        QTest::newRow("empty label") << u"a..b"_s << u"A"_s << nameMessage;
+        QTest::newRow("label of 64 octets") << QString(64, u'a') << u"A"_s << nameMessage;
         QTest::newRow("line break after name") << u"www\n"_s << u"A"_s << nameMessage;
         QTest::newRow("values not checked") << u"mail"_s << u"MX"_s << QString();
     }
@@ -188,6 +199,72 @@ private slots:
         QVERIFY(dialog.isVisible());
         QCOMPARE(nameEdit(dialog)->text(), name);
         QCOMPARE(dialog.recordType(), type);
+    }
+
+    // The zone's own name decides what a typed name stands for: the box beside the name shows it as the user types,
+    // and OK hands on the name relative to the zone, or refuses a name outside it.
+    void namesRelativeToTheZone_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("shown");    // the full name beside the name box
+        QTest::addColumn<QString>("host");     // handed on after OK; empty: refused
+        QTest::addColumn<QString>("message");  // the refusal
+        const QString outside =
+            u"The name \"mail.example.org.\" is not inside the zone example.com. A name ending in "
+            u"\".\" is absolute; leave the final dot out for a name relative to the zone."_s;
+        QTest::newRow("apex empty") << QString() << u"example.com"_s << u"@"_s << QString();
+        QTest::newRow("apex @") << u"@"_s << u"example.com"_s << u"@"_s << QString();
+        QTest::newRow("dmarc") << u"_dmarc"_s << u"_dmarc.example.com"_s << u"_dmarc"_s << QString();
+        QTest::newRow("wildcard") << u"*.dev"_s << u"*.dev.example.com"_s << u"*.dev"_s << QString();
+        QTest::newRow("absolute inside") << u"www.example.com."_s << u"www.example.com"_s << u"www"_s << QString();
+        QTest::newRow("absolute apex") << u"Example.COM."_s << u"example.com"_s << u"@"_s << QString();
+        QTest::newRow("relative that names the zone")
+            << u"www.example.com"_s << u"www.example.com.example.com"_s << u"www.example.com"_s << QString();
+        QTest::newRow("absolute outside") << u"mail.example.org."_s << QString() << QString() << outside;
+        QTest::newRow("space") << u"my host"_s << QString() << QString() << nameMessage;
+    }
+    void namesRelativeToTheZone() {
+        QFETCH(QString, name);
+        QFETCH(QString, shown);
+        QFETCH(QString, host);
+        QFETCH(QString, message);
+        TFrmAddRec dialog;
+        dialog.setZoneName(u"example.com"_s);
+        openAndWait(dialog);
+        chooseType(dialog, u"TXT"_s);
+        QLabel* fullName = dialog.findChild<QLabel*>(u"lblRecFullName"_s);
+        QVERIFY(fullName != nullptr);
+        nameEdit(dialog)->setFocus();
+        nameEdit(dialog)->selectAll();
+        QTest::keyClick(nameEdit(dialog), Qt::Key_Delete);
+        QTest::keyClicks(nameEdit(dialog), name);
+        QCOMPARE(fullName->toolTip(), shown);
+        QCOMPARE(fullName->text().isEmpty(), shown.isEmpty());
+        QVERIFY(!fullName->geometry().intersects(nameEdit(dialog)->geometry()));
+        QVERIFY(dialog.rect().contains(fullName->geometry()));
+        MessageBoxWatcher boxes;
+
+        QTest::mouseClick(okButton(dialog), Qt::LeftButton);
+
+        if (message.isEmpty()) {
+            QVERIFY(boxes.seen().isEmpty());
+            QCOMPARE(dialog.result(), int(QDialog::Accepted));
+            QCOMPARE(dialog.recordName(), name);
+            QCOMPARE(dialog.recordHost(), host);
+        } else {
+            QCOMPARE(boxes.texts(), QStringList{message});
+            QVERIFY(dialog.isVisible());
+        }
+    }
+
+    void fullNameFollowsTheZone() {
+        TFrmAddRec dialog;
+        nameEdit(dialog)->setText(u"www"_s);
+        QLabel* fullName = dialog.findChild<QLabel*>(u"lblRecFullName"_s);
+        QCOMPARE(fullName->text(), QString());  // no zone yet, no guess
+        dialog.setZoneName(u"a.test"_s);
+        QCOMPARE(fullName->text(), u"www.a.test"_s);
+        dialog.setZoneName(u"b.test"_s);
+        QCOMPARE(fullName->text(), u"www.b.test"_s);
     }
 
     // A value still in its cell editor when OK is pressed is part of the record.

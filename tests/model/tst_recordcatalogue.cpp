@@ -21,9 +21,15 @@ private slots:
         row(u"AAAA"_s, {u"IP address"_s});
         row(u"AFSDB"_s, {u"Sub type (0-32767)"_s, u"Host name (FQDN)"_s});
         row(u"ATMA"_s, {u"ATM address format (0=AESA, 1=E164)"_s, u"Hexadecimal or decimal ATM address"_s});
+        row(u"CAA"_s,
+            {u"Flags (0-255, 128 = critical)"_s, u"Property tag (issue, issuewild, iodef)"_s, u"Property value"_s});
         row(u"CNAME"_s, {u"Alias name (FQDN)"_s});
         row(u"DNAME"_s, {u"Target name (FQDN)"_s});
+        row(u"DS"_s,
+            {u"Key tag (0-65535)"_s, u"Algorithm (0-255)"_s, u"Digest type (0-255)"_s, u"Digest (hexadecimal)"_s});
         row(u"HINFO"_s, {u"Host CPU"_s, u"Host operating system"_s});
+        row(u"HTTPS"_s, {u"Priority value (0-65535, 0 = alias)"_s, u"Target name (FQDN, . = this name)"_s,
+                         u"Service parameters (key=value ...)"_s});
         row(u"ISDN"_s, {u"ISDN phone number"_s, u"Hexadecimal ISDN sub-address"_s});
         row(u"LOC"_s,
             {u"Latitude in master file format (DDD MM SS.SSS {N|S})"_s,
@@ -49,7 +55,13 @@ private slots:
         row(u"SRV"_s, {u"Priority value (0-65535)"_s, u"Weight value (0-65535)"_s, u"Port number (0-65535)"_s,
                        u"Target host (FQDN)"_s});
         row(u"SPF"_s, {u"The SPF data string"_s});
+        row(u"SSHFP"_s, {u"Algorithm (0-255)"_s, u"Fingerprint type (0-255)"_s, u"Fingerprint (hexadecimal)"_s});
+        row(u"SVCB"_s, {u"Priority value (0-65535, 0 = alias)"_s, u"Target name (FQDN, . = this name)"_s,
+                        u"Service parameters (key=value ...)"_s});
+        row(u"TLSA"_s, {u"Certificate usage (0-255)"_s, u"Selector (0-255)"_s, u"Matching type (0-255)"_s,
+                        u"Certificate association data (hexadecimal)"_s});
         row(u"TXT"_s, {u"Text values"_s});
+        row(u"URI"_s, {u"Priority value (0-65535)"_s, u"Weight value (0-65535)"_s, u"Target URI"_s});
         row(u"X25"_s, {u"PSDN address"_s});
     }
 
@@ -71,18 +83,20 @@ private slots:
         for (const RecordTypeInfo& row : RecordTypeCatalogue::rows()) {
             types << row.type;
         }
-        QCOMPARE(types, (QStringList{u"A"_s,     u"A6"_s,    u"AAAA"_s, u"AFSDB"_s, u"ATMA"_s, u"CNAME"_s, u"DNAME"_s,
-                                     u"HINFO"_s, u"ISDN"_s,  u"LOC"_s,  u"MB"_s,    u"MG"_s,   u"MINFO"_s, u"MR"_s,
-                                     u"MX"_s,    u"NAPTR"_s, u"NS"_s,   u"NSAP"_s,  u"PTR"_s,  u"RP"_s,    u"RT"_s,
-                                     u"SOA"_s,   u"SRV"_s,   u"SPF"_s,  u"TXT"_s,   u"X25"_s}));
+        QCOMPARE(types, (QStringList{u"A"_s,     u"A6"_s,    u"AAAA"_s,  u"AFSDB"_s, u"ATMA"_s,  u"CAA"_s, u"CNAME"_s,
+                                     u"DNAME"_s, u"DS"_s,    u"HINFO"_s, u"HTTPS"_s, u"ISDN"_s,  u"LOC"_s, u"MB"_s,
+                                     u"MG"_s,    u"MINFO"_s, u"MR"_s,    u"MX"_s,    u"NAPTR"_s, u"NS"_s,  u"NSAP"_s,
+                                     u"PTR"_s,   u"RP"_s,    u"RT"_s,    u"SOA"_s,   u"SRV"_s,   u"SPF"_s, u"SSHFP"_s,
+                                     u"SVCB"_s,  u"TLSA"_s,  u"TXT"_s,   u"URI"_s,   u"X25"_s}));
     }
 
     void addableTypesAreTheCatalogueWithoutSoa() {
-        QCOMPARE(AddableRecordTypes(),
-                 (QStringList{u"A"_s,     u"A6"_s,    u"AAAA"_s, u"AFSDB"_s, u"ATMA"_s, u"CNAME"_s, u"DNAME"_s,
-                              u"HINFO"_s, u"ISDN"_s,  u"LOC"_s,  u"MB"_s,    u"MG"_s,   u"MINFO"_s, u"MR"_s,
-                              u"MX"_s,    u"NAPTR"_s, u"NS"_s,   u"NSAP"_s,  u"PTR"_s,  u"RP"_s,    u"RT"_s,
-                              u"SRV"_s,   u"SPF"_s,   u"TXT"_s,  u"X25"_s}));
+        QCOMPARE(
+            AddableRecordTypes(),
+            (QStringList{u"A"_s,   u"A6"_s,    u"AAAA"_s,  u"AFSDB"_s, u"ATMA"_s, u"CAA"_s, u"CNAME"_s, u"DNAME"_s,
+                         u"DS"_s,  u"HINFO"_s, u"HTTPS"_s, u"ISDN"_s,  u"LOC"_s,  u"MB"_s,  u"MG"_s,    u"MINFO"_s,
+                         u"MR"_s,  u"MX"_s,    u"NAPTR"_s, u"NS"_s,    u"NSAP"_s, u"PTR"_s, u"RP"_s,    u"RT"_s,
+                         u"SRV"_s, u"SPF"_s,   u"SSHFP"_s, u"SVCB"_s,  u"TLSA"_s, u"TXT"_s, u"URI"_s,   u"X25"_s}));
     }
 
     void newRecordIsEmpty() {
@@ -97,24 +111,29 @@ private slots:
         QCOMPARE(record.ServerIndex, 0);
     }
 
-    void typeOutsideTheCatalogueHasNoFields_data() {
+    // Every record is readable: the data of a type outside the catalogue is one field, shown as the server writes it.
+    void typeOutsideTheCatalogueHasOneDataField_data() {
         QTest::addColumn<QString>("type");
-        QTest::newRow("lower-case mx") << u"mx"_s;
-        QTest::newRow("unknown") << u"CAA"_s;
-        QTest::newRow("empty") << QString();
-        QTest::newRow("blank around") << u" MX"_s;
+        QTest::addColumn<int>("fieldCount");
+        QTest::newRow("lower-case mx") << u"mx"_s << 1;
+        QTest::newRow("unknown") << u"OPENPGPKEY"_s << 1;
+        QTest::newRow("generic") << u"TYPE65226"_s << 1;
+        QTest::newRow("blank around") << u" MX"_s << 1;
+        QTest::newRow("empty") << QString() << 0;
     }
 
-    void typeOutsideTheCatalogueHasNoFields() {
+    void typeOutsideTheCatalogueHasOneDataField() {
         QFETCH(QString, type);
+        QFETCH(int, fieldCount);
         TDnsRecord record;
         record.SetRecordType(u"MX"_s);
         record.RecordState = TRecordState::Loaded;
         record.SetRecordType(type);
         QCOMPARE(record.RecordType, type);
-        QCOMPARE(record.FieldCount, 0);
+        QCOMPARE(record.FieldCount, fieldCount);
         QCOMPARE(record.RecordState, TRecordState::Modified);
-        QCOMPARE(record.FieldCaption(0), QString());
+        QCOMPARE(record.FieldCaption(0), fieldCount == 1 ? u"Data"_s : QString());
+        QCOMPARE(record.FieldCaption(1), QString());
     }
 
     void settersMarkModified_data() {
@@ -188,7 +207,7 @@ private slots:
         record.SetRecordType(u"TYPE65534"_s);
         record.SetValue(0, u"\\# 2 abcd"_s);
         record.SetValue(3, u"beyond"_s);
-        QCOMPARE(record.FieldCount, 0);
+        QCOMPARE(record.FieldCount, 1);
         QCOMPARE(record.GetValue(0), u"\\# 2 abcd"_s);
         record.SetRecordType(u"A"_s);
         QCOMPARE(record.GetValue(3), u"beyond"_s);

@@ -116,7 +116,7 @@ private slots:
         m_fake->addRecord(Zone, Zone, u"TYPE65280"_s, 60, QString(), nine);
         TDnsZone& zone = listedAndLoaded();
         const TDnsRecord& record = recordAt(zone, 0);
-        QCOMPARE(record.FieldCount, 0);
+        QCOMPARE(record.FieldCount, 1);
         for (int i = 0; i < 7; ++i) {
             QCOMPARE(record.GetValue(i), u"v%1"_s.arg(i));
         }
@@ -137,6 +137,9 @@ private slots:
         QTest::addColumn<QString>("fullName");
         QTest::newRow("apex") << QString() << Zone;
         QTest::newRow("host") << u"mail"_s << u"mail.example.com"_s;
+        QTest::newRow("apex as @") << u"@"_s << Zone;
+        QTest::newRow("absolute") << u"mail.example.com."_s << u"mail.example.com"_s;
+        QTest::newRow("wildcard and underscore") << u"*._tcp"_s << u"*._tcp.example.com"_s;
     }
 
     void addRecordSendsSixValuesUnderTheFullName() {

@@ -1,0 +1,47 @@
+#include "RecordDataCaa.h"
+
+#include "RecordDataProblem.h"
+#include "RecordDataQuotedValue.h"
+#include "RecordDataText.h"
+
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+namespace component {
+
+namespace {
+
+constexpr quint64 kMaxFlags = 0xff;
+constexpr qsizetype kMaxTagLength = 255;  // the tag's length is one octet on the wire
+
+bool isLetterOrDigit(QChar c) {
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9');
+}
+
+QString tagFromField(const QString& field) {
+    const QString tag = RecordDataText::trimmed(field);
+    if (tag.isEmpty())
+        throw RecordDataProblem{u"a tag such as issue, issuewild or iodef is required"_s};
+    if (tag.size() > kMaxTagLength || !std::all_of(tag.cbegin(), tag.cend(), isLetterOrDigit))
+        throw RecordDataProblem{u"\"%1\" is not a tag: only letters and digits are allowed"_s.arg(tag)};
+    return tag;
+}
+
+}  // namespace
+
+QString RecordDataCaa::write(const QStringList& fields) {
+    const QString flags = withField(0, [&] { return RecordDataText::numberFromField(fields.at(0), kMaxFlags); });
+    const QString tag = withField(1, [&] { return tagFromField(fields.at(1)); });
+    const QString value = withField(2, [&] { return RecordDataQuotedValue::fromField(fields.at(2)); });
+    return flags + u' ' + tag + u' ' + value;
+}
+
+std::optional<QStringList> RecordDataCaa::read(const QString& content) {
+    const QStringList words = RecordDataText::splitWords(content);
+    if (words.size() < 3)
+        return std::nullopt;
+    return QStringList{words.at(0), words.at(1), RecordDataQuotedValue::toField(words.mid(2))};
+}
+
+}  // namespace component

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace component {
+
+// CAA (RFC 8659): flags, a property tag of letters and digits, and the property value, which PowerDNS keeps as one
+// quoted string of any length. write throws RecordDataProblem naming the field at fault; read gives nothing for
+// content of another form.
+class RecordDataCaa {
+public:
+    static QString write(const QStringList& fields);
+    static std::optional<QStringList> read(const QString& content);
+};
+
+}  // namespace component

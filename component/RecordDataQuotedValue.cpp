@@ -1,0 +1,22 @@
+#include "RecordDataQuotedValue.h"
+
+#include "RecordDataText.h"
+
+#include <algorithm>
+
+namespace component {
+
+QString RecordDataQuotedValue::fromField(const QString& field) {
+    const QString text = RecordDataText::trimmed(field);
+    const QStringList words = RecordDataText::splitWords(text);
+    if (text.startsWith(u'"') && !words.isEmpty() &&
+        std::all_of(words.cbegin(), words.cend(), &RecordDataText::isQuotedString))
+        return words.join(u' ');
+    return RecordDataText::quotedFromBytes(text.toUtf8());
+}
+
+QString RecordDataQuotedValue::toField(const QStringList& words) {
+    return words.size() == 1 ? RecordDataText::fieldFromQuoted(words.first()) : words.join(u' ');
+}
+
+}  // namespace component

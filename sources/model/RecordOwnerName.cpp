@@ -1,0 +1,79 @@
+#include "RecordOwnerName.h"
+
+#include <QStringList>
+
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr qsizetype kMaxLabelOctets = 63;
+constexpr qsizetype kMaxNameOctets = 253;  // in text form without the final dot: 255 octets on the wire
+
+bool isLetterDigitOrHyphen(QChar c) {
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'-';
+}
+
+}  // namespace
+
+RecordOwnerName::RecordOwnerName(const QString& typed, const QString& zone) {
+    QString relative = typed;
+    if (typed.endsWith(u'.') && !isApex(typed)) {
+        const QString absolute = typed.chopped(1);
+        if (absolute.compare(zone, Qt::CaseInsensitive) == 0) {
+            relative = u"@"_s;
+        } else if (absolute.endsWith(u'.' + zone, Qt::CaseInsensitive)) {
+            relative = absolute.chopped(zone.size() + 1);
+        } else {
+            // Only a well-formed name can be said to lie outside the zone.
+            m_problem = isValidRelative(absolute) ? Problem::OutsideZone : Problem::BadName;
+            return;
+        }
+    }
+    if (!isApex(relative) && !isValidRelative(relative)) {
+        return;
+    }
+    const QString full = join(relative, zone);
+    if (full.toUtf8().size() > kMaxNameOctets) {
+        return;
+    }
+    m_problem = Problem::None;
+    m_fullName = full;
+    m_hostPart = isApex(relative) ? u"@"_s : relative;
+}
+
+QString RecordOwnerName::join(const QString& host, const QString& zone) {
+    if (isApex(host)) {
+        return zone;
+    }
+    if (host.endsWith(u'.')) {
+        return host.chopped(1);
+    }
+    return host + u'.' + zone;
+}
+
+bool RecordOwnerName::isApex(const QString& typed) {
+    return typed.isEmpty() || typed == u"@"_s;
+}
+
+bool RecordOwnerName::isValidRelative(const QString& relative) {
+    const QStringList labels = relative.split(u'.');
+    for (qsizetype i = 0; i < labels.size(); ++i) {
+        if (!isValidLabel(labels.at(i), i == 0)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool RecordOwnerName::isValidLabel(const QString& label, bool first) {
+    if (label.isEmpty() || label.toUtf8().size() > kMaxLabelOctets) {
+        return false;
+    }
+    if (label == u"*"_s) {
+        return first;
+    }
+    const QStringView rest = label.startsWith(u'_') ? QStringView(label).mid(1) : QStringView(label);
+    return !rest.isEmpty() && std::all_of(rest.cbegin(), rest.cend(), isLetterDigitOrHyphen);
+}
