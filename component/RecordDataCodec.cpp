@@ -379,6 +379,24 @@ QStringList RecordDataCodec::decode(const QString& mnemonic, const QString& cont
     return rule->read ? decodeBinary(*rule, content) : decodeWords(*rule, content);
 }
 
+namespace {
+
+// Types written as their own text (a CAA value, SVCB parameters, a URI) carry each field nearly byte for byte:
+// a field longer than a record can hold would be stored, and then break answers and transfers of the zone.
+void refuseFieldsDnsCannotCarry(const Fields& fields) {
+    for (qsizetype i = 0; i < fields.size(); ++i) {
+        const qsizetype octets = fields[i].toUtf8().size();
+        if (octets > RecordDataText::kMaxRecordData)
+            throw RecordDataProblem{
+                u"the value takes %1 octets, more than the %2 a record can hold and still be "
+                "served"_s.arg(octets)
+                    .arg(RecordDataText::kMaxRecordData),
+                static_cast<int>(i)};
+    }
+}
+
+}  // namespace
+
 QString RecordDataCodec::encode(const QString& mnemonic, const QStringList& fields) {
     const TypeRule* rule = ruleForMnemonic(mnemonic);
     if (!rule)
@@ -387,8 +405,10 @@ QString RecordDataCodec::encode(const QString& mnemonic, const QStringList& fiel
     while (padded.size() < rule->fields.size())
         padded.append(QString());
     try {
-        if (rule->writeText)
+        if (rule->writeText) {
+            refuseFieldsDnsCannotCarry(padded);
             return rule->writeText(padded);
+        }
         return rule->write ? encodeBinary(*rule, padded) : encodeWords(*rule, padded);
     } catch (const RecordDataProblem& problem) {
         const int index = std::clamp(problem.field, 0, static_cast<int>(rule->fields.size()) - 1);

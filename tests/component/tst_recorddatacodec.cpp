@@ -597,6 +597,11 @@ void TestRecordDataCodec::badModernValuesAreRefusedNamingTheField_data() {
     row("HTTPS unclosed quote", u"HTTPS"_s, {u"1"_s, u"."_s, u"key9=\"open"_s}, params, u"closing quote"_s);
     row("HTTPS reserved key", u"HTTPS"_s, {u"1"_s, u"."_s, u"key65535=x"_s}, params, u"no such key"_s);
     row("URI empty target", u"URI"_s, {u"1"_s, u"1"_s, QString()}, u"Target URI"_s, u"required"_s);
+    // Longer than a record can hold and still be served.
+    row("CAA value over the record limit", u"CAA"_s, {u"0"_s, u"issue"_s, u"c"_s.repeated(64001)}, u"Property value"_s,
+        u"more than the 64000"_s);
+    row("URI target over the record limit", u"URI"_s, {u"1"_s, u"1"_s, u"https://a/"_s + u"p"_s.repeated(64000)},
+        u"Target URI"_s, u"more than the 64000"_s);
     row("URI target with a blank", u"URI"_s, {u"1"_s, u"1"_s, u"https://a b"_s}, u"Target URI"_s, u"%20"_s);
     row("URI weight above 65535", u"URI"_s, {u"1"_s, u"70000"_s, u"https://a"_s}, u"Weight value (0-65535)"_s,
         u"0 to 65535"_s);
