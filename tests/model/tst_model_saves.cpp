@@ -168,7 +168,7 @@ private slots:
         QString error;
         QVERIFY2(m_server.start(&error), qPrintable(error));
         QVERIFY(m_proxy.start(m_server.apiPort()));
-        m_proxy.onKill([this] { m_server.kill(); });
+        m_proxy.onKill([this] { m_server.killFromAnyThread(); });
     }
 
     void init() {
@@ -417,6 +417,7 @@ private slots:
         QVERIFY2(!failure.isEmpty(), "the save was reported done");
         QCOMPARE(find(zone, u"www"_s, u"A"_s)->RecordState, TRecordState::Modified);
 
+        m_server.kill();  // tidies up the process the proxy's thread killed
         QString error;
         QVERIFY2(m_server.restart(&error), qPrintable(error));
         m_proxy.setUpstreamPort(m_server.apiPort());
