@@ -37,11 +37,4 @@ QString RecordDataCaa::write(const QStringList& fields) {
     return flags + u' ' + tag + u' ' + value;
 }
 
-std::optional<QStringList> RecordDataCaa::read(const QString& content) {
-    const QStringList words = RecordDataText::splitWords(content);
-    if (words.size() < 3)
-        return std::nullopt;
-    return QStringList{words.at(0), words.at(1), RecordDataQuotedValue::toField(words.mid(2))};
-}
-
 }  // namespace component

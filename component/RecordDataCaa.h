@@ -3,7 +3,6 @@
 #include <QString>
 #include <QStringList>
 
-#include <optional>
 
 namespace component {
 
@@ -13,7 +12,6 @@ namespace component {
 class RecordDataCaa {
 public:
     static QString write(const QStringList& fields);
-    static std::optional<QStringList> read(const QString& content);
 };
 
 }  // namespace component

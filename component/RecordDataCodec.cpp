@@ -7,6 +7,7 @@
 #include "RecordDataLoc.h"
 #include "RecordDataNaptr.h"
 #include "RecordDataProblem.h"
+#include "RecordDataQuotedValue.h"
 #include "RecordDataReader.h"
 #include "RecordDataService.h"
 #include "RecordDataText.h"
@@ -94,7 +95,7 @@ const QList<TypeRule>& typeRules() {
          nullptr,
          nullptr,
          &RecordDataCaa::write,
-         &RecordDataCaa::read},
+         &RecordDataQuotedValue::readAfterTwoWords},
         {u"CNAME"_s, u"CNAME"_s, {{K::Name, u"Alias name (FQDN)"_s}}},
         {u"DNAME"_s, u"DNAME"_s, {{K::Name, u"Target name (FQDN)"_s}}},
         {u"DS"_s,
@@ -215,7 +216,7 @@ const QList<TypeRule>& typeRules() {
          nullptr,
          nullptr,
          &RecordDataService::writeUri,
-         &RecordDataService::readUri},
+         &RecordDataQuotedValue::readAfterTwoWords},
         {u"X25"_s,
          u"TYPE19"_s,
          {{K::Binary, u"PSDN address"_s}},

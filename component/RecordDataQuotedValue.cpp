@@ -19,4 +19,11 @@ QString RecordDataQuotedValue::toField(const QStringList& words) {
     return words.size() == 1 ? RecordDataText::fieldFromQuoted(words.first()) : words.join(u' ');
 }
 
+std::optional<QStringList> RecordDataQuotedValue::readAfterTwoWords(const QString& content) {
+    const QStringList words = RecordDataText::splitWords(content);
+    if (words.size() < 3)
+        return std::nullopt;
+    return QStringList{words.at(0), words.at(1), toField(words.mid(2))};
+}
+
 }  // namespace component

@@ -78,11 +78,4 @@ QString RecordDataService::writeUri(const QStringList& fields) {
     return priority + u' ' + weight + u' ' + target;
 }
 
-std::optional<QStringList> RecordDataService::readUri(const QString& content) {
-    const QStringList words = RecordDataText::splitWords(content);
-    if (words.size() < 3)
-        return std::nullopt;
-    return QStringList{words.at(0), words.at(1), RecordDataQuotedValue::toField(words.mid(2))};
-}
-
 }  // namespace component

@@ -16,7 +16,6 @@ public:
     static QString writeSvcb(const QStringList& fields);
     static std::optional<QStringList> readSvcb(const QString& content);
     static QString writeUri(const QStringList& fields);
-    static std::optional<QStringList> readUri(const QString& content);
 };
 
 }  // namespace component
