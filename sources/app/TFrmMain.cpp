@@ -31,12 +31,15 @@
 #include <QPushButton>
 #include <QScopedValueRollback>
 #include <QScreen>
-#include <QTableWidget>
+#include <QScrollBar>
+#include <QShortcut>
+#include <QTimer>
 #include <QTreeView>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
 #include <exception>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -108,6 +111,11 @@ TFrmMain::TFrmMain(QWidget* parent) : QMainWindow(parent), m_imgList(ZoneImages:
     buildMenu();
     connectHandlers();
     placeOnScreen();
+    // Nothing is cut off at the smallest size: the layouts' own minimum, splitters that never hide a pane.
+    for (QSplitter* splitter : {splLog, splZones, splZone}) {
+        splitter->setChildrenCollapsible(false);
+    }
+    setMinimumSize(minimumSizeHint());
     FormCreate();
 }
 
@@ -260,8 +268,6 @@ QWidget* TFrmMain::buildGroupStrip() {
 QWidget* TFrmMain::buildZonePane() {
     pnlZone = new QWidget(this);
     pnlZone->setObjectName(u"pnlZone"_s);
-    // The strips may be cut off in a narrow window rather than push the zone list pane off its width.
-    pnlZone->setMinimumWidth(120);
     auto* layout = new QVBoxLayout(pnlZone);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -285,7 +291,7 @@ QWidget* TFrmMain::buildZonePane() {
     lvRecords->setSelectionMode(QAbstractItemView::SingleSelection);
     lvRecords->setSelectionBehavior(QAbstractItemView::SelectRows);
     lvRecords->setFrameShape(QFrame::NoFrame);
-    lvRecords->header()->setStretchLastSection(false);
+    lvRecords->header()->setStretchLastSection(true);  // Data takes the width the window gives
     lvRecords->header()->setSectionsMovable(false);
     lvRecords->header()->resizeSection(RecordListModel::NameColumn, 250);
     lvRecords->header()->resizeSection(RecordListModel::TypeColumn, 50);
@@ -308,7 +314,8 @@ QWidget* TFrmMain::buildZoneInfoStrip() {
     pnlZoneInfo = newStrip(u"pnlZoneInfo"_s, ZoneInfoHeight, pnlRecords);
     auto* grid = new QGridLayout(pnlZoneInfo);
     grid->setContentsMargins(6, 6, 6, 6);
-    grid->setHorizontalSpacing(6);
+    // Narrow enough that the zone list pane keeps its designed width in the window's designed size.
+    grid->setHorizontalSpacing(4);
     grid->setVerticalSpacing(6);
 
     edtZoneDefTTL = newEdit(u"edtZoneDefTTL"_s, pnlZoneInfo);
@@ -355,7 +362,7 @@ QWidget* TFrmMain::buildRecordDataArea() {
     layout->setSpacing(0);
     layout->addWidget(buildRecordInfoStrip());
 
-    vleRecData = new QTableWidget(0, 2, pnlRecordData);
+    vleRecData = new FieldEditorGrid(0, 2, pnlRecordData);
     vleRecData->setObjectName(u"vleRecData"_s);
     vleRecData->horizontalHeader()->hide();
     vleRecData->verticalHeader()->hide();
@@ -470,12 +477,18 @@ void TFrmMain::connectHandlers() {
         connect(button, &QPushButton::clicked, this,
                 [this, handler] { runHandler([this, handler] { (this->*handler)(); }); });
     };
+    // These replace what the record editors show: unsaved edits are settled first.
+    const auto onClickLeavingEdits = [this](QPushButton* button, void (TFrmMain::*handler)()) {
+        connect(button, &QPushButton::clicked, this, [this, handler] {
+            runHandler([this, handler] { leaveRecordEdits([this, handler] { (this->*handler)(); }); });
+        });
+    };
     onClick(btnConnConnect, &TFrmMain::btnConnConnectClick);
-    onClick(btnConnDisconnect, &TFrmMain::btnConnDisconnectClick);
-    onClick(btnZoneCreate, &TFrmMain::btnZoneCreateClick);
-    onClick(btnZoneRemove, &TFrmMain::btnZoneRemoveClick);
+    onClickLeavingEdits(btnConnDisconnect, &TFrmMain::btnConnDisconnectClick);
+    onClickLeavingEdits(btnZoneCreate, &TFrmMain::btnZoneCreateClick);
+    onClickLeavingEdits(btnZoneRemove, &TFrmMain::btnZoneRemoveClick);
     onClick(btnZoneSave, &TFrmMain::btnZoneSaveClick);
-    onClick(btnRecordAdd, &TFrmMain::btnRecordAddClick);
+    onClickLeavingEdits(btnRecordAdd, &TFrmMain::btnRecordAddClick);
     onClick(btnRecordSave, &TFrmMain::btnRecordSaveClick);
     onClick(btnRecordRemove, &TFrmMain::btnRecordRemoveClick);
 
@@ -487,20 +500,39 @@ void TFrmMain::connectHandlers() {
     onTrigger(mnuFileExit, &TFrmMain::mnuFileExitClick);
     onTrigger(mnuHelpAbout, &TFrmMain::mnuHelpAboutClick);
     connectHighlightMoves();
+    connectKeys();
+}
+
+void TFrmMain::connectKeys() {
+    mnuFileRefresh->setShortcut(QKeySequence(Qt::Key_F5));
+    auto* remove = new QShortcut(QKeySequence::Delete, lvRecords, nullptr, nullptr, Qt::WidgetShortcut);
+    connect(remove, &QShortcut::activated, this,
+            [this] { clickIfEnabled(btnRecordRemove, &TFrmMain::btnRecordRemoveClick); });
+    auto* save = new QShortcut(QKeySequence::Save, this);
+    connect(save, &QShortcut::activated, this,
+            [this] { clickIfEnabled(btnRecordSave, &TFrmMain::btnRecordSaveClick); });
+    for (QLineEdit* edit : {edtConnServer, edtConnPort, edtConnPass}) {
+        connect(edit, &QLineEdit::returnPressed, this,
+                [this] { clickIfEnabled(btnConnConnect, &TFrmMain::btnConnConnectClick); });
+    }
+    connect(edtGroupId, &QLineEdit::returnPressed, this, [this] { runHandler([this] { mnuFileRefreshClick(); }); });
+}
+
+void TFrmMain::clickIfEnabled(QPushButton* button, void (TFrmMain::*handler)()) {
+    // isEnabled() is false also while a parent is disabled, as for the button itself.
+    if (button->isEnabled() && button->isVisible()) {
+        runHandler([this, handler] { (this->*handler)(); });
+    }
 }
 
 void TFrmMain::connectHighlightMoves() {
     // Arrow keys, Home/End, page keys and type-ahead all end in a selection change.
-    connect(tvZones->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
-        if (movedWithoutClick(tvZones)) {
-            runHandler([this] { tvZonesClick(); });
-        }
-    });
-    connect(lvRecords->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
-        if (movedWithoutClick(lvRecords)) {
-            runHandler([this] { lvRecordsClick(); });
-        }
-    });
+    connect(tvZones->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            [this](const QItemSelection&, const QItemSelection& deselected) {
+                runHandler([this, &deselected] { zonesSelectionChanged(deselected); });
+            });
+    connect(lvRecords->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            [this] { runHandler([this] { recordsSelectionChanged(); }); });
 }
 
 bool TFrmMain::movedWithoutClick(const QAbstractItemView* view) const {
@@ -572,6 +604,14 @@ void TFrmMain::setEditColour(QLineEdit* edit, const QColor& colour) {
 // ---- events ----
 
 void TFrmMain::closeEvent(QCloseEvent* event) {
+    if (!m_closeAllowed && (m_recordSaveInFlight || hasUnsavedRecordEdits())) {
+        event->ignore();
+        leaveRecordEdits([this] {
+            m_closeAllowed = true;
+            close();
+        });
+        return;
+    }
     // FormClose: ask the worker to stop; the closing goes ahead.
     if (m_dnsThread) {
         m_dnsThread->Terminate();
@@ -593,9 +633,9 @@ bool TFrmMain::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::MouseButtonRelease && static_cast<QWidget*>(watched)->isEnabled() &&
         static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
         if (watched == tvZones->viewport()) {
-            runHandler([this] { tvZonesClick(); });
+            runHandler([this] { zoneTreeClicked(); });
         } else if (watched == lvRecords->viewport()) {
-            runHandler([this] { lvRecordsClick(); });
+            runHandler([this] { recordListClicked(); });
         } else if (watched == lblStatus) {
             runHandler([this] { lblStatusClick(); });
         }
@@ -678,10 +718,7 @@ void TFrmMain::btnRecordAddClick() {
 }
 
 void TFrmMain::btnRecordSaveClick() {
-    if (selectedZoneNode() < 0 || selectedRecord() == nullptr) {
-        return;
-    }
-    m_dnsThread->RequestSaveRecord();
+    requestRecordSave();
 }
 
 void TFrmMain::btnRecordRemoveClick() {
@@ -697,12 +734,15 @@ void TFrmMain::btnRecordRemoveClick() {
 
 void TFrmMain::mnuFileRefreshClick() {
     const qint32 groupId = ConvertError::toInt32(edtGroupId->text());
-    m_dnsThread->RequestRefresh(groupId);
+    leaveRecordEdits([this, groupId] { m_dnsThread->RequestRefresh(groupId); });
 }
 
 void TFrmMain::mnuFileExitClick() {
-    m_dnsThread->Terminate();
-    close();
+    leaveRecordEdits([this] {
+        m_dnsThread->Terminate();
+        m_closeAllowed = true;
+        close();
+    });
 }
 
 void TFrmMain::mnuHelpAboutClick() {
@@ -733,6 +773,9 @@ int TFrmMain::selectedRecordRow() const {
 
 void TFrmMain::LogMsg(const QString& message) {
     memLog->appendPlainText(logLine(QDateTime::currentDateTime(), message));
+    // The outcome of what the user just did is always in sight, also after scrolling back.
+    QScrollBar* scroll = memLog->verticalScrollBar();
+    scroll->setValue(scroll->maximum());
 }
 
 void TFrmMain::setBodyEnabled(bool enabled) {
@@ -865,4 +908,181 @@ void TFrmMain::setFieldRows(const QList<FieldRow>& rows) {
         value->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable);
         vleRecData->setItem(row, 1, value);
     }
+    m_editorRecord = rows.isEmpty() ? nullptr : selectedRecord();
+    m_editorBaseline = recordEdits();
+}
+
+void TFrmMain::recordSaveFinished(const TDnsRecord* record, bool saved, const RecordEdits& edits) {
+    m_recordSaveInFlight = false;
+    if (saved && record != nullptr && record == m_editorRecord) {
+        m_editorBaseline = edits;
+    }
+    const std::function<void()> then = std::exchange(m_afterRecordSave, {});
+    if (saved && then) {
+        // After the worker's call has returned: what follows may open a dialog.
+        QTimer::singleShot(0, this, [this, then] { runHandler(then); });
+    }
+}
+
+// ---- unsaved record edits ----
+
+bool TFrmMain::hasUnsavedRecordEdits() {
+    vleRecData->commitOpenEditor();
+    return m_editorRecord != nullptr && recordEdits() != m_editorBaseline;
+}
+
+void TFrmMain::leaveRecordEdits(const std::function<void()>& then) {
+    if (m_askingAboutEdits) {
+        return;  // one question at a time; what asked meanwhile is dropped
+    }
+    if (m_recordSaveInFlight) {
+        // Decided when the save is done: the editors may hold more than the save took.
+        m_afterRecordSave = [this, then] { leaveRecordEdits(then); };
+        return;
+    }
+    if (!hasUnsavedRecordEdits()) {
+        then();
+        return;
+    }
+    m_askingAboutEdits = true;
+    m_afterAnswer = then;
+    // Asked once the event that moved the highlight has been handled, not inside it.
+    QTimer::singleShot(0, this, [this] { runHandler([this] { askAboutRecordEdits(); }); });
+}
+
+void TFrmMain::askAboutRecordEdits() {
+    const std::function<void()> then = std::exchange(m_afterAnswer, {});
+    const int row = m_recordModel->rowOf(m_editorRecord);
+    const QString record =
+        row < 0 ? u"the record"_s : m_recordModel->row(row).name + u' ' + m_recordModel->row(row).type;
+    QMessageBox box(QMessageBox::Question, AppTitle::text(), u"Save the changes to "_s + record + u"?"_s,
+                    QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, this);
+    box.setObjectName(u"UnsavedRecordEdits"_s);
+    box.setInformativeText(u"The record editors hold changes that are not saved yet."_s);
+    box.setDefaultButton(QMessageBox::Save);
+    box.setEscapeButton(QMessageBox::Cancel);
+    const int answer = box.exec();
+    m_askingAboutEdits = false;
+    if (answer == QMessageBox::Save) {
+        if (requestRecordSave()) {
+            m_afterRecordSave = then;
+        }
+    } else if (answer == QMessageBox::Discard) {
+        showRecordEdits(m_editorBaseline);
+        then();
+    }
+}
+
+void TFrmMain::showRecordEdits(const RecordEdits& edits) {
+    edtRecTTL->setText(edits.ttl);
+    edtRecComments->setText(edits.comments);
+    for (int row = 0; row < vleRecData->rowCount() && row < edits.fieldValues.size(); ++row) {
+        if (QTableWidgetItem* value = vleRecData->item(row, 1)) {
+            value->setText(edits.fieldValues.at(row));
+        }
+    }
+}
+
+bool TFrmMain::requestRecordSave() {
+    if (selectedZoneNode() < 0 || selectedRecord() == nullptr) {
+        return false;
+    }
+    vleRecData->commitOpenEditor();
+    m_recordSaveInFlight = true;
+    m_dnsThread->RequestSaveRecord();
+    return true;
+}
+
+void TFrmMain::recordsSelectionChanged() {
+    if (m_fillingViews) {
+        return;
+    }
+    const TDnsRecord* target = selectedRecord();
+    const bool editsWait = m_askingAboutEdits || m_recordSaveInFlight || hasUnsavedRecordEdits();
+    if (m_editorRecord != nullptr && target == m_editorRecord) {
+        // Back on the record the editors hold: a reload would overwrite what is typed there.
+        if (!editsWait && movedWithoutClick(lvRecords)) {
+            lvRecordsClick();
+        }
+        return;
+    }
+    if (editsWait) {
+        highlightRecord(m_editorRecord);
+        leaveRecordEdits([this, target] { moveToRecord(target); });
+        return;
+    }
+    if (movedWithoutClick(lvRecords)) {
+        lvRecordsClick();
+    }
+}
+
+void TFrmMain::zonesSelectionChanged(const QItemSelection& deselected) {
+    if (m_fillingViews) {
+        return;
+    }
+    if (m_askingAboutEdits || m_recordSaveInFlight || hasUnsavedRecordEdits()) {
+        const QString target = selectedZoneNodeText();
+        {
+            const QScopedValueRollback filling(m_fillingViews, true);
+            const QModelIndexList before = deselected.indexes();
+            if (before.isEmpty()) {
+                tvZones->selectionModel()->clear();
+            } else {
+                tvZones->selectionModel()->setCurrentIndex(before.first(), QItemSelectionModel::ClearAndSelect);
+            }
+        }
+        leaveRecordEdits([this, target] { moveToZone(target); });
+        return;
+    }
+    if (movedWithoutClick(tvZones)) {
+        tvZonesClick();
+    }
+}
+
+void TFrmMain::highlightRecord(const TDnsRecord* record) {
+    const QScopedValueRollback filling(m_fillingViews, true);
+    const int row = m_recordModel->rowOf(record);
+    if (row < 0) {
+        lvRecords->selectionModel()->clear();
+        return;
+    }
+    const QModelIndex index = m_recordModel->index(row, RecordListModel::NameColumn);
+    lvRecords->selectionModel()->setCurrentIndex(index,
+                                                 QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    lvRecords->scrollTo(index);
+}
+
+void TFrmMain::moveToRecord(const TDnsRecord* record) {
+    highlightRecord(record);
+    lvRecordsClick();
+}
+
+void TFrmMain::moveToZone(const QString& name) {
+    const QScopedValueRollback filling(m_fillingViews, true);
+    const QList<QTreeWidgetItem*> found = tvZones->findItems(name, Qt::MatchExactly);
+    if (name.isEmpty() || found.isEmpty()) {
+        tvZones->selectionModel()->clear();
+        return;
+    }
+    tvZones->setCurrentItem(found.first());
+    found.first()->setSelected(true);
+    tvZonesClick();
+}
+
+void TFrmMain::recordListClicked() {
+    if (m_askingAboutEdits || m_afterRecordSave) {
+        return;  // a move waits for the question or the save; the highlight was put back
+    }
+    const TDnsRecord* clicked = selectedRecord();
+    if (clicked != nullptr && clicked == m_editorRecord && (m_recordSaveInFlight || hasUnsavedRecordEdits())) {
+        return;  // a click on the record being edited keeps its edits
+    }
+    lvRecordsClick();
+}
+
+void TFrmMain::zoneTreeClicked() {
+    if (m_askingAboutEdits || m_afterRecordSave) {
+        return;
+    }
+    leaveRecordEdits([this] { tvZonesClick(); });
 }

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "FieldEditorGrid.h"
 #include "worker/IMainView.h"
 
 #include <QDateTime>
 #include <QEvent>
 #include <QIcon>
+#include <QItemSelection>
 #include <QMainWindow>
 
 #include <functional>
@@ -19,10 +21,10 @@ class QMenu;
 class QPlainTextEdit;
 class QPushButton;
 class QSplitter;
-class QTableWidget;
 class QTreeView;
 class QTreeWidget;
 class QWidget;
+
 class RecordListModel;
 class TDnsThread;
 class TFrmAbout;
@@ -75,6 +77,7 @@ public:
     RecordEdits recordEdits() const override;
     void setRecordBoxes(const QString& ttl, const QString& comments) override;
     void setFieldRows(const QList<FieldRow>& rows) override;
+    void recordSaveFinished(const TDnsRecord* record, bool saved, const RecordEdits& edits) override;
 
     // Controls, under the names that are also their object names.
     QWidget* pnlConnection = nullptr;
@@ -107,6 +110,7 @@ public:
     QLabel* lblZoneSecondary = nullptr;
     QLineEdit* edtZonePrimaryIP = nullptr;
     QPushButton* btnZoneSave = nullptr;
+    QLineEdit* edtRecFilter = nullptr;
     QTreeView* lvRecords = nullptr;
 
     QWidget* pnlRecordData = nullptr;
@@ -115,7 +119,7 @@ public:
     QLineEdit* edtRecTTL = nullptr;
     QLabel* lblRecComments = nullptr;
     QLineEdit* edtRecComments = nullptr;
-    QTableWidget* vleRecData = nullptr;
+    FieldEditorGrid* vleRecData = nullptr;
     QWidget* pnlControlRecords = nullptr;
     QPushButton* btnRecordAdd = nullptr;
     QPushButton* btnRecordSave = nullptr;
@@ -189,6 +193,25 @@ private:
     QString selectedZoneNodeText() const;
     int selectedRecordRow() const;
 
+    // Keys that do what a button or menu item does, under the same rules.
+    void connectKeys();
+    void clickIfEnabled(QPushButton* button, void (TFrmMain::*handler)());
+
+    // Edits in the record editors that are not saved yet are never thrown away unasked: whatever would replace
+    // them (another record or zone, a reload, Add, Refresh, Disconnect, closing) waits for the user's answer.
+    bool hasUnsavedRecordEdits();
+    void leaveRecordEdits(const std::function<void()>& then);
+    void askAboutRecordEdits();
+    void showRecordEdits(const IMainView::RecordEdits& edits);
+    bool requestRecordSave();
+    void recordsSelectionChanged();
+    void zonesSelectionChanged(const QItemSelection& deselected);
+    void highlightRecord(const TDnsRecord* record);
+    void moveToRecord(const TDnsRecord* record);
+    void moveToZone(const QString& name);
+    void recordListClicked();
+    void zoneTreeClicked();
+
     std::unique_ptr<TDnsThread> m_dnsThread;
     RecordListModel* m_recordModel = nullptr;
     QList<QIcon> m_imgList;
@@ -196,6 +219,13 @@ private:
     TFrmAddRec* m_frmAddRec = nullptr;
     TFrmAbout* m_frmAbout = nullptr;
     bool m_initialSizesApplied = false;
-    bool m_fillingViews = false;           // the worker changes the tree or the list: no move of the user's
-    QObject* m_pressedViewport = nullptr;  // the view's viewport under a held mouse button, if any
+    const TDnsRecord* m_editorRecord = nullptr;  // the record the editors were filled with, as a row identity
+    IMainView::RecordEdits m_editorBaseline;     // what the editors held then, or after its last save
+    bool m_recordSaveInFlight = false;           // a record save was asked for and has not finished
+    bool m_askingAboutEdits = false;             // the question is queued or open: the highlight stays
+    bool m_closeAllowed = false;                 // the question was answered for closing the window
+    std::function<void()> m_afterAnswer;         // what waits for the answer to the question
+    std::function<void()> m_afterRecordSave;     // what waits for the record save to be done
+    bool m_fillingViews = false;                 // the worker changes the tree or the list: no move of the user's
+    QObject* m_pressedViewport = nullptr;        // the view's viewport under a held mouse button, if any
 };

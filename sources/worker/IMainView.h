@@ -42,6 +42,8 @@ public:
         QString ttl;
         QString comments;
         QStringList fieldValues;  // value column of the field editor, in row order
+
+        bool operator==(const RecordEdits&) const = default;
     };
 
     using FieldRow = QPair<QString, QString>;  // caption, value
@@ -82,4 +84,7 @@ public:
     virtual RecordEdits recordEdits() const = 0;
     virtual void setRecordBoxes(const QString& ttl, const QString& comments) = 0;
     virtual void setFieldRows(const QList<FieldRow>& rows) = 0;  // replaces all rows
+    // Ends every record-save request, also one that saved nothing: record is the record saved (nullptr when none
+    // was), saved tells whether the server holds the edits, and edits are the values the save took from the window.
+    virtual void recordSaveFinished(const TDnsRecord* record, bool saved, const RecordEdits& edits) = 0;
 };

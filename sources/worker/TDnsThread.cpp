@@ -635,18 +635,29 @@ void TDnsThread::DoSaveRecord() {
         std::lock_guard lock(m_requestMutex);
         SaveRecordRequested = false;
     }
+    RecordSaveEnd end;
+    try {
+        saveShownRecord(end);
+    } catch (...) {
+        reportRecordSaveEnd(end);
+        throw;
+    }
+    reportRecordSaveEnd(end);
+}
+
+void TDnsThread::saveShownRecord(RecordSaveEnd& end) {
     if (!Dns.Connected) {
         logNotConnected(u"save record"_s);
         return;
     }
     int position = -1;
     const TDnsRecord* selected = nullptr;
-    IMainView::RecordEdits edits;
-    Synchronize([this, &position, &selected, &edits] {
+    Synchronize([this, &position, &selected, &end] {
         position = m_view.selectedZoneNode();
         selected = m_view.selectedRecord();
-        edits = m_view.recordEdits();
+        end.edits = m_view.recordEdits();
     });
+    const IMainView::RecordEdits& edits = end.edits;
     TDnsZone* zone = zoneAtNode(position);
     // The editors' values belong to the record they show: only that record, while highlighted, takes them. A
     // row's record is followed only while the selected zone still holds it.
@@ -656,6 +667,7 @@ void TDnsThread::DoSaveRecord() {
         return;
     }
     TDnsRecord* record = zone->Records.at(index);
+    end.record = record;
     zone->ZoneState = TZoneState::Modified;
     record->RecordState = TRecordState::Modified;
     record->SetTtl(ConvertError::toInt32(edits.ttl));
@@ -666,6 +678,7 @@ void TDnsThread::DoSaveRecord() {
     const bool dropsRecords = savesDropRecords(*zone, nullptr);
     const QList<const TDnsRecord*> written = recordsToWrite(*zone);
     if (zone->Save()) {
+        end.saved = true;
         if (dropsRecords) {
             clearRecordPanesIfShown(zone);
         } else {
@@ -675,6 +688,10 @@ void TDnsThread::DoSaveRecord() {
     } else {
         logText(u"Record can not be saved in secondary zone "_s + zone->ZoneName);
     }
+}
+
+void TDnsThread::reportRecordSaveEnd(const RecordSaveEnd& end) {
+    Synchronize([this, &end] { m_view.recordSaveFinished(end.record, end.saved, end.edits); });
 }
 
 void TDnsThread::DoRemoveRecord() {

@@ -110,6 +110,13 @@ private:
     void DoCreateRecord();
     void ReloadSelectedZone();
     void DoSaveRecord();
+    struct RecordSaveEnd {
+        const TDnsRecord* record = nullptr;
+        bool saved = false;
+        IMainView::RecordEdits edits;
+    };
+    void saveShownRecord(RecordSaveEnd& end);
+    void reportRecordSaveEnd(const RecordSaveEnd& end);
     void DoRemoveRecord();
     void ShowRecordRemoved(const TDnsRecord* record);
 

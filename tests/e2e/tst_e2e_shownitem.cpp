@@ -259,7 +259,8 @@ void TestE2eShownItem::recordSaveActsOnHighlightedRecord_data() {
 }
 
 // Moved by keyboard, the editors show the record the highlight lands on, and Save writes to that record only what
-// the editors show for it. Saved at once, before the editors follow, Save writes nothing of the record left.
+// the editors show for it. Saved at once, before the editors follow, Save writes nothing: neither the values of
+// the record left to the target, nor anything to the record left.
 void TestE2eShownItem::recordSaveActsOnHighlightedRecord() {
     QFETCH(Move, how);
     QFETCH(QString, target);
@@ -272,9 +273,7 @@ void TestE2eShownItem::recordSaveActsOnHighlightedRecord() {
     const int targetRow = driver().findRecord(target, type);
 
     if (savedAtOnce) {
-        // The user's edit of ns1 is on screen when the highlight moves away.
-        MainWindowDriver::setText(frm().edtRecTTL, u"4321"_s);
-        driver().setFieldValue(0, u"192.0.2.111"_s);
+        // The editors still hold ns1's values when Save is pressed; none of them may reach the target.
         move(frm().lvRecords, how);
         driver().click(frm().btnRecordSave);
         QCOMPARE(highlightedRow(), targetRow);

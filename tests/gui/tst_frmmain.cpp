@@ -15,6 +15,9 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTextBlock>
 #include <QSplitter>
 #include <QStyle>
 #include <QStyleOptionFrame>
@@ -68,6 +71,10 @@ private slots:
     void digitsOnlyBoxes_data();
     void digitsOnlyBoxes();
     void largeRecordListKeepsColumns();
+    void windowFitsAtEverySize_data();
+    void windowFitsAtEverySize();
+    void logPaneKeepsItsHeight();
+    void newLogLinesScrollIntoView();
     void statusLinkOpensItsCaption();
     void aboutOpensModally();
     void exitClosesAndStopsWorker();
@@ -201,7 +208,8 @@ void TestFrmMain::startLooksAsDesigned() {
     QCOMPARE(fileItems.at(2)->text(), u"&Exit"_s);
     QCOMPARE(menus.at(1)->menu()->actions().size(), 1);
     QCOMPARE(menus.at(1)->menu()->actions().at(0)->text(), u"&About..."_s);
-    for (QAction* item : fileItems + menus.at(1)->menu()->actions()) {
+    QCOMPARE(fileItems.at(0)->shortcut(), QKeySequence(Qt::Key_F5));
+    for (QAction* item : fileItems.mid(1) + menus.at(1)->menu()->actions()) {
         QVERIFY(item->shortcut().isEmpty());
     }
 
@@ -232,7 +240,9 @@ void TestFrmMain::startLayoutHasDesignedSizes() {
     const QHeaderView* header = frm().lvRecords->header();
     QCOMPARE(header->sectionSize(0), 250);
     QCOMPARE(header->sectionSize(1), 50);
-    QCOMPARE(header->sectionSize(2), 250);
+    // Data takes what the list's width leaves.
+    QCOMPARE(header->sectionSize(2), frm().lvRecords->viewport()->width() - 300);
+    QVERIFY(header->sectionSize(2) >= 250);
     QCOMPARE(frm().lvRecords->model()->headerData(0, Qt::Horizontal).toString(), u"Name"_s);
     QCOMPARE(frm().lvRecords->model()->headerData(1, Qt::Horizontal).toString(), u"Type"_s);
     QCOMPARE(frm().lvRecords->model()->headerData(2, Qt::Horizontal).toString(), u"Data"_s);
@@ -603,11 +613,74 @@ void TestFrmMain::largeRecordListKeepsColumns() {
     QCOMPARE(frm().lvRecords->model()->rowCount(), 100000);
     QCOMPARE(frm().lvRecords->header()->sectionSize(0), 250);
     QCOMPARE(frm().lvRecords->header()->sectionSize(1), 50);
-    QCOMPARE(frm().lvRecords->header()->sectionSize(2), 250);
+    QCOMPARE(frm().lvRecords->header()->sectionSize(2), frm().lvRecords->viewport()->width() - 300);
     frm().lvRecords->scrollToBottom();
     QCOMPARE(frm().lvRecords->model()->index(99999, 0).data().toString(), u"host99999.example.com"_s);
     frm().setRecordRows({});
     QCOMPARE(frm().lvRecords->model()->rowCount(), 0);
+}
+
+void TestFrmMain::windowFitsAtEverySize_data() {
+    QTest::addColumn<QSize>("asked");
+    QTest::newRow("smaller than the minimum") << QSize(600, 400);
+    QTest::newRow("designed") << QSize(772, 534);
+    QTest::newRow("wide") << QSize(1600, 1000);
+}
+
+// Whatever size is asked for, no caption, box or button is cut off or pushed out of its pane, and the Data column
+// takes what the list's width leaves.
+void TestFrmMain::windowFitsAtEverySize() {
+    QFETCH(QSize, asked);
+    frm().resize(asked);
+    QTRY_COMPARE(frm().size(), asked.expandedTo(frm().minimumSize()));
+    QVERIFY(frm().minimumWidth() <= 772);
+    const QList<QWidget*> controls = frm().centralWidget()->findChildren<QWidget*>();
+    for (QWidget* control : controls) {
+        const bool shown = qobject_cast<QLabel*>(control) || qobject_cast<QPushButton*>(control) ||
+                           qobject_cast<QLineEdit*>(control);
+        if (!shown || !control->isVisibleTo(&frm()) || control->parentWidget()->inherits("QAbstractItemView") ||
+            control->parentWidget()->parentWidget()->inherits("QAbstractItemView")) {
+            continue;
+        }
+        const QString name = control->objectName();
+        QVERIFY2(control->parentWidget()->rect().contains(control->geometry()), qPrintable(name));
+        if (const auto* button = qobject_cast<QPushButton*>(control)) {
+            const QString caption = QString(button->text()).remove(u'&');
+            QVERIFY2(button->width() >= button->fontMetrics().horizontalAdvance(caption) + 8, qPrintable(name));
+        } else if (qobject_cast<QLabel*>(control)) {
+            QVERIFY2(control->width() >= control->sizeHint().width(), qPrintable(name));
+        }
+        const int designedHeight = std::min(control->minimumSizeHint().height(), control->maximumHeight());
+        QVERIFY2(control->height() >= designedHeight, qPrintable(name));
+    }
+    const QHeaderView* header = frm().lvRecords->header();
+    QCOMPARE(header->sectionSize(2), frm().lvRecords->viewport()->width() - 300);
+}
+
+// The log pane keeps the height the user dragged it to when the window grows; the record list takes the growth.
+void TestFrmMain::logPaneKeepsItsHeight() {
+    const QList<int> sizes = frm().splLog->sizes();
+    frm().splLog->setSizes({sizes.at(0) - 100, sizes.at(1) + 100});
+    const int logHeight = frm().pnlLog->height();
+    QVERIFY(logHeight >= 141);
+    const int listHeight = frm().lvRecords->height();
+    frm().resize(frm().width(), frm().height() + 200);
+    QTRY_COMPARE(frm().lvRecords->height(), listHeight + 200);
+    QCOMPARE(frm().pnlLog->height(), logHeight);
+}
+
+void TestFrmMain::newLogLinesScrollIntoView() {
+    const QScrollBar* scroll = frm().memLog->verticalScrollBar();
+    for (int line = 1; line <= 200; ++line) {
+        frm().LogMsg(u"line "_s + QString::number(line));
+        if (line == 100) {
+            frm().memLog->verticalScrollBar()->setValue(0);  // the user scrolls back
+        }
+    }
+    QVERIFY(scroll->maximum() > 0);
+    QCOMPARE(scroll->value(), scroll->maximum());
+    const QTextBlock last = frm().memLog->document()->lastBlock();
+    QVERIFY(last.text().endsWith(u"\tline 200"_s));
 }
 
 void TestFrmMain::statusLinkOpensItsCaption() {

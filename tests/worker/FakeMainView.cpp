@@ -150,3 +150,7 @@ void FakeMainView::setRecordBoxes(const QString& ttl, const QString& comments) {
 void FakeMainView::setFieldRows(const QList<FieldRow>& newRows) {
     fields = newRows;
 }
+
+void FakeMainView::recordSaveFinished(const TDnsRecord* record, bool saved, const RecordEdits& edits) {
+    saveEnds.append({record, saved, edits});
+}

@@ -27,6 +27,12 @@ public:
     QString recordTtl;
     QString recordComments;
     QList<FieldRow> fields;
+    struct SaveEnd {
+        const TDnsRecord* record = nullptr;
+        bool saved = false;
+        RecordEdits edits;
+    };
+    QList<SaveEnd> saveEnds;  // every recordSaveFinished, in order
 
     // Test controls.
     std::function<void()> onZoneClick;           // what a click in the zone tree raises
@@ -63,4 +69,5 @@ public:
     RecordEdits recordEdits() const override;
     void setRecordBoxes(const QString& ttl, const QString& comments) override;
     void setFieldRows(const QList<FieldRow>& newRows) override;
+    void recordSaveFinished(const TDnsRecord* record, bool saved, const RecordEdits& edits) override;
 };
