@@ -17,11 +17,11 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
-#include <QTextBlock>
 #include <QSplitter>
 #include <QStyle>
 #include <QStyleOptionFrame>
 #include <QTest>
+#include <QTextBlock>
 #include <QTimer>
 
 #include <memory>
@@ -636,8 +636,8 @@ void TestFrmMain::windowFitsAtEverySize() {
     QVERIFY(frm().minimumWidth() <= 772);
     const QList<QWidget*> controls = frm().centralWidget()->findChildren<QWidget*>();
     for (QWidget* control : controls) {
-        const bool shown = qobject_cast<QLabel*>(control) || qobject_cast<QPushButton*>(control) ||
-                           qobject_cast<QLineEdit*>(control);
+        const bool shown =
+            qobject_cast<QLabel*>(control) || qobject_cast<QPushButton*>(control) || qobject_cast<QLineEdit*>(control);
         if (!shown || !control->isVisibleTo(&frm()) || control->parentWidget()->inherits("QAbstractItemView") ||
             control->parentWidget()->parentWidget()->inherits("QAbstractItemView")) {
             continue;

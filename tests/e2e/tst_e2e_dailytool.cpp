@@ -1,0 +1,414 @@
+#include "app/AppWindows.h"
+#include "app/RecordListModel.h"
+#include "app/TFrmMain.h"
+#include "component/PowerDnsComponent.h"
+#include "fixtures/PdnsServer.h"
+#include "gui/MainWindowDriver.h"
+#include "gui/ModalAnswer.h"
+#include "worker/TDnsThread.h"
+
+#include <QAction>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QLineEdit>
+#include <QTest>
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int Timeout = 30000;
+
+const QString Zone = u"daily.example"_s;
+const QString OtherZone = u"other.example"_s;
+
+const QString DailyZone =
+    uR"($TTL 3600
+@        IN SOA  ns1.daily.example. hostmaster.daily.example. 2024010101 10800 3600 604800 3600
+@        IN NS   ns1.daily.example.
+@        IN MX   10 mail10.daily.example.
+@        IN MX   20 mail2.daily.example.
+ns1      IN A    192.0.2.1
+h10      IN A    192.0.2.10
+h2       IN A    192.0.2.2
+H3       IN A    192.0.2.3
+a.h2     IN A    192.0.2.22
+www      IN CNAME h2.daily.example.
+txt      IN TXT  "Hello World"
+_sip._tcp IN SRV 10 60 5060 sip.daily.example.
+)"_s;
+
+QString smallZone(const QString& zone) {
+    return u"$TTL 3600\n@ IN SOA ns1."_s + zone + u". hostmaster."_s + zone +
+           u". 1 10800 3600 604800 3600\n@ IN NS ns1."_s + zone + u".\nns1 IN A 192.0.2.1\n"_s;
+}
+
+QString lineType(const QString& line) {
+    return line.section(u' ', 3, 3);
+}
+
+QStringList withoutSoa(const QStringList& lines) {
+    QStringList kept;
+    for (const QString& line : lines) {
+        if (lineType(line) != u"SOA"_s) {
+            kept.append(line);
+        }
+    }
+    return kept;
+}
+
+// How the user leaves the record whose edits are on screen.
+enum class Leave { DownKey, ClickRow, ClickZone, RefreshKey };
+
+}  // namespace
+
+Q_DECLARE_METATYPE(Leave)
+
+// What an administrator uses every day: keys that do what the buttons do, and edits that are never thrown away
+// unasked. The window, its worker and the real component against a private PowerDNS server on 127.0.0.1; what the
+// server serves is read back with dig.
+class TestE2eDailyTool : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void cleanupTestCase();
+
+    void enterInConnectionBarConnects_data();
+    void enterInConnectionBarConnects();
+    void refreshKeys_data();
+    void refreshKeys();
+    void deleteKeyRemovesHighlightedRecord_data();
+    void deleteKeyRemovesHighlightedRecord();
+    void saveKeySavesWhatIsTyped_data();
+    void saveKeySavesWhatIsTyped();
+    void keysFollowTheirButtonsRules();
+    void leavingUnsavedEditsAsks_data();
+    void leavingUnsavedEditsAsks();
+    void leavingWithoutEditsAsksNothing();
+
+private:
+    TFrmMain& frm() const { return m_windows->frmMain(); }
+    MainWindowDriver driver() const { return MainWindowDriver(frm()); }
+    bool resetZones();
+    void connectToServer();
+    bool zoneShown(const QString& zone) const;
+    void openZone(const QString& zone);
+    bool recordShown(int row) const;
+    void openRecord(const QString& name, const QString& type);
+    int highlightedRow() const;
+    QString highlightedZone() const;
+    void waitPasses(int passes) const;
+
+    std::unique_ptr<PdnsServer> m_server;
+    std::unique_ptr<AppWindows> m_windows;
+};
+
+void TestE2eDailyTool::initTestCase() {
+    qRegisterMetaType<Leave>();
+    m_server = std::make_unique<PdnsServer>();
+    QString error;
+    QVERIFY2(m_server->start(&error), qPrintable(error));
+    component::registerPowerDnsComponent();
+}
+
+void TestE2eDailyTool::cleanupTestCase() {
+    component::unregisterPowerDnsComponent();
+    m_server.reset();
+}
+
+void TestE2eDailyTool::init() {
+    QVERIFY(resetZones());
+    m_windows = std::make_unique<AppWindows>();
+    frm().show();
+    QVERIFY(QTest::qWaitForWindowExposed(&frm()));
+    frm().activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&frm()));
+}
+
+void TestE2eDailyTool::cleanup() {
+    m_windows.reset();
+}
+
+bool TestE2eDailyTool::resetZones() {
+    QString error;
+    const bool loaded = m_server->loadZone(Zone, DailyZone, {}, &error) &&
+                        m_server->loadZone(OtherZone, smallZone(OtherZone), {}, &error) &&
+                        m_server->loadZone(u"five.example"_s, smallZone(u"five.example"_s), u"5"_s, &error);
+    if (!loaded) {
+        qWarning() << error;
+    }
+    return loaded;
+}
+
+// Always the loopback address of the private server, never the box's built-in address.
+void TestE2eDailyTool::connectToServer() {
+    driver().connectTo(m_server->address(), QString::number(m_server->apiPort()), m_server->apiKey());
+    QTRY_VERIFY_WITH_TIMEOUT(frm().btnConnDisconnect->isEnabled(), Timeout);
+    QCOMPARE(driver().zoneNodes(), QStringList({Zone, OtherZone}));
+    driver().clearLog();
+}
+
+bool TestE2eDailyTool::zoneShown(const QString& zone) const {
+    return highlightedZone() == zone && driver().findRecord(zone, u"SOA"_s) >= 0 &&
+           !frm().edtZoneMinTTL->text().isEmpty();
+}
+
+void TestE2eDailyTool::openZone(const QString& zone) {
+    QVERIFY(driver().clickZone(zone));
+    QTRY_VERIFY_WITH_TIMEOUT(zoneShown(zone), Timeout);
+}
+
+bool TestE2eDailyTool::recordShown(int row) const {
+    QStringList values;
+    for (const IMainView::FieldRow& field : driver().fieldRows()) {
+        values.append(field.second);
+    }
+    return highlightedRow() == row && !values.isEmpty() &&
+           values.join(u',') == driver().recordCell(row, RecordListModel::DataColumn) &&
+           !frm().edtRecTTL->text().isEmpty();
+}
+
+void TestE2eDailyTool::openRecord(const QString& name, const QString& type) {
+    const int row = driver().findRecord(name, type);
+    QVERIFY2(row >= 0, qPrintable(name + u' ' + type));
+    driver().clickRecordRow(row);
+    QTRY_VERIFY_WITH_TIMEOUT(recordShown(row), Timeout);
+}
+
+int TestE2eDailyTool::highlightedRow() const {
+    const QModelIndexList rows = frm().lvRecords->selectionModel()->selectedRows();
+    return rows.isEmpty() ? -1 : rows.first().row();
+}
+
+QString TestE2eDailyTool::highlightedZone() const {
+    const QList<QTreeWidgetItem*> selected = frm().tvZones->selectedItems();
+    return selected.isEmpty() ? QString() : selected.first()->text(0);
+}
+
+// Whatever was raised before has been served once the worker has finished this many more passes.
+void TestE2eDailyTool::waitPasses(int passes) const {
+    const quint64 target = frm().dnsThread().passCount() + static_cast<quint64>(passes);
+    QTRY_VERIFY_WITH_TIMEOUT(frm().dnsThread().passCount() >= target, Timeout);
+}
+
+void TestE2eDailyTool::enterInConnectionBarConnects_data() {
+    QTest::addColumn<QString>("box");
+    QTest::newRow("server") << u"edtConnServer"_s;
+    QTest::newRow("port") << u"edtConnPort"_s;
+    QTest::newRow("password") << u"edtConnPass"_s;
+}
+
+void TestE2eDailyTool::enterInConnectionBarConnects() {
+    QFETCH(QString, box);
+    MainWindowDriver::setText(frm().edtConnServer, m_server->address());
+    MainWindowDriver::setText(frm().edtConnPort, QString::number(m_server->apiPort()));
+    MainWindowDriver::setText(frm().edtConnPass, m_server->apiKey());
+    auto* edit = frm().findChild<QLineEdit*>(box);
+    QVERIFY(edit != nullptr);
+    QTest::keyClick(edit, Qt::Key_Return);
+    QTRY_VERIFY_WITH_TIMEOUT(frm().btnConnDisconnect->isEnabled(), Timeout);
+    QCOMPARE(driver().zoneNodes(), QStringList({Zone, OtherZone}));
+}
+
+void TestE2eDailyTool::refreshKeys_data() {
+    QTest::addColumn<bool>("enterInGroupBox");
+    QTest::newRow("F5") << false;
+    QTest::newRow("Enter in Group ID") << true;
+}
+
+// F5 and Enter in the Group ID box refresh as the menu item does: the group typed is listed.
+void TestE2eDailyTool::refreshKeys() {
+    QFETCH(bool, enterInGroupBox);
+    connectToServer();
+    QCOMPARE(frm().mnuFileRefresh->shortcut(), QKeySequence(Qt::Key_F5));
+    MainWindowDriver::setText(frm().edtGroupId, u"5"_s);
+    if (enterInGroupBox) {
+        QTest::keyClick(frm().edtGroupId, Qt::Key_Enter);
+    } else {
+        QTest::keyClick(frm().lvRecords, Qt::Key_F5);
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(driver().zoneNodes(), QStringList({u"five.example"_s}), Timeout);
+    QCOMPARE(frm().dnsThread().GroupId, 5);
+}
+
+void TestE2eDailyTool::deleteKeyRemovesHighlightedRecord_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<bool>("removed");
+    QTest::newRow("address") << u"h10.daily.example"_s << u"A"_s << true;
+    QTest::newRow("one of two mail exchangers") << u"daily.example"_s << u"MX"_s << true;
+    QTest::newRow("SOA") << u"daily.example"_s << u"SOA"_s << false;
+}
+
+void TestE2eDailyTool::deleteKeyRemovesHighlightedRecord() {
+    QFETCH(QString, name);
+    QFETCH(QString, type);
+    QFETCH(bool, removed);
+    connectToServer();
+    openZone(Zone);
+    const QStringList before = m_server->digAxfrOrList(Zone);
+    const QStringList served = m_server->dig(name, type);
+    openRecord(name, type);
+    QTest::keyClick(frm().lvRecords, Qt::Key_Delete);
+    if (!removed) {
+        waitPasses(2);
+        QCOMPARE(driver().logMessages(), QStringList());
+        QCOMPARE(m_server->digAxfrOrList(Zone), before);
+        return;
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(driver().logMessages(), QStringList({u"Record has been removed."_s}), Timeout);
+    QCOMPARE(m_server->dig(name, type).size(), served.size() - 1);
+    QCOMPARE(withoutSoa(m_server->digAxfrOrList(Zone)).size(), withoutSoa(before).size() - 1);
+}
+
+void TestE2eDailyTool::saveKeySavesWhatIsTyped_data() {
+    QTest::addColumn<bool>("cellEditorOpen");
+    QTest::newRow("typed into the boxes") << false;
+    QTest::newRow("typed into an open cell editor") << true;
+}
+
+// Ctrl+S saves as the Save button does, including a value still in an open cell editor.
+void TestE2eDailyTool::saveKeySavesWhatIsTyped() {
+    QFETCH(bool, cellEditorOpen);
+    connectToServer();
+    openZone(Zone);
+    openRecord(u"h2.daily.example"_s, u"A"_s);
+    MainWindowDriver::setText(frm().edtRecTTL, u"4321"_s);
+    if (cellEditorOpen) {
+        const QModelIndex value = frm().vleRecData->model()->index(0, 1);
+        frm().vleRecData->setCurrentIndex(value);
+        frm().vleRecData->edit(value);
+        QTRY_VERIFY(QApplication::focusWidget() != nullptr &&
+                    QApplication::focusWidget()->parentWidget() == frm().vleRecData->viewport());
+        QWidget* editor = QApplication::focusWidget();
+        QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(editor, u"192.0.2.202"_s);
+        QTest::keyClick(editor, Qt::Key_S, Qt::ControlModifier);
+    } else {
+        driver().setFieldValue(0, u"192.0.2.202"_s);
+        QTest::keyClick(frm().edtRecTTL, Qt::Key_S, Qt::ControlModifier);
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(driver().logMessages(), QStringList({u"Record has been saved."_s}), Timeout);
+    QCOMPARE(m_server->dig(u"h2.daily.example"_s, u"A"_s), QStringList({u"192.0.2.202"_s}));
+    QVERIFY(m_server->digAxfrOrList(Zone).contains(u"h2.daily.example. 4321 IN A 192.0.2.202"_s));
+}
+
+// A key does nothing where its button would do nothing: Ctrl+S and Del without a highlighted record, Enter in the
+// connection bar while connected.
+void TestE2eDailyTool::keysFollowTheirButtonsRules() {
+    connectToServer();
+    openZone(Zone);
+    const QStringList before = m_server->digAxfrOrList(Zone);
+    QTest::keyClick(frm().lvRecords, Qt::Key_S, Qt::ControlModifier);
+    QTest::keyClick(frm().lvRecords, Qt::Key_Delete);
+    QTest::keyClick(frm().edtConnServer, Qt::Key_Return);
+    waitPasses(2);
+    QCOMPARE(driver().logMessages(), QStringList());
+    QCOMPARE(m_server->digAxfrOrList(Zone), before);
+}
+
+void TestE2eDailyTool::leavingUnsavedEditsAsks_data() {
+    QTest::addColumn<Leave>("leave");
+    QTest::addColumn<int>("answer");
+    const QList<QPair<const char*, Leave>> leaves{{"Down key", Leave::DownKey},
+                                                  {"click on a row", Leave::ClickRow},
+                                                  {"click on a zone", Leave::ClickZone},
+                                                  {"F5", Leave::RefreshKey}};
+    const QList<QPair<const char*, QMessageBox::StandardButton>> answers{
+        {"Save", QMessageBox::Save}, {"Discard", QMessageBox::Discard}, {"Cancel", QMessageBox::Cancel}};
+    for (const auto& [leaveName, how] : leaves) {
+        for (const auto& [answerName, answer] : answers) {
+            QTest::addRow("%s, %s", leaveName, answerName) << how << static_cast<int>(answer);
+        }
+    }
+}
+
+// Edits on screen are never lost unasked. Save writes them to the record they were typed for, then the move goes
+// ahead; Discard goes ahead without writing; Cancel stays on the record with the edits still on screen.
+void TestE2eDailyTool::leavingUnsavedEditsAsks() {
+    QFETCH(Leave, leave);
+    QFETCH(int, answer);
+    connectToServer();
+    openZone(Zone);
+    const QStringList before = m_server->digAxfrOrList(Zone);
+    openRecord(u"h2.daily.example"_s, u"A"_s);
+    const int editedRow = highlightedRow();
+    const int nextRow = editedRow + 1;
+    MainWindowDriver::setText(frm().edtRecTTL, u"4321"_s);
+    driver().setFieldValue(0, u"192.0.2.203"_s);
+
+    ModalAnswer answered(static_cast<QMessageBox::StandardButton>(answer));
+    switch (leave) {
+        case Leave::DownKey:
+            frm().lvRecords->setFocus();
+            QTest::keyClick(frm().lvRecords, Qt::Key_Down);
+            break;
+        case Leave::ClickRow:
+            driver().clickRecordRow(nextRow);
+            break;
+        case Leave::ClickZone:
+            QVERIFY(driver().clickZone(OtherZone));
+            break;
+        case Leave::RefreshKey:
+            driver().markZoneNodes();
+            QTest::keyClick(frm().lvRecords, Qt::Key_F5);
+            break;
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(answered.seen().shown, Timeout);
+    QCOMPARE(answered.seen().title, u"Varnel Client"_s);
+    QVERIFY2(answered.seen().text.contains(u"h2.daily.example A"_s), qPrintable(answered.seen().text));
+    QCOMPARE(answered.seen().defaultButton, QMessageBox::Save);
+
+    if (answer == QMessageBox::Cancel) {
+        waitPasses(2);
+        QCOMPARE(highlightedRow(), editedRow);
+        QCOMPARE(highlightedZone(), Zone);
+        QCOMPARE(frm().edtRecTTL->text(), u"4321"_s);
+        QCOMPARE(driver().fieldRows().value(0).second, u"192.0.2.203"_s);
+        QCOMPARE(m_server->digAxfrOrList(Zone), before);
+        return;
+    }
+    switch (leave) {
+        case Leave::DownKey:
+        case Leave::ClickRow:
+            QTRY_VERIFY_WITH_TIMEOUT(recordShown(nextRow), Timeout);
+            break;
+        case Leave::ClickZone:
+            QTRY_VERIFY_WITH_TIMEOUT(zoneShown(OtherZone), Timeout);
+            break;
+        case Leave::RefreshKey:
+            QTRY_VERIFY_WITH_TIMEOUT(driver().zoneNodesRefilled(), Timeout);
+            break;
+    }
+    if (answer == QMessageBox::Save) {
+        QCOMPARE(driver().logMessages().first(), u"Record has been saved."_s);
+        QCOMPARE(m_server->dig(u"h2.daily.example"_s, u"A"_s), QStringList({u"192.0.2.203"_s}));
+        QVERIFY(m_server->digAxfrOrList(Zone).contains(u"h2.daily.example. 4321 IN A 192.0.2.203"_s));
+    } else {
+        QVERIFY(!driver().logMessages().contains(u"Record has been saved."_s));
+        QCOMPARE(m_server->digAxfrOrList(Zone), before);
+    }
+}
+
+// Moving on from a record whose editors hold what it holds asks nothing.
+void TestE2eDailyTool::leavingWithoutEditsAsksNothing() {
+    connectToServer();
+    openZone(Zone);
+    openRecord(u"h2.daily.example"_s, u"A"_s);
+    const int nextRow = highlightedRow() + 1;
+    ModalAnswer answered(QMessageBox::Cancel);
+    frm().lvRecords->setFocus();
+    QTest::keyClick(frm().lvRecords, Qt::Key_Down);
+    QTRY_VERIFY_WITH_TIMEOUT(recordShown(nextRow), Timeout);
+    QVERIFY(driver().clickZone(OtherZone));
+    QTRY_VERIFY_WITH_TIMEOUT(zoneShown(OtherZone), Timeout);
+    QVERIFY(!answered.seen().shown);
+}
+
+QTEST_MAIN(TestE2eDailyTool)
+#include "tst_e2e_dailytool.moc"
