@@ -1,6 +1,7 @@
 // The main window against a zone of 100,000 records: the time from a click on the zone node to the filled record
 // list, and from a press of "&Save" on one record to its log line, each against a plain download of the same zone
-// by the curl tool; and the client's peak memory for the zone.
+// by the curl tool; each keystroke in the find box and each header click against the time a user waits for them
+// without noticing; and the client's peak memory for the zone.
 //
 //   bench_window_zone [records=100000] [rounds=5]
 //
@@ -19,6 +20,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QHeaderView>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
@@ -28,6 +30,7 @@
 #include <array>
 #include <cstdio>
 #include <functional>
+#include <utility>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -218,10 +221,41 @@ public:
         return true;
     }
 
+    // Types text into the find box one key at a time, then takes it back with Backspace; the time of each key
+    // from its press to the list laid out and drawn, in ms.
+    std::vector<double> typeIntoFindBox(const QString& text) {
+        std::vector<double> times;
+        m_frm.edtRecFilter->setFocus();
+        for (const QChar key : text) {
+            times.push_back(timeShown([&] { QTest::keyClicks(m_frm.edtRecFilter, QString(key)); }));
+        }
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            times.push_back(timeShown([&] { QTest::keyClick(m_frm.edtRecFilter, Qt::Key_Backspace); }));
+        }
+        return times;
+    }
+
+    // A click on the header of column, from the press to the sorted list laid out and drawn, in ms.
+    double clickHeader(int column) {
+        QHeaderView* header = m_frm.lvRecords->header();
+        const QPoint centre(header->sectionViewportPosition(column) + header->sectionSize(column) / 2,
+                            header->height() / 2);
+        return timeShown([&] { QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, centre); });
+    }
+
     const MainWindowDriver& driver() const { return m_driver; }
 
 private:
     double now() const { return static_cast<double>(m_clock.nsecsElapsed()) / 1e6; }
+
+    double timeShown(const std::function<void()>& action) {
+        QCoreApplication::processEvents();
+        const double start = now();
+        action();
+        m_frm.lvRecords->indexAt(QPoint(1, 1));
+        m_frm.lvRecords->viewport()->repaint();
+        return now() - start;
+    }
 
     // The worker looks at its requests once per pass and pauses 200 ms between passes. A user's click lands
     // anywhere in that cycle; the rounds spread theirs evenly over it, so that the median round waits as long
@@ -438,6 +472,31 @@ int main(int argc, char** argv) {
         }
         const double hwmEnd = statusMiB("VmHWM");
 
+        // Finding and sorting work on the rows the list holds; the server takes no part.
+        const QString typed = u"h1234"_s;
+        const std::vector<double> keys = bench.typeIntoFindBox(typed);
+        const double slowestKey = *std::max_element(keys.cbegin(), keys.cend());
+        QStringList keyTimes;
+        for (const double key : keys) {
+            keyTimes.append(QString::number(key, 'f', 1));
+        }
+        const std::array<std::pair<const char*, int>, 5> clicks{{{"name ascending", RecordListModel::NameColumn},
+                                                                 {"name descending", RecordListModel::NameColumn},
+                                                                 {"server order", RecordListModel::NameColumn},
+                                                                 {"data ascending", RecordListModel::DataColumn},
+                                                                 {"type ascending", RecordListModel::TypeColumn}}};
+        double slowestSort = 0;
+        QStringList sortTimes;
+        for (const auto& [what, column] : clicks) {
+            const double ms = bench.clickHeader(column);
+            slowestSort = std::max(slowestSort, ms);
+            sortTimes.append(QString::fromLatin1(what) + u' ' + QString::number(ms, 'f', 0) + u" ms"_s);
+        }
+        if (bench.driver().recordCount() != records) {
+            std::fprintf(stderr, "the list holds %d rows after finding and sorting\n", bench.driver().recordCount());
+            exitCode = 1;
+        }
+
         const double curlMs = median(curlTimes);
         const double loadMs = median(loadTimes);
         std::printf("\nzone download by curl: %lld bytes of JSON\n", static_cast<long long>(QFile(download).size()));
@@ -457,6 +516,13 @@ int main(int argc, char** argv) {
             printSaveRatio("  with the server's rectify switched off for the zone (API-RECTIFY 0), save ratio",
                            withoutRectify, false);
         }
+        std::printf(
+            "FIND KEYSTROKE ratio (slowest key -> list shown / 100 ms budget): %.3f (typing \"%s\" and taking it "
+            "back, ms per key: %s; target <= 1)%s\n",
+            slowestKey / 100.0, qPrintable(typed), qPrintable(keyTimes.join(u", "_s)),
+            slowestKey <= 100.0 ? "" : "  MISSED");
+        std::printf("SORT ratio (slowest header click -> list shown / 300 ms budget): %.3f (%s; target <= 1)%s\n",
+                    slowestSort / 300.0, qPrintable(sortTimes.join(u", "_s)), slowestSort <= 300.0 ? "" : "  MISSED");
         std::printf(
             "PEAK MEMORY (VmHWM): %.1f MiB before the zone load, %.1f MiB after the first load, %.1f MiB "
             "after %d loads, %.1f MiB at the end; the zone added %.1f MiB to the peak\n",

@@ -21,6 +21,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -33,6 +34,7 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QShortcut>
+#include <QSignalBlocker>
 #include <QTimer>
 #include <QTreeView>
 #include <QTreeWidget>
@@ -52,6 +54,7 @@ constexpr int ZonesPaneWidth = 201;
 constexpr int GroupStripHeight = 27;
 constexpr int ButtonStripHeight = 32;
 constexpr int ZoneInfoHeight = 65;
+constexpr int RecordFilterHeight = 26;
 constexpr int RecordDataHeight = 176;
 constexpr int RecordInfoHeight = 33;
 constexpr int LogPaneHeight = 41;
@@ -278,6 +281,7 @@ QWidget* TFrmMain::buildZonePane() {
     records->setContentsMargins(0, 0, 0, 0);
     records->setSpacing(0);
     records->addWidget(buildZoneInfoStrip());
+    records->addWidget(buildRecordFilterStrip());
 
     m_recordModel = new RecordListModel(this);
     lvRecords = new QTreeView(pnlRecords);
@@ -292,6 +296,11 @@ QWidget* TFrmMain::buildZonePane() {
     lvRecords->setSelectionBehavior(QAbstractItemView::SelectRows);
     lvRecords->setFrameShape(QFrame::NoFrame);
     lvRecords->header()->setStretchLastSection(true);  // Data takes the width the window gives
+    // Ascending, descending, then the server's order again.
+    lvRecords->header()->setSectionsClickable(true);
+    lvRecords->header()->setSortIndicatorShown(true);
+    lvRecords->header()->setSortIndicatorClearable(true);
+    lvRecords->header()->setSortIndicator(-1, Qt::AscendingOrder);
     lvRecords->header()->setSectionsMovable(false);
     lvRecords->header()->resizeSection(RecordListModel::NameColumn, 250);
     lvRecords->header()->resizeSection(RecordListModel::TypeColumn, 50);
@@ -352,6 +361,22 @@ QWidget* TFrmMain::buildZoneInfoStrip() {
     grid->setColumnMinimumWidth(5, 100);
     grid->setColumnStretch(7, 1);
     return pnlZoneInfo;
+}
+
+QWidget* TFrmMain::buildRecordFilterStrip() {
+    QWidget* strip = newStrip(u"pnlRecFilter"_s, RecordFilterHeight, pnlRecords);
+    QHBoxLayout* row = newRow(strip, 2);
+    row->setSpacing(6);
+    edtRecFilter = new QLineEdit(strip);
+    edtRecFilter->setObjectName(u"edtRecFilter"_s);
+    edtRecFilter->setPlaceholderText(u"Find records by name, type or data (Ctrl+F)"_s);
+    edtRecFilter->setClearButtonEnabled(true);
+    edtRecFilter->installEventFilter(this);
+    lblRecCount = newLabel(u"lblRecCount"_s, QString(), strip);
+    row->addWidget(newLabel(u"lblRecFilter"_s, u"Find:"_s, strip), 0, Qt::AlignVCenter);
+    row->addWidget(edtRecFilter, 1, Qt::AlignVCenter);
+    row->addWidget(lblRecCount, 0, Qt::AlignVCenter);
+    return strip;
 }
 
 QWidget* TFrmMain::buildRecordDataArea() {
@@ -516,6 +541,18 @@ void TFrmMain::connectKeys() {
                 [this] { clickIfEnabled(btnConnConnect, &TFrmMain::btnConnConnectClick); });
     }
     connect(edtGroupId, &QLineEdit::returnPressed, this, [this] { runHandler([this] { mnuFileRefreshClick(); }); });
+    auto* find = new QShortcut(QKeySequence::Find, this);
+    connect(find, &QShortcut::activated, this, [this] {
+        if (edtRecFilter->isEnabled()) {
+            edtRecFilter->setFocus(Qt::ShortcutFocusReason);
+            edtRecFilter->selectAll();
+        }
+    });
+    connect(edtRecFilter, &QLineEdit::textChanged, this,
+            [this](const QString& text) { runHandler([this, &text] { filterRecords(text); }); });
+    connect(lvRecords->header(), &QHeaderView::sortIndicatorChanged, this, [this](int column, Qt::SortOrder order) {
+        runHandler([this, column, order] { sortRecords(column, order); });
+    });
 }
 
 void TFrmMain::clickIfEnabled(QPushButton* button, void (TFrmMain::*handler)()) {
@@ -628,6 +665,9 @@ void TFrmMain::showEvent(QShowEvent* event) {
 }
 
 bool TFrmMain::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == edtRecFilter && event->type() == QEvent::KeyPress) {
+        return filterBoxKey(static_cast<QKeyEvent*>(event)->key());
+    }
     trackMouseButton(watched, event->type());
     // A disabled control takes no clicks, but its event filters still see them.
     if (event->type() == QEvent::MouseButtonRelease && static_cast<QWidget*>(watched)->isEnabled() &&
@@ -862,12 +902,25 @@ void TFrmMain::showZoneSettings(const ZoneSettings& settings) {
 
 void TFrmMain::setRecordRows(const QList<RecordRow>& rows) {
     const QScopedValueRollback filling(m_fillingViews, true);
+    // What was being looked for holds across reloads of the same zone, not into another zone.
+    const QString zone = selectedZoneNodeText();
+    if (!rows.isEmpty() && zone != m_filteredZone) {
+        const QSignalBlocker quiet(edtRecFilter);
+        edtRecFilter->clear();
+        m_recordModel->setFilterText(QString());
+    }
+    if (!rows.isEmpty()) {
+        m_filteredZone = zone;
+    }
+    m_recordModel->setPinnedRecord(nullptr);
     m_recordModel->setRows(rows);
+    showRecordCount();
 }
 
 void TFrmMain::removeRecordRow(const TDnsRecord* record) {
     const QScopedValueRollback filling(m_fillingViews, true);
     m_recordModel->removeRecord(record);
+    showRecordCount();
     // The view hands the highlight to the next row; that record was never chosen.
     lvRecords->selectionModel()->clear();
 }
@@ -922,6 +975,52 @@ void TFrmMain::recordSaveFinished(const TDnsRecord* record, bool saved, const Re
         // After the worker's call has returned: what follows may open a dialog.
         QTimer::singleShot(0, this, [this, then] { runHandler(then); });
     }
+}
+
+// ---- finding and sorting records ----
+
+void TFrmMain::filterRecords(const QString& text) {
+    const QScopedValueRollback filling(m_fillingViews, true);
+    // The record whose edits are on screen stays in the list until they are saved or discarded.
+    m_recordModel->setPinnedRecord(hasUnsavedRecordEdits() ? m_editorRecord : nullptr);
+    m_recordModel->setFilterText(text);
+    if (selectedRecord() == nullptr && m_editorRecord != nullptr) {
+        highlightRecord(m_editorRecord);  // shown again: highlighted again, as before it was hidden
+    }
+    keepHighlightInView();
+    showRecordCount();
+}
+
+void TFrmMain::sortRecords(int column, Qt::SortOrder order) {
+    const QScopedValueRollback filling(m_fillingViews, true);
+    m_recordModel->sortBy(column, order);
+    keepHighlightInView();
+}
+
+void TFrmMain::keepHighlightInView() {
+    const QModelIndex current = lvRecords->currentIndex();
+    if (current.isValid()) {
+        lvRecords->scrollTo(current);
+    }
+}
+
+void TFrmMain::showRecordCount() {
+    const int shown = m_recordModel->rowCount();
+    const int all = m_recordModel->totalCount();
+    lblRecCount->setText(shown == all ? QString::number(all) + u" records"_s
+                                      : QString::number(shown) + u" of "_s + QString::number(all) + u" records"_s);
+}
+
+bool TFrmMain::filterBoxKey(int key) {
+    if (key == Qt::Key_Escape && !edtRecFilter->text().isEmpty()) {
+        edtRecFilter->clear();
+        return true;
+    }
+    if (key == Qt::Key_Down && m_recordModel->rowCount() > 0) {
+        lvRecords->setFocus(Qt::TabFocusReason);
+        return true;
+    }
+    return false;
 }
 
 // ---- unsaved record edits ----

@@ -112,6 +112,7 @@ public:
     QPushButton* btnZoneSave = nullptr;
     QLineEdit* edtRecFilter = nullptr;
     QTreeView* lvRecords = nullptr;
+    QLabel* lblRecCount = nullptr;
 
     QWidget* pnlRecordData = nullptr;
     QWidget* pnlRecordInfo = nullptr;
@@ -152,6 +153,7 @@ private:
     QWidget* buildGroupStrip();
     QWidget* buildZonePane();
     QWidget* buildZoneInfoStrip();
+    QWidget* buildRecordFilterStrip();
     QWidget* buildRecordDataArea();
     QWidget* buildRecordInfoStrip();
     QWidget* buildLogPane();
@@ -197,6 +199,13 @@ private:
     void connectKeys();
     void clickIfEnabled(QPushButton* button, void (TFrmMain::*handler)());
 
+    // Finding and sorting records: the rows shown change, the highlight stays on its record.
+    void filterRecords(const QString& text);
+    void sortRecords(int column, Qt::SortOrder order);
+    void keepHighlightInView();
+    void showRecordCount();
+    bool filterBoxKey(int key);
+
     // Edits in the record editors that are not saved yet are never thrown away unasked: whatever would replace
     // them (another record or zone, a reload, Add, Refresh, Disconnect, closing) waits for the user's answer.
     bool hasUnsavedRecordEdits();
@@ -219,6 +228,7 @@ private:
     TFrmAddRec* m_frmAddRec = nullptr;
     TFrmAbout* m_frmAbout = nullptr;
     bool m_initialSizesApplied = false;
+    QString m_filteredZone;                      // the zone whose records the find box was last applied to
     const TDnsRecord* m_editorRecord = nullptr;  // the record the editors were filled with, as a row identity
     IMainView::RecordEdits m_editorBaseline;     // what the editors held then, or after its last save
     bool m_recordSaveInFlight = false;           // a record save was asked for and has not finished

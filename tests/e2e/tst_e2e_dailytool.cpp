@@ -10,9 +10,12 @@
 #include <QAction>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QLabel>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QTest>
 
+#include <algorithm>
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -90,6 +93,14 @@ private slots:
     void leavingUnsavedEditsAsks_data();
     void leavingUnsavedEditsAsks();
     void leavingWithoutEditsAsksNothing();
+    void findShowsMatchingRecords_data();
+    void findShowsMatchingRecords();
+    void findHoldsForTheSameZoneOnly();
+    void saveAndRemoveOnFoundRows_data();
+    void saveAndRemoveOnFoundRows();
+    void headerClicksSort_data();
+    void headerClicksSort();
+    void sortKeepsTheHighlightOnItsRecord();
 
 private:
     TFrmMain& frm() const { return m_windows->frmMain(); }
@@ -103,6 +114,9 @@ private:
     int highlightedRow() const;
     QString highlightedZone() const;
     void waitPasses(int passes) const;
+    QStringList shownRows() const;
+    QStringList shownColumn(int column) const;
+    void clickHeader(int column) const;
 
     std::unique_ptr<PdnsServer> m_server;
     std::unique_ptr<AppWindows> m_windows;
@@ -194,6 +208,31 @@ QString TestE2eDailyTool::highlightedZone() const {
 void TestE2eDailyTool::waitPasses(int passes) const {
     const quint64 target = frm().dnsThread().passCount() + static_cast<quint64>(passes);
     QTRY_VERIFY_WITH_TIMEOUT(frm().dnsThread().passCount() >= target, Timeout);
+}
+
+// "name type" of every row, in the list's order.
+QStringList TestE2eDailyTool::shownRows() const {
+    QStringList rows;
+    for (int row = 0; row < driver().recordCount(); ++row) {
+        rows.append(driver().recordCell(row, RecordListModel::NameColumn) + u' ' +
+                    driver().recordCell(row, RecordListModel::TypeColumn));
+    }
+    return rows;
+}
+
+QStringList TestE2eDailyTool::shownColumn(int column) const {
+    QStringList cells;
+    for (int row = 0; row < driver().recordCount(); ++row) {
+        cells.append(driver().recordCell(row, column));
+    }
+    return cells;
+}
+
+void TestE2eDailyTool::clickHeader(int column) const {
+    QHeaderView* header = frm().lvRecords->header();
+    const QPoint centre(header->sectionViewportPosition(column) + header->sectionSize(column) / 2,
+                        header->height() / 2);
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, centre);
 }
 
 void TestE2eDailyTool::enterInConnectionBarConnects_data() {
@@ -408,6 +447,170 @@ void TestE2eDailyTool::leavingWithoutEditsAsksNothing() {
     QVERIFY(driver().clickZone(OtherZone));
     QTRY_VERIFY_WITH_TIMEOUT(zoneShown(OtherZone), Timeout);
     QVERIFY(!answered.seen().shown);
+}
+
+void TestE2eDailyTool::findShowsMatchingRecords_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QStringList>("found");  // "name type", in any order
+
+    QTest::newRow("name") << u"a.h2"_s << QStringList{u"a.h2.daily.example A"_s};
+    QTest::newRow("name, other case") << u"H10"_s << QStringList{u"h10.daily.example A"_s};
+    QTest::newRow("type") << u"cname"_s << QStringList{u"www.daily.example CNAME"_s};
+    QTest::newRow("type SRV") << u"SRV"_s << QStringList{u"_sip._tcp.daily.example SRV"_s};
+    QTest::newRow("data, text") << u"hello wo"_s << QStringList{u"txt.daily.example TXT"_s};
+    QTest::newRow("data, address prefix")
+        << u"192.0.2.2"_s << QStringList{u"h2.daily.example A"_s, u"a.h2.daily.example A"_s};
+    QTest::newRow("data, mail exchangers") << u"mail"_s << QStringList{u"daily.example MX"_s, u"daily.example MX"_s};
+    QTest::newRow("nothing matches") << u"no-such-thing"_s << QStringList{};
+}
+
+// Each keystroke narrows the list to the records whose name, type or data holds the text, in any case; Esc shows
+// every record again.
+void TestE2eDailyTool::findShowsMatchingRecords() {
+    QFETCH(QString, typed);
+    QFETCH(QStringList, found);
+    connectToServer();
+    openZone(Zone);
+    const QStringList all = shownRows();
+    QCOMPARE(all.size(), 12);
+    frm().edtRecFilter->setFocus();
+    QTest::keyClicks(frm().edtRecFilter, typed);
+    QStringList rows = shownRows();
+    rows.sort();
+    found.sort();
+    QCOMPARE(rows, found);
+    QCOMPARE(frm().lblRecCount->text(),
+             QString::number(found.size()) + u" of "_s + QString::number(all.size()) + u" records"_s);
+    QTest::keyClick(frm().edtRecFilter, Qt::Key_Escape);
+    QCOMPARE(frm().edtRecFilter->text(), QString());
+    QCOMPARE(shownRows(), all);
+}
+
+// The text looked for holds after a save and a reload of the zone, and is gone in another zone.
+void TestE2eDailyTool::findHoldsForTheSameZoneOnly() {
+    connectToServer();
+    openZone(Zone);
+    QTest::keyClicks(frm().edtRecFilter, u"192.0.2.2"_s);
+    const QStringList found = shownRows();
+    QCOMPARE(found.size(), 2);
+    openRecord(u"a.h2.daily.example"_s, u"A"_s);
+    MainWindowDriver::setText(frm().edtRecTTL, u"999"_s);
+    driver().click(frm().btnRecordSave);
+    QTRY_COMPARE_WITH_TIMEOUT(driver().logMessages(), QStringList({u"Record has been saved."_s}), Timeout);
+    QCOMPARE(shownRows(), found);
+
+    driver().markZoneNodes();
+    QVERIFY(driver().clickZone(Zone));
+    waitPasses(2);
+    QTRY_VERIFY_WITH_TIMEOUT(zoneShown(Zone), Timeout);
+    QCOMPARE(frm().edtRecFilter->text(), u"192.0.2.2"_s);
+    QCOMPARE(shownRows(), found);
+
+    openZone(OtherZone);
+    QCOMPARE(frm().edtRecFilter->text(), QString());
+    QCOMPARE(driver().recordCount(), 3);
+}
+
+void TestE2eDailyTool::saveAndRemoveOnFoundRows_data() {
+    QTest::addColumn<bool>("remove");
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<bool>("sortedDescending");
+    QTest::newRow("save the second found row") << false << u"a.h2.daily.example"_s << false;
+    QTest::newRow("save the first found row") << false << u"h2.daily.example"_s << false;
+    QTest::newRow("save, found and sorted") << false << u"h2.daily.example"_s << true;
+    QTest::newRow("remove the second found row") << true << u"a.h2.daily.example"_s << false;
+    QTest::newRow("remove, found and sorted") << true << u"a.h2.daily.example"_s << true;
+}
+
+// Save and Remove on a found (and sorted) row change exactly that record on the server.
+void TestE2eDailyTool::saveAndRemoveOnFoundRows() {
+    QFETCH(bool, remove);
+    QFETCH(QString, target);
+    QFETCH(bool, sortedDescending);
+    connectToServer();
+    openZone(Zone);
+    const QStringList before = withoutSoa(m_server->digAxfrOrList(Zone));
+    QTest::keyClicks(frm().edtRecFilter, u"192.0.2.2"_s);
+    if (sortedDescending) {
+        clickHeader(RecordListModel::NameColumn);
+        clickHeader(RecordListModel::NameColumn);
+        QCOMPARE(frm().lvRecords->header()->sortIndicatorOrder(), Qt::DescendingOrder);
+    }
+    openRecord(target, u"A"_s);
+    const QString line =
+        before.filter(QRegularExpression(u"^"_s + QRegularExpression::escape(target) + u"\\. "_s)).value(0);
+    QVERIFY(!line.isEmpty());
+    QStringList expected = before;
+    if (remove) {
+        driver().click(frm().btnRecordRemove);
+        QTRY_COMPARE_WITH_TIMEOUT(driver().logMessages(), QStringList({u"Record has been removed."_s}), Timeout);
+        expected.removeOne(line);
+    } else {
+        MainWindowDriver::setText(frm().edtRecTTL, u"777"_s);
+        driver().click(frm().btnRecordSave);
+        QTRY_COMPARE_WITH_TIMEOUT(driver().logMessages(), QStringList({u"Record has been saved."_s}), Timeout);
+        expected.replace(expected.indexOf(line), line.section(u' ', 0, 0) + u" 777 "_s + line.section(u' ', 2));
+        expected.sort();
+    }
+    QCOMPARE(withoutSoa(m_server->digAxfrOrList(Zone)), expected);
+}
+
+void TestE2eDailyTool::headerClicksSort_data() {
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QStringList>("ascending");  // cells of that column that must come in this order
+
+    QTest::newRow("name: DNS order, numbers by value")
+        << int(RecordListModel::NameColumn)
+        << QStringList{u"daily.example"_s,     u"h2.daily.example"_s,  u"a.h2.daily.example"_s, u"h3.daily.example"_s,
+                       u"h10.daily.example"_s, u"ns1.daily.example"_s, u"txt.daily.example"_s,  u"www.daily.example"_s};
+    QTest::newRow("type") << int(RecordListModel::TypeColumn)
+                          << QStringList{u"A"_s, u"CNAME"_s, u"MX"_s, u"NS"_s, u"SOA"_s, u"SRV"_s, u"TXT"_s};
+    QTest::newRow("data: numbers by value") << int(RecordListModel::DataColumn)
+                                            << QStringList{u"10,mail10.daily.example."_s,
+                                                           u"20,mail2.daily.example."_s,
+                                                           u"192.0.2.1"_s,
+                                                           u"192.0.2.2"_s,
+                                                           u"192.0.2.3"_s,
+                                                           u"192.0.2.10"_s,
+                                                           u"192.0.2.22"_s};
+}
+
+// A header click sorts ascending, a second descending, a third returns to the server's order.
+void TestE2eDailyTool::headerClicksSort() {
+    QFETCH(int, column);
+    QFETCH(QStringList, ascending);
+    connectToServer();
+    openZone(Zone);
+    const QStringList serverOrder = shownRows();
+    const auto inOrder = [&](QStringList cells, const QStringList& wanted) {
+        cells.removeIf([&](const QString& cell) { return !wanted.contains(cell); });
+        cells.removeDuplicates();
+        return cells == wanted;
+    };
+    clickHeader(column);
+    QVERIFY2(inOrder(shownColumn(column), ascending), qPrintable(shownColumn(column).join(u" | "_s)));
+    QStringList descending = ascending;
+    std::reverse(descending.begin(), descending.end());
+    clickHeader(column);
+    QVERIFY2(inOrder(shownColumn(column), descending), qPrintable(shownColumn(column).join(u" | "_s)));
+    clickHeader(column);
+    QCOMPARE(shownRows(), serverOrder);
+    QCOMPARE(frm().lvRecords->header()->sortIndicatorSection(), -1);
+}
+
+// Sorting moves rows, not the highlight: the record on screen stays highlighted, and Save writes to it.
+void TestE2eDailyTool::sortKeepsTheHighlightOnItsRecord() {
+    connectToServer();
+    openZone(Zone);
+    openRecord(u"h10.daily.example"_s, u"A"_s);
+    clickHeader(RecordListModel::NameColumn);
+    const int row = driver().findRecord(u"h10.daily.example"_s, u"A"_s);
+    QCOMPARE(highlightedRow(), row);
+    QVERIFY(recordShown(row));
+    MainWindowDriver::setText(frm().edtRecTTL, u"555"_s);
+    QTest::keyClick(frm().edtRecTTL, Qt::Key_S, Qt::ControlModifier);
+    QTRY_COMPARE_WITH_TIMEOUT(driver().logMessages(), QStringList({u"Record has been saved."_s}), Timeout);
+    QVERIFY(m_server->digAxfrOrList(Zone).contains(u"h10.daily.example. 555 IN A 192.0.2.10"_s));
 }
 
 QTEST_MAIN(TestE2eDailyTool)
