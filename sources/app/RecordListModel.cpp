@@ -150,15 +150,7 @@ void RecordListModel::setFilterText(const QString& text) {
     // A text that holds the last one can only hide rows: only the shown rows need a look.
     const bool narrowing = filter.narrows(m_filter) && !m_hiddenRowsEdited;
     resortIfStale();
-    std::vector<int> visible;
-    if (narrowing) {
-        const int pinned = sourceOf(m_pinned);
-        visible = rowsInOrder([this, &filter, pinned](int source) {
-            return m_visibleRowOf[source] >= 0 && (source == pinned || filter.matches(m_rows.at(source)));
-        });
-    } else {
-        visible = filteredRows(filter);
-    }
+    std::vector<int> visible = narrowing ? narrowedRows(filter) : filteredRows(filter);
     m_filter = std::move(filter);
     m_hiddenRowsEdited = false;
     showRows(std::move(visible), NoLayoutChangeHint);
@@ -251,6 +243,7 @@ std::vector<int> RecordListModel::rowsInOrder(Keep keep) const {
     return rows;
 }
 
+// Every row that filter lets through, and the pinned one, in the sort order.
 std::vector<int> RecordListModel::filteredRows(const RecordTextFilter& filter) const {
     if (filter.isEmpty()) {
         return rowsInOrder([](int) { return true; });
@@ -258,6 +251,14 @@ std::vector<int> RecordListModel::filteredRows(const RecordTextFilter& filter) c
     const int pinned = sourceOf(m_pinned);
     return rowsInOrder(
         [this, &filter, pinned](int source) { return source == pinned || filter.matches(m_rows.at(source)); });
+}
+
+// The shown rows that filter lets through, and the pinned one, in the sort order.
+std::vector<int> RecordListModel::narrowedRows(const RecordTextFilter& filter) const {
+    const int pinned = sourceOf(m_pinned);
+    return rowsInOrder([this, &filter, pinned](int source) {
+        return m_visibleRowOf[source] >= 0 && (source == pinned || filter.matches(m_rows.at(source)));
+    });
 }
 
 void RecordListModel::indexVisibleRows() {

@@ -44,7 +44,7 @@ public:
     // Shows only the rows whose name, type or data holds text, without regard to case; an empty text shows all.
     void setFilterText(const QString& text);
     QString filterText() const { return m_filter.text(); }
-    // The row of record stays shown whatever the filter text; nullptr pins no row.
+    // The row of record stays shown whatever the filter text; nullptr pins no row. Removing the record's row unpins.
     void setPinnedRecord(const TDnsRecord* record);
     const TDnsRecord* pinnedRecord() const { return m_pinned; }
     // Orders the shown rows by column (a Column); -1 returns to the server's order. Rows that tie stay in the
@@ -61,6 +61,7 @@ private:
     template <typename Keep>
     std::vector<int> rowsInOrder(Keep keep) const;
     std::vector<int> filteredRows(const RecordTextFilter& filter) const;
+    std::vector<int> narrowedRows(const RecordTextFilter& filter) const;
     void indexVisibleRows();
     void showRows(std::vector<int> visible, LayoutChangeHint hint);
     void forgetRow(int source);
