@@ -1,11 +1,41 @@
 #include "RecordListModel.h"
 
+#include "RecordSorter.h"
+
+#include <algorithm>
+#include <functional>
+
 using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString& cell(const IMainView::RecordRow& row, int column) {
+    switch (column) {
+        case RecordListModel::NameColumn:
+            return row.name;
+        case RecordListModel::TypeColumn:
+            return row.type;
+        default:
+            return row.data;
+    }
+}
+
+// Removes the one entry value from indices and closes the gap that it leaves in the numbering.
+void dropIndex(std::vector<int>& indices, int value) {
+    indices.erase(std::find(indices.begin(), indices.end(), value));
+    for (int& index : indices) {
+        if (index > value) {
+            --index;
+        }
+    }
+}
+
+}  // namespace
 
 RecordListModel::RecordListModel(QObject* parent) : QAbstractTableModel(parent) {}
 
 int RecordListModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : static_cast<int>(m_rows.size());
+    return parent.isValid() ? 0 : static_cast<int>(m_visible.size());
 }
 
 int RecordListModel::columnCount(const QModelIndex& parent) const {
@@ -19,17 +49,7 @@ QVariant RecordListModel::data(const QModelIndex& index, int role) const {
     if (role != Qt::DisplayRole && role != Qt::ToolTipRole) {
         return {};
     }
-    const IMainView::RecordRow& record = m_rows.at(index.row());
-    switch (index.column()) {
-        case NameColumn:
-            return record.name;
-        case TypeColumn:
-            return record.type;
-        case DataColumn:
-            return record.data;
-        default:
-            return {};
-    }
+    return cell(row(index.row()), index.column());
 }
 
 QVariant RecordListModel::headerData(int section, Qt::Orientation orientation, int role) const {
@@ -48,9 +68,19 @@ QVariant RecordListModel::headerData(int section, Qt::Orientation orientation, i
     }
 }
 
+void RecordListModel::sort(int column, Qt::SortOrder order) {
+    sortBy(column, order);
+}
+
 void RecordListModel::setRows(const QList<IMainView::RecordRow>& rows) {
     beginResetModel();
     m_rows = rows;
+    indexRecords();
+    m_sorted = sortedRows();
+    m_sortStale = false;
+    m_visible = filteredRows(m_filter);
+    indexVisibleRows();
+    m_hiddenRowsEdited = false;
     endResetModel();
 }
 
@@ -59,40 +89,226 @@ void RecordListModel::clear() {
         return;
     }
     beginResetModel();
-    m_rows.clear();
+    // Assigned rather than cleared, so that the memory of a large zone goes back.
+    m_rows = {};
+    m_byRecord = {};
+    m_sorted = {};
+    m_visible = {};
+    m_visibleRowOf = {};
+    m_sortStale = false;
+    m_hiddenRowsEdited = false;
     endResetModel();
 }
 
 bool RecordListModel::removeRecord(const TDnsRecord* record) {
-    const int index = rowOf(record);
-    if (index < 0) {
+    const int source = sourceOf(record);
+    if (source < 0) {
         return false;
     }
-    beginRemoveRows({}, index, index);
-    m_rows.removeAt(index);
-    endRemoveRows();
+    const int row = m_visibleRowOf[source];
+    if (row >= 0) {
+        beginRemoveRows({}, row, row);
+    }
+    forgetRow(source);
+    if (row >= 0) {
+        endRemoveRows();
+    }
+    if (record == m_pinned) {
+        m_pinned = nullptr;  // the record is gone; its address may come back as another record's
+    }
     return true;
 }
 
 void RecordListModel::updateRecords(const QList<IMainView::RecordRow>& rows) {
     for (const IMainView::RecordRow& updated : rows) {
-        const int index = rowOf(updated.record);
-        if (index < 0) {
+        const int source = sourceOf(updated.record);
+        if (source < 0) {
             continue;
         }
-        m_rows[index] = updated;
-        emit dataChanged(this->index(index, NameColumn), this->index(index, DataColumn));
+        IMainView::RecordRow& current = m_rows[source];
+        m_sortStale = m_sortStale || (m_sortColumn >= 0 && cell(current, m_sortColumn) != cell(updated, m_sortColumn));
+        current = updated;
+        const int row = m_visibleRowOf[source];
+        if (row < 0) {
+            m_hiddenRowsEdited = true;
+            continue;
+        }
+        emit dataChanged(index(row, NameColumn), index(row, DataColumn));
     }
 }
 
 int RecordListModel::rowOf(const TDnsRecord* record) const {
+    const int source = sourceOf(record);
+    return source < 0 ? -1 : m_visibleRowOf[source];
+}
+
+void RecordListModel::setFilterText(const QString& text) {
+    if (text == m_filter.text()) {
+        return;
+    }
+    RecordTextFilter filter(text);
+    // A text that holds the last one can only hide rows: only the shown rows need a look.
+    const bool narrowing = filter.narrows(m_filter) && !m_hiddenRowsEdited;
+    resortIfStale();
+    std::vector<int> visible = narrowing ? narrowedRows(filter) : filteredRows(filter);
+    m_filter = std::move(filter);
+    m_hiddenRowsEdited = false;
+    showRows(std::move(visible), NoLayoutChangeHint);
+}
+
+void RecordListModel::setPinnedRecord(const TDnsRecord* record) {
+    if (record == m_pinned) {
+        return;
+    }
+    const int unpinned = sourceOf(m_pinned);
+    const int pinned = sourceOf(record);
+    m_pinned = record;
+    const bool hideUnpinned = unpinned >= 0 && m_visibleRowOf[unpinned] >= 0 && !m_filter.matches(m_rows.at(unpinned));
+    const bool showPinned = pinned >= 0 && m_visibleRowOf[pinned] < 0;
+    if (!hideUnpinned && !showPinned) {
+        return;
+    }
+    showRows(rowsInOrder([this, pinned, unpinned, hideUnpinned](int source) {
+                 return source == pinned || (m_visibleRowOf[source] >= 0 && !(hideUnpinned && source == unpinned));
+             }),
+             NoLayoutChangeHint);
+}
+
+void RecordListModel::sortBy(int column, Qt::SortOrder order) {
+    m_sortColumn = column >= 0 && column < ColumnCount ? column : -1;
+    m_sortOrder = order;
+    m_sorted = sortedRows();
+    m_sortStale = false;
+    showRows(rowsInOrder([this](int source) { return m_visibleRowOf[source] >= 0; }), VerticalSortHint);
+}
+
+int RecordListModel::sourceOf(const TDnsRecord* record) const {
     if (record == nullptr) {
         return -1;
     }
-    for (int i = 0; i < m_rows.size(); ++i) {
-        if (m_rows.at(i).record == record) {
-            return i;
+    const auto found =
+        std::lower_bound(m_byRecord.begin(), m_byRecord.end(), record, [this](int source, const TDnsRecord* wanted) {
+            return std::less<const TDnsRecord*>()(m_rows.at(source).record, wanted);
+        });
+    return found != m_byRecord.end() && m_rows.at(*found).record == record ? *found : -1;
+}
+
+// Of rows that share a record, the first stands for it.
+void RecordListModel::indexRecords() {
+    std::vector<int> byRecord;
+    byRecord.reserve(static_cast<size_t>(m_rows.size()));
+    for (int source = 0; source < m_rows.size(); ++source) {
+        if (m_rows.at(source).record != nullptr) {
+            byRecord.push_back(source);
         }
     }
-    return -1;
+    std::sort(byRecord.begin(), byRecord.end(), [this](int left, int right) {
+        const TDnsRecord* leftRecord = m_rows.at(left).record;
+        const TDnsRecord* rightRecord = m_rows.at(right).record;
+        return leftRecord == rightRecord ? left < right : std::less<const TDnsRecord*>()(leftRecord, rightRecord);
+    });
+    byRecord.shrink_to_fit();
+    m_byRecord = std::move(byRecord);
+}
+
+std::vector<int> RecordListModel::sortedRows() const {
+    if (m_sortColumn < 0) {
+        return {};
+    }
+    return RecordSorter(m_sortColumn, m_sortOrder).sortedRows(m_rows);
+}
+
+// Rows edited after the sort stay in place until the filter or the sort changes.
+void RecordListModel::resortIfStale() {
+    if (m_sortStale) {
+        m_sorted = sortedRows();
+        m_sortStale = false;
+    }
+}
+
+template <typename Keep>
+std::vector<int> RecordListModel::rowsInOrder(Keep keep) const {
+    std::vector<int> rows;
+    rows.reserve(m_visible.size() + 1);
+    if (m_sorted.empty()) {
+        for (int source = 0; source < m_rows.size(); ++source) {
+            if (keep(source)) {
+                rows.push_back(source);
+            }
+        }
+    } else {
+        std::copy_if(m_sorted.begin(), m_sorted.end(), std::back_inserter(rows), keep);
+    }
+    rows.shrink_to_fit();
+    return rows;
+}
+
+// Every row that filter lets through, and the pinned one, in the sort order.
+std::vector<int> RecordListModel::filteredRows(const RecordTextFilter& filter) const {
+    if (filter.isEmpty()) {
+        return rowsInOrder([](int) { return true; });
+    }
+    const int pinned = sourceOf(m_pinned);
+    return rowsInOrder(
+        [this, &filter, pinned](int source) { return source == pinned || filter.matches(m_rows.at(source)); });
+}
+
+// The shown rows that filter lets through, and the pinned one, in the sort order.
+std::vector<int> RecordListModel::narrowedRows(const RecordTextFilter& filter) const {
+    const int pinned = sourceOf(m_pinned);
+    return rowsInOrder([this, &filter, pinned](int source) {
+        return m_visibleRowOf[source] >= 0 && (source == pinned || filter.matches(m_rows.at(source)));
+    });
+}
+
+void RecordListModel::indexVisibleRows() {
+    m_visibleRowOf.assign(static_cast<size_t>(m_rows.size()), -1);
+    for (size_t row = 0; row < m_visible.size(); ++row) {
+        m_visibleRowOf[static_cast<size_t>(m_visible[row])] = static_cast<int>(row);
+    }
+}
+
+// The view's persistent indexes (selection, current row) follow their records; those of hidden rows become invalid.
+void RecordListModel::showRows(std::vector<int> visible, LayoutChangeHint hint) {
+    if (visible == m_visible) {
+        return;
+    }
+    emit layoutAboutToBeChanged({}, hint);
+    const QModelIndexList from = persistentIndexList();
+    for (int source : m_visible) {
+        m_visibleRowOf[static_cast<size_t>(source)] = -1;
+    }
+    for (size_t row = 0; row < visible.size(); ++row) {
+        m_visibleRowOf[static_cast<size_t>(visible[row])] = static_cast<int>(row);
+    }
+    QModelIndexList to;
+    to.reserve(from.size());
+    for (const QModelIndex& index : from) {
+        const int row = m_visibleRowOf[static_cast<size_t>(m_visible[static_cast<size_t>(index.row())])];
+        to.append(row < 0 ? QModelIndex() : createIndex(row, index.column()));
+    }
+    changePersistentIndexList(from, to);
+    m_visible = std::move(visible);
+    emit layoutChanged({}, hint);
+}
+
+// Takes the row out of every order; the rows after it move up one place in each.
+void RecordListModel::forgetRow(int source) {
+    const int row = m_visibleRowOf[static_cast<size_t>(source)];
+    m_rows.removeAt(source);
+    dropIndex(m_byRecord, source);
+    if (!m_sorted.empty()) {
+        dropIndex(m_sorted, source);
+    }
+    m_visibleRowOf.erase(m_visibleRowOf.begin() + source);
+    if (row < 0) {
+        for (int& shown : m_visible) {
+            shown -= shown > source ? 1 : 0;
+        }
+        return;
+    }
+    dropIndex(m_visible, source);
+    for (int& shownRow : m_visibleRowOf) {
+        shownRow -= shownRow > row ? 1 : 0;
+    }
 }

@@ -1,0 +1,12 @@
+#include "RecordTextFilter.h"
+
+RecordTextFilter::RecordTextFilter(const QString& text) : m_matcher(text, Qt::CaseInsensitive) {}
+
+bool RecordTextFilter::matches(const IMainView::RecordRow& row) const {
+    // An empty text is found in every row.
+    return m_matcher.indexIn(row.name) >= 0 || m_matcher.indexIn(row.type) >= 0 || m_matcher.indexIn(row.data) >= 0;
+}
+
+bool RecordTextFilter::narrows(const RecordTextFilter& previous) const {
+    return text().contains(previous.text(), Qt::CaseInsensitive);
+}
