@@ -39,6 +39,8 @@ public:
     void updateRecords(const QList<IMainView::RecordRow>& rows);
     // The shown row that stands for record; -1 when none does.
     int rowOf(const TDnsRecord* record) const;
+    // Every row, shown or not.
+    int totalCount() const { return static_cast<int>(m_rows.size()); }
     const IMainView::RecordRow& row(int index) const { return m_rows.at(m_visible.at(static_cast<size_t>(index))); }
 
     // Shows only the rows whose name, type or data holds text, without regard to case; an empty text shows all.

@@ -1007,8 +1007,9 @@ void TFrmMain::keepHighlightInView() {
 void TFrmMain::showRecordCount() {
     const int shown = m_recordModel->rowCount();
     const int all = m_recordModel->totalCount();
-    lblRecCount->setText(shown == all ? QString::number(all) + u" records"_s
-                                      : QString::number(shown) + u" of "_s + QString::number(all) + u" records"_s);
+    const QString count =
+        shown == all ? QString::number(all) : QString::number(shown) + u" of "_s + QString::number(all);
+    lblRecCount->setText(count + u" records"_s);
 }
 
 bool TFrmMain::filterBoxKey(int key) {

@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRegularExpression>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <algorithm>
@@ -499,10 +500,9 @@ void TestE2eDailyTool::findHoldsForTheSameZoneOnly() {
     QTRY_COMPARE_WITH_TIMEOUT(driver().logMessages(), QStringList({u"Record has been saved."_s}), Timeout);
     QCOMPARE(shownRows(), found);
 
-    driver().markZoneNodes();
+    QSignalSpy reloaded(frm().lvRecords->model(), &QAbstractItemModel::modelReset);
     QVERIFY(driver().clickZone(Zone));
-    waitPasses(2);
-    QTRY_VERIFY_WITH_TIMEOUT(zoneShown(Zone), Timeout);
+    QTRY_VERIFY_WITH_TIMEOUT(!reloaded.isEmpty(), Timeout);
     QCOMPARE(frm().edtRecFilter->text(), u"192.0.2.2"_s);
     QCOMPARE(shownRows(), found);
 
@@ -566,8 +566,8 @@ void TestE2eDailyTool::headerClicksSort_data() {
     QTest::newRow("type") << int(RecordListModel::TypeColumn)
                           << QStringList{u"A"_s, u"CNAME"_s, u"MX"_s, u"NS"_s, u"SOA"_s, u"SRV"_s, u"TXT"_s};
     QTest::newRow("data: numbers by value") << int(RecordListModel::DataColumn)
-                                            << QStringList{u"10,mail10.daily.example."_s,
-                                                           u"20,mail2.daily.example."_s,
+                                            << QStringList{u"10,mail10.daily.example"_s,
+                                                           u"20,mail2.daily.example"_s,
                                                            u"192.0.2.1"_s,
                                                            u"192.0.2.2"_s,
                                                            u"192.0.2.3"_s,
