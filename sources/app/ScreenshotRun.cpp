@@ -136,10 +136,22 @@ void ScreenshotRun::saveAll() {
         return;
     }
     fillDialogExamples(m_windows.frmCreateZone(), m_windows.frmAddRec());
-    const bool saved = save(m_windows.frmMain(), u"main-window.png"_s) &&
-                       save(m_windows.frmCreateZone(), u"create-zone.png"_s) &&
-                       save(m_windows.frmAddRec(), u"add-record.png"_s) && save(m_windows.frmAbout(), u"about.png"_s);
+    TFrmMain& main = m_windows.frmMain();
+    const QSize designed = main.size();
+    const bool saved =
+        save(main, u"main-window.png"_s) && saveResized(main, main.minimumSize(), u"main-window-minimum.png"_s) &&
+        saveResized(main, QSize(1400, 860), u"main-window-wide.png"_s) && saveResized(main, designed, QString()) &&
+        save(m_windows.frmCreateZone(), u"create-zone.png"_s) && save(m_windows.frmAddRec(), u"add-record.png"_s) &&
+        save(m_windows.frmAbout(), u"about.png"_s);
     finish(saved ? 0 : 1, saved ? QString() : u"screenshots: a picture could not be saved"_s);
+}
+
+// The window at another size, laid out anew before the picture; no picture for an empty file name.
+bool ScreenshotRun::saveResized(QWidget& window, const QSize& size, const QString& fileName) {
+    window.resize(size);
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    return fileName.isEmpty() || save(window, fileName);
 }
 
 bool ScreenshotRun::save(QWidget& window, const QString& fileName) {

@@ -35,6 +35,7 @@ private:
     void openRecord();
     void saveAll();
     bool save(QWidget& window, const QString& fileName);
+    bool saveResized(QWidget& window, const QSize& size, const QString& fileName);
     void finish(int exitCode, const QString& message);
 
     AppWindows& m_windows;
