@@ -436,7 +436,7 @@ QWidget* TFrmMain::buildRecordInfoStrip() {
 QWidget* TFrmMain::buildLogPane() {
     pnlLog = new QWidget(this);
     pnlLog->setObjectName(u"pnlLog"_s);
-    pnlLog->setMinimumHeight(1);
+    pnlLog->setMinimumHeight(LogPaneHeight);  // the last lines stay in sight at the smallest window size
     auto* layout = new QVBoxLayout(pnlLog);
     layout->setContentsMargins(0, 0, 0, 0);
     memLog = new QPlainTextEdit(pnlLog);

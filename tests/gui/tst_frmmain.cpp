@@ -655,6 +655,8 @@ void TestFrmMain::windowFitsAtEverySize() {
     }
     const QHeaderView* header = frm().lvRecords->header();
     QCOMPARE(header->sectionSize(2), frm().lvRecords->viewport()->width() - 300);
+    QVERIFY(frm().pnlLog->height() >= 41);
+    QVERIFY(frm().vleRecData->height() >= 2 * frm().vleRecData->verticalHeader()->defaultSectionSize());
 }
 
 // The log pane keeps the height the user dragged it to when the window grows; the record list takes the growth.
