@@ -27,6 +27,7 @@ public:
     QString recordTtl;
     QString recordComments;
     QList<FieldRow> fields;
+    QStringList established;  // "server port group" of every connection the worker reported as working
 
     // Test controls.
     std::function<void()> onZoneClick;           // what a click in the zone tree raises
@@ -48,6 +49,7 @@ public:
     void setConnectionButtons(bool connect, bool disconnect) override;
     void setStatusConnectCaption(const QString& caption) override;
     void setStatusZonesCaption(const QString& caption) override;
+    void connectionEstablished(const QString& server, const QString& port, qint32 groupId) override;
     void setZoneNodes(const QList<ZoneNode>& newNodes) override;
     void appendZoneNode(const ZoneNode& node) override;
     void selectZoneNode(int index) override;
