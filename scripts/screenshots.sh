@@ -26,7 +26,9 @@ trap cleanup EXIT
 connection=$(bash scripts/pdns-demo.sh start "$work_dir/pdns")
 eval "$connection"
 
-# The client itself always connects to 127.0.0.1 in this mode; only the port and the key come from the server.
+# The client itself always connects to 127.0.0.1 in this mode; only the port and the key come from the server. Its
+# settings go to the work folder: the pictures show a first start and the user's remembered connection stays as is.
+XDG_CONFIG_HOME="$work_dir/config" \
 VARNEL_SCREENSHOT_DIR="$out_dir" \
 VARNEL_SCREENSHOT_PORT="$PORT" \
 VARNEL_SCREENSHOT_KEY="$API_KEY" \

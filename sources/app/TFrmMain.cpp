@@ -6,6 +6,7 @@
 #include "DigitsOnlyFilter.h"
 #include "RecordListModel.h"
 #include "TFrmAbout.h"
+#include "WindowSettings.h"
 #include "ZoneImages.h"
 #include "dialogs/TFrmAddRec.h"
 #include "dialogs/TFrmCreateZone.h"
@@ -119,7 +120,9 @@ TFrmMain::TFrmMain(QWidget* parent) : QMainWindow(parent), m_imgList(ZoneImages:
         splitter->setChildrenCollapsible(false);
     }
     setMinimumSize(minimumSizeHint());
+    WindowSettings::restoreGeometry(*this);
     FormCreate();
+    showRememberedConnection();
 }
 
 TFrmMain::~TFrmMain() {
@@ -138,6 +141,11 @@ void TFrmMain::stopWorker() {
         m_dnsThread->Terminate();
         m_dnsThread->WaitFor();
     }
+}
+
+void TFrmMain::useGroupId(qint32 groupId) {
+    edtGroupId->setText(QString::number(groupId));
+    m_dnsThread->SetGroupId(groupId);
 }
 
 QString TFrmMain::logLine(const QDateTime& when, const QString& message) {
@@ -606,6 +614,15 @@ void TFrmMain::applyInitialPaneSizes() {
     splZone->setSizes({std::max(0, zoneTotal - RecordDataHeight), RecordDataHeight});
 }
 
+void TFrmMain::showRememberedConnection() {
+    const std::optional<WindowSettings::Connection> remembered = WindowSettings::rememberedConnection();
+    if (remembered) {
+        edtConnServer->setText(remembered->server);
+        edtConnPort->setText(remembered->port);
+        useGroupId(remembered->groupId);
+    }
+}
+
 QLineEdit* TFrmMain::newEdit(const QString& name, QWidget* parent) {
     auto* edit = new QLineEdit(parent);
     edit->setObjectName(name);
@@ -649,7 +666,10 @@ void TFrmMain::closeEvent(QCloseEvent* event) {
         });
         return;
     }
-    // FormClose: ask the worker to stop; the closing goes ahead.
+    // FormClose: ask the worker to stop; the closing goes ahead. A window that never showed has no sizes to keep.
+    if (m_initialSizesApplied) {
+        WindowSettings::saveLayout(*this, {splZones, splZone, splLog});
+    }
     if (m_dnsThread) {
         m_dnsThread->Terminate();
     }
@@ -661,6 +681,7 @@ void TFrmMain::showEvent(QShowEvent* event) {
     if (!m_initialSizesApplied) {
         m_initialSizesApplied = true;
         applyInitialPaneSizes();
+        WindowSettings::restoreSplitters({splZones, splZone, splLog});  // a saved layout wins over the design
     }
 }
 
@@ -833,6 +854,10 @@ void TFrmMain::setStatusConnectCaption(const QString& caption) {
 
 void TFrmMain::setStatusZonesCaption(const QString& caption) {
     lblStatusZones->setText(caption);
+}
+
+void TFrmMain::connectionEstablished(const QString& server, const QString& port, qint32 groupId) {
+    WindowSettings::rememberConnection({server, port, groupId});
 }
 
 void TFrmMain::setZoneNodes(const QList<ZoneNode>& nodes) {

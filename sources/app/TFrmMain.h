@@ -49,6 +49,8 @@ public:
     TDnsThread& dnsThread() { return *m_dnsThread; }
     // Asks the worker to stop and waits until it has ended.
     void stopWorker();
+    // Shows the group in its box and makes it the one the next connect lists, without listing anything now.
+    void useGroupId(qint32 groupId);
 
     const QList<QIcon>& imgList() const { return m_imgList; }
 
@@ -62,6 +64,7 @@ public:
     void setConnectionButtons(bool connectEnabled, bool disconnectEnabled) override;
     void setStatusConnectCaption(const QString& caption) override;
     void setStatusZonesCaption(const QString& caption) override;
+    void connectionEstablished(const QString& server, const QString& port, qint32 groupId) override;
     void setZoneNodes(const QList<ZoneNode>& nodes) override;
     void appendZoneNode(const ZoneNode& node) override;
     void selectZoneNode(int index) override;
@@ -162,6 +165,7 @@ private:
     void connectHandlers();
     void placeOnScreen();
     void applyInitialPaneSizes();
+    void showRememberedConnection();
     QLineEdit* newEdit(const QString& name, QWidget* parent);
     QLabel* newLabel(const QString& name, const QString& caption, QWidget* parent);
     QPushButton* newButton(const QString& name, const QString& caption, QWidget* parent);

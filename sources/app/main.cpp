@@ -1,6 +1,7 @@
 #include "app/AppTitle.h"
 #include "app/AppWindows.h"
 #include "app/ScreenshotRun.h"
+#include "app/StartOptions.h"
 #include "app/TFrmMain.h"
 #include "component/PowerDnsComponent.h"
 #include "platform/CoreDumps.h"
@@ -8,13 +9,19 @@
 #include <QApplication>
 
 int main(int argc, char* argv[]) {
-    // Before the key can be typed: a crash must not write it to disk.
+    // Before the key can be read or typed: a crash must not write it to disk.
     platform::CoreDumps::disable();
+    // Answered before there is an application object: help, version and errors need no display.
+    const StartOptions options = StartOptions::parse(StartOptions::argumentsOf(argc, argv));
+    if (options.outcome() != StartOptions::Outcome::OpenWindow) {
+        return options.answer();
+    }
     QApplication application(argc, argv);
     QApplication::setApplicationName(AppTitle::text());
     component::registerPowerDnsComponent();
 
     AppWindows windows;
+    options.applyTo(windows.frmMain());
     windows.frmMain().show();
 
     ScreenshotRun::Settings pictures = ScreenshotRun::fromEnvironment();

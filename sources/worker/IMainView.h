@@ -59,6 +59,9 @@ public:
     virtual void setConnectionButtons(bool connectEnabled, bool disconnectEnabled) = 0;
     virtual void setStatusConnectCaption(const QString& caption) = 0;
     virtual void setStatusZonesCaption(const QString& caption) = 0;
+    // The worker has listed the zones of groupId on server:port, at a connect or a refresh: the values it actually
+    // used, for the window to remember. The key is never handed on.
+    virtual void connectionEstablished(const QString& server, const QString& port, qint32 groupId) = 0;
 
     // Zone tree: root node i stands for zone i of the zone list.
     virtual void setZoneNodes(const QList<ZoneNode>& nodes) = 0;  // replaces all nodes in one update

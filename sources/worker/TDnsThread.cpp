@@ -120,6 +120,11 @@ void TDnsThread::RequestRefresh(qint32 groupId) {
     RefreshRequested = true;
 }
 
+void TDnsThread::SetGroupId(qint32 groupId) {
+    std::lock_guard lock(m_requestMutex);
+    GroupId = groupId;
+}
+
 void TDnsThread::RequestSaveRecord() {
     const RaisingLock lock(*this);
     SaveRecordRequested = true;
@@ -303,6 +308,7 @@ void TDnsThread::DoConnect() {
         CurrentZone = nullptr;
     }
     if (listed) {
+        ReportConnectionEstablished();
         logText(u"Found zones: "_s + QString::number(Dns.Zones.count()));
         FillZoneTree();
         ShowConnected();
@@ -344,6 +350,7 @@ void TDnsThread::DoRefresh() {
         CurrentZone = nullptr;
     }
     if (listed) {
+        ReportConnectionEstablished();
         logText(u"Found zones: "_s + QString::number(Dns.Zones.count()));
         FillZoneTree();
         return;
@@ -379,6 +386,12 @@ void TDnsThread::ShowDisconnected() {
         m_view.setRecordRows({});
         m_view.setZoneNodes({});
     });
+}
+
+// The values the connection works with, as the connection object holds them: not what the boxes hold by now. Told
+// before the window shows the list, so that whoever sees the list may rely on the window knowing.
+void TDnsThread::ReportConnectionEstablished() {
+    Synchronize([this] { m_view.connectionEstablished(Dns.Server, Dns.Port, Dns.GroupId); });
 }
 
 void TDnsThread::FillZoneTree() {

@@ -52,6 +52,9 @@ public:
     void RequestZoneSelect();
     void RequestRecordSelect();
     void RequestRefresh(qint32 groupId);
+    // The group that the next connect lists, known before any connect (remembered or given at start). Unlike
+    // RequestRefresh it raises no request: nothing is listed now.
+    void SetGroupId(qint32 groupId);
     void RequestSaveRecord();
     void RequestRemoveRecord();
     void QueueZoneCreate(const QString& name, const QString& ip);
@@ -96,6 +99,7 @@ private:
     void LogStatus();
     void ShowConnected();
     void ShowDisconnected();
+    void ReportConnectionEstablished();
     void FillZoneTree();
 
     // Zone and record requests.

@@ -5,6 +5,7 @@
 #include "fixtures/PdnsServer.h"
 #include "gui/MainWindowDriver.h"
 #include "gui/ModalAnswer.h"
+#include "support/PrivateSettings.h"
 #include "worker/TDnsThread.h"
 
 #include <QAction>
@@ -137,6 +138,7 @@ void TestE2eDailyTool::cleanupTestCase() {
 }
 
 void TestE2eDailyTool::init() {
+    PrivateSettings::clear();  // every test starts as on a first start
     QVERIFY(resetZones());
     m_windows = std::make_unique<AppWindows>();
     frm().show();

@@ -6,6 +6,7 @@
 #include "gui/MainWindowDriver.h"
 #include "gui/ModalAnswer.h"
 #include "model/TDataValues.h"
+#include "support/PrivateSettings.h"
 #include "worker/TDnsThread.h"
 
 #include <QAction>
@@ -96,6 +97,7 @@ void TestE2eMainWindow::init() {
         QVERIFY2(m_server->start(&error), qPrintable(error));
     }
     QVERIFY(resetZones());
+    PrivateSettings::clear();  // every test starts as on a first start
     m_windows = std::make_unique<AppWindows>();
     frm().show();
     QVERIFY(QTest::qWaitForWindowExposed(&frm()));

@@ -7,6 +7,7 @@
 #include "gui/DialogAnswer.h"
 #include "gui/MainWindowDriver.h"
 #include "gui/ModalAnswer.h"
+#include "support/PrivateSettings.h"
 #include "worker/TDnsThread.h"
 
 #include <QAction>
@@ -144,6 +145,7 @@ void TestE2eShownItem::cleanupTestCase() {
 
 void TestE2eShownItem::init() {
     QVERIFY(resetZones());
+    PrivateSettings::clear();  // every test starts as on a first start
     m_windows = std::make_unique<AppWindows>();
     frm().show();
     QVERIFY(QTest::qWaitForWindowExposed(&frm()));

@@ -5,6 +5,7 @@
 #include "app/TFrmMain.h"
 #include "fakes/FakeComponent.h"
 #include "platform/LinkLauncher.h"
+#include "support/PrivateSettings.h"
 #include "worker/TDnsThread.h"
 
 #include <QAction>
@@ -99,6 +100,7 @@ void TestFrmMain::init() {
     m_fake->addRecord(u"example.com"_s, u"example.com"_s, u"MX"_s, 3600, {}, {u"10"_s, u"mail.example.com"_s});
     m_fake->addZone(u"secondary.example.com"_s, 0, true, u"127.0.0.2"_s);
     m_fake->addZone(u"five.example.org"_s, 5);
+    PrivateSettings::clear();  // every test starts as on a first start
     m_windows = std::make_unique<AppWindows>();
     frm().show();
     QVERIFY(QTest::qWaitForWindowExposed(&frm()));

@@ -65,6 +65,10 @@ void FakeMainView::setStatusZonesCaption(const QString& caption) {
     statusZones = caption;
 }
 
+void FakeMainView::connectionEstablished(const QString& server, const QString& port, qint32 groupId) {
+    established << server + QLatin1Char(' ') + port + QLatin1Char(' ') + QString::number(groupId);
+}
+
 void FakeMainView::setZoneNodes(const QList<ZoneNode>& newNodes) {
     nodes = newNodes;
     selectedNode = -1;

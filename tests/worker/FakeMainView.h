@@ -33,6 +33,7 @@ public:
         RecordEdits edits;
     };
     QList<SaveEnd> saveEnds;  // every recordSaveFinished, in order
+    QStringList established;  // "server port group" of every connection the worker reported as working
 
     // Test controls.
     std::function<void()> onZoneClick;           // what a click in the zone tree raises
@@ -54,6 +55,7 @@ public:
     void setConnectionButtons(bool connect, bool disconnect) override;
     void setStatusConnectCaption(const QString& caption) override;
     void setStatusZonesCaption(const QString& caption) override;
+    void connectionEstablished(const QString& server, const QString& port, qint32 groupId) override;
     void setZoneNodes(const QList<ZoneNode>& newNodes) override;
     void appendZoneNode(const ZoneNode& node) override;
     void selectZoneNode(int index) override;

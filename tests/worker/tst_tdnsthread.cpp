@@ -43,6 +43,8 @@ private slots:
     void refreshWhileDisconnectedThenConnectUsesGroup();
     void failedRefreshLogsAndKeepsTreeInStep();
     void failedListQueryKeepsTree();
+    void reportsOnlyConnectionsThatListed();
+    void startGroupIsListedAtConnectWithoutRefresh();
     void pendingRequestsServedInFixedOrder();
     void errorInPassLoggedAloneAndNextPassWithoutPause();
     void startsAtOnceWhenNotSuspended();
@@ -309,6 +311,40 @@ void TestTDnsThread::failedListQueryKeepsTree() {
     QVERIFY(waitForLog(u"DnsObj.GetAllZone.VarnelApi: Server said no"_s));
     QCOMPARE(m_view->nodeNames(), QStringList({u"a.test"_s, u"b.test"_s}));
     QVERIFY(!m_view->rows.isEmpty());  // the zones and their records are still there
+}
+
+void TestTDnsThread::reportsOnlyConnectionsThatListed() {
+    m_thread->RequestConnect(kServer, u"abc"_s, u"secret"_s);
+    QVERIFY(waitForLog(u"Wrong PORT for connect to DNS server! Please use only numbers."_s));
+    m_fake->failNext(u"GetZoneList"_s, u"Unable to connect to 127.0.0.1"_s);
+    m_thread->RequestConnect(kServer, kPort, u"secret"_s);
+    QVERIFY(waitForLog(u"DnsObj.GetAllZone.VarnelApi: Unable to connect to 127.0.0.1"_s));
+    QCOMPARE(m_view->established, QStringList());
+
+    QVERIFY(connectToFake());
+    m_thread->RequestRefresh(5);
+    QVERIFY(waitForLog(u"Found zones: 1"_s));
+    m_fake->failNext(u"GetZoneList"_s, u"Server said no"_s);
+    m_thread->RequestRefresh(7);
+    QVERIFY(waitForLog(u"DnsObj.GetAllZone.VarnelApi: Server said no"_s));
+    m_thread->RequestDisconnect();
+    QVERIFY(waitForLog(u"Disconnected from 127.0.0.1"_s));
+    m_thread->RequestRefresh(0);
+    QVERIFY(waitForLog(notConnected(u"refresh list zones"_s)));
+    QCOMPARE(m_view->established, QStringList({u"127.0.0.1 8081 0"_s, u"127.0.0.1 8081 5"_s}));
+    QVERIFY(!m_view->established.join(u' ').contains(u"secret"_s));
+}
+
+void TestTDnsThread::startGroupIsListedAtConnectWithoutRefresh() {
+    m_thread->SetGroupId(5);
+    QVERIFY(waitPasses());
+    QCOMPARE(m_view->log, QStringList());
+    QCOMPARE(m_fake->countCalls(u"GetZoneList("_s), 0);
+    QVERIFY(connectToFake());
+    QCOMPARE(m_view->log.last(), u"Found zones: 1"_s);
+    QCOMPARE(m_view->nodeNames(), QStringList({u"c.test"_s}));
+    QCOMPARE(m_fake->countCalls(u"GetZoneList(5)"_s), 1);
+    QCOMPARE(m_view->established, QStringList({u"127.0.0.1 8081 5"_s}));
 }
 
 void TestTDnsThread::pendingRequestsServedInFixedOrder() {

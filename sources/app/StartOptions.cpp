@@ -1,0 +1,165 @@
+#include "StartOptions.h"
+
+#include "AppTitle.h"
+#include "TFrmMain.h"
+#include "worker/ConvertError.h"
+
+#include <QCommandLineOption>
+#include <QCommandLineParser>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+
+#include <cstdio>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString DefaultProgramName = u"varnel-client"_s;
+
+QString programNameOf(const QStringList& arguments) {
+    const QString name = arguments.isEmpty() ? QString() : QFileInfo(arguments.constFirst()).fileName();
+    return name.isEmpty() ? DefaultProgramName : name;
+}
+
+QString withoutTrailingLineBreaks(QString text) {
+    while (text.endsWith(u'\n') || text.endsWith(u'\r')) {
+        text.chop(1);
+    }
+    return text;
+}
+
+}  // namespace
+
+StartOptions StartOptions::parse(const QStringList& arguments) {
+    const QString programName = programNameOf(arguments);
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        u"Manages the DNS zones and records of a PowerDNS Authoritative server through its HTTP API."_s);
+    const QCommandLineOption help({u"h"_s, u"help"_s}, u"Shows this help and ends."_s);
+    const QCommandLineOption version(u"version"_s, u"Shows the program's version and ends."_s);
+    const QCommandLineOption server(u"server"_s, u"The server's IPv4 address (alone or after http:// or https://)."_s,
+                                    u"ADDRESS"_s);
+    const QCommandLineOption port(u"port"_s, u"The port of the server's HTTP API."_s, u"PORT"_s);
+    const QCommandLineOption group(u"group"_s, u"The group whose zones are listed (a whole number)."_s, u"ID"_s);
+    const QCommandLineOption keyFile(u"key-file"_s,
+                                     u"Reads the API key from FILE (line breaks at its end are dropped); the key "
+                                     u"itself is never taken on the command line, where others could read it."_s,
+                                     u"FILE"_s);
+    const QCommandLineOption connect(u"connect"_s, u"Connects as soon as the window shows."_s);
+    parser.addOptions({server, port, group, keyFile, connect, help, version});
+
+    if (!parser.parse(arguments)) {
+        return refused(programName, parser.errorText());
+    }
+    if (!parser.positionalArguments().isEmpty()) {
+        return refused(programName, u"Unexpected argument '"_s + parser.positionalArguments().constFirst() + u"'."_s);
+    }
+    StartOptions options;
+    if (parser.isSet(help)) {
+        options.m_outcome = Outcome::PrintHelp;
+        options.m_text = helpText(programName, parser.helpText());
+        return options;
+    }
+    if (parser.isSet(version)) {
+        options.m_outcome = Outcome::PrintVersion;
+        options.m_text = AppTitle::text() + u' ' + QStringLiteral(VARNEL_VERSION);
+        return options;
+    }
+    if (parser.isSet(server)) {
+        options.m_server = parser.value(server);
+    }
+    if (parser.isSet(port)) {
+        options.m_port = parser.value(port);
+    }
+    if (parser.isSet(group)) {
+        try {
+            options.m_groupId = ConvertError::toInt32(parser.value(group));
+        } catch (const ConvertError&) {
+            return refused(programName, u"--group needs a whole number from -2147483648 to 2147483647, not '"_s +
+                                            parser.value(group) + u"'."_s);
+        }
+    }
+    if (parser.isSet(keyFile)) {
+        QString error;
+        options.m_key = readKeyFile(parser.value(keyFile), &error);
+        if (!options.m_key) {
+            return refused(programName, error);
+        }
+    }
+    options.m_connect = parser.isSet(connect);
+    return options;
+}
+
+QStringList StartOptions::argumentsOf(int argc, const char* const* argv) {
+    QStringList arguments;
+    arguments.reserve(argc);
+    for (int i = 0; i < argc; ++i) {
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    }
+    return arguments;
+}
+
+int StartOptions::answer() const {
+    if (!m_text.isEmpty()) {
+        std::FILE* stream = m_outcome == Outcome::Refuse ? stderr : stdout;
+        std::fputs((m_text + u'\n').toLocal8Bit().constData(), stream);
+        std::fflush(stream);
+    }
+    return exitCode();
+}
+
+void StartOptions::applyTo(TFrmMain& window) const {
+    if (m_server) {
+        window.edtConnServer->setText(*m_server);
+    }
+    if (m_port) {
+        window.edtConnPort->setText(*m_port);
+    }
+    if (m_groupId) {
+        window.useGroupId(*m_groupId);
+    }
+    if (m_key) {
+        window.edtConnPass->setText(*m_key);
+    }
+    if (m_connect) {
+        QTimer::singleShot(0, window.btnConnConnect, &QPushButton::click);
+    }
+}
+
+StartOptions StartOptions::refused(const QString& programName, const QString& message) {
+    StartOptions options;
+    options.m_outcome = Outcome::Refuse;
+    options.m_text = programName + u": "_s + message;
+    return options;
+}
+
+std::optional<QString> StartOptions::readKeyFile(const QString& path, QString* error) {
+    const QString cannotRead = u"cannot read the key file '"_s + path + u"': "_s;
+    if (QFileInfo(path).isDir()) {
+        *error = cannotRead + u"it is a folder."_s;
+        return std::nullopt;
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        *error = cannotRead + file.errorString() + u"."_s;
+        return std::nullopt;
+    }
+    const QString key = withoutTrailingLineBreaks(QString::fromUtf8(file.readAll()));
+    if (key.isEmpty()) {
+        *error = u"the key file '"_s + path + u"' holds no key."_s;
+        return std::nullopt;
+    }
+    return key;
+}
+
+// The parser names the program only once an application object exists; the usage line is written here instead.
+QString StartOptions::helpText(const QString& programName, const QString& parserHelp) {
+    const qsizetype firstLineEnd = parserHelp.indexOf(u'\n');
+    return u"Usage: "_s + programName + u" [options]"_s + withoutTrailingLineBreaks(parserHelp.mid(firstLineEnd)) +
+           u"\n\nA connection that worked (server, port and group, never the key) is remembered\n"
+           u"for the next start; the options above take precedence over it."_s;
+}

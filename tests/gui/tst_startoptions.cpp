@@ -1,0 +1,243 @@
+#include "app/StartOptions.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString Program = u"varnel-client"_s;
+const QString Key = u"s3cret key"_s;
+const QString Folder = u"%dir%"_s;  // stands for the test's folder of key files
+
+using Outcome = StartOptions::Outcome;
+
+}  // namespace
+
+Q_DECLARE_METATYPE(StartOptions::Outcome)
+
+// The command line: what each option gives, and the one-line refusals. Also the built program's answers to --help,
+// --version and a wrong option, which must come without a display.
+class TestStartOptions : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void parse_data();
+    void parse();
+    void refuse_data();
+    void refuse();
+    void programAnswersWithoutDisplay_data();
+    void programAnswersWithoutDisplay();
+
+private:
+    void writeKeyFile(const QString& name, const QByteArray& content) const;
+    QStringList withFolder(const QStringList& arguments) const;
+
+    QTemporaryDir m_dir;
+};
+
+void TestStartOptions::initTestCase() {
+    QVERIFY(m_dir.isValid());
+    writeKeyFile(u"crlf"_s, Key.toUtf8() + "\r\n");
+    writeKeyFile(u"plain"_s, Key.toUtf8());
+    writeKeyFile(u"lines"_s, Key.toUtf8() + "\n\n\r\n");
+    writeKeyFile(u"blanks"_s, " " + Key.toUtf8() + " \n");
+    writeKeyFile(u"empty"_s, QByteArray());
+    writeKeyFile(u"breaks"_s, "\r\n\n");
+}
+
+void TestStartOptions::writeKeyFile(const QString& name, const QByteArray& content) const {
+    QFile file(m_dir.filePath(name));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(content), content.size());
+}
+
+QStringList TestStartOptions::withFolder(const QStringList& arguments) const {
+    QStringList result{Program};
+    for (const QString& argument : arguments) {
+        result.append(QString(argument).replace(Folder, m_dir.path()));
+    }
+    return result;
+}
+
+void TestStartOptions::parse_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<Outcome>("outcome");
+    QTest::addColumn<QVariant>("server");  // no value: not given
+    QTest::addColumn<QVariant>("port");
+    QTest::addColumn<QVariant>("group");
+    QTest::addColumn<QVariant>("key");
+    QTest::addColumn<bool>("connect");
+    const QVariant none;
+    const QString keyFile = Folder + u"/crlf"_s;
+
+    QTest::newRow("nothing") << QStringList() << Outcome::OpenWindow << none << none << none << none << false;
+    QTest::newRow("server") << QStringList{u"--server"_s, u"127.0.0.1"_s} << Outcome::OpenWindow
+                            << QVariant(u"127.0.0.1"_s) << none << none << none << false;
+    QTest::newRow("server with =") << QStringList{u"--server=http://127.0.0.1"_s} << Outcome::OpenWindow
+                                   << QVariant(u"http://127.0.0.1"_s) << none << none << none << false;
+    QTest::newRow("port") << QStringList{u"--port"_s, u"8081"_s} << Outcome::OpenWindow << none << QVariant(u"8081"_s)
+                          << none << none << false;
+    QTest::newRow("group") << QStringList{u"--group"_s, u"5"_s} << Outcome::OpenWindow << none << none << QVariant(5)
+                           << none << false;
+    QTest::newRow("group largest") << QStringList{u"--group"_s, u"2147483647"_s} << Outcome::OpenWindow << none << none
+                                   << QVariant(2147483647) << none << false;
+    QTest::newRow("group smallest") << QStringList{u"--group=-2147483648"_s} << Outcome::OpenWindow << none << none
+                                    << QVariant(qint32(-2147483647 - 1)) << none << false;
+    QTest::newRow("key file, CR LF at the end") << QStringList{u"--key-file"_s, keyFile} << Outcome::OpenWindow << none
+                                                << none << none << QVariant(Key) << false;
+    QTest::newRow("key file without line break")
+        << QStringList{u"--key-file"_s, Folder + u"/plain"_s} << Outcome::OpenWindow << none << none << none
+        << QVariant(Key) << false;
+    QTest::newRow("key file, several line breaks")
+        << QStringList{u"--key-file"_s, Folder + u"/lines"_s} << Outcome::OpenWindow << none << none << none
+        << QVariant(Key) << false;
+    QTest::newRow("key file, blanks are the key's")
+        << QStringList{u"--key-file"_s, Folder + u"/blanks"_s} << Outcome::OpenWindow << none << none << none
+        << QVariant(u" "_s + Key + u' ') << false;
+    QTest::newRow("connect") << QStringList{u"--connect"_s} << Outcome::OpenWindow << none << none << none << none
+                             << true;
+    QTest::newRow("all together") << QStringList{u"--server"_s,   u"127.0.0.1"_s, u"--port"_s,
+                                                 u"8081"_s,       u"--group"_s,   u"5"_s,
+                                                 u"--key-file"_s, keyFile,        u"--connect"_s}
+                                  << Outcome::OpenWindow << QVariant(u"127.0.0.1"_s) << QVariant(u"8081"_s)
+                                  << QVariant(5) << QVariant(Key) << true;
+    QTest::newRow("the last of a repeated option")
+        << QStringList{u"--port"_s, u"1"_s, u"--port"_s, u"2"_s} << Outcome::OpenWindow << none << QVariant(u"2"_s)
+        << none << none << false;
+    QTest::newRow("help") << QStringList{u"--help"_s} << Outcome::PrintHelp << none << none << none << none << false;
+    QTest::newRow("-h") << QStringList{u"-h"_s} << Outcome::PrintHelp << none << none << none << none << false;
+    QTest::newRow("help among others") << QStringList{u"--server"_s, u"127.0.0.1"_s, u"--help"_s, u"--connect"_s}
+                                       << Outcome::PrintHelp << none << none << none << none << false;
+    QTest::newRow("version") << QStringList{u"--version"_s} << Outcome::PrintVersion << none << none << none << none
+                             << false;
+}
+
+void TestStartOptions::parse() {
+    QFETCH(QStringList, arguments);
+    QFETCH(Outcome, outcome);
+    QFETCH(QVariant, server);
+    QFETCH(QVariant, port);
+    QFETCH(QVariant, group);
+    QFETCH(QVariant, key);
+    QFETCH(bool, connect);
+    const StartOptions options = StartOptions::parse(withFolder(arguments));
+    QCOMPARE(options.outcome(), outcome);
+    QCOMPARE(options.exitCode(), 0);
+    QCOMPARE(options.server().has_value(), server.isValid());
+    QCOMPARE(options.server().value_or(QString()), server.toString());
+    QCOMPARE(options.port().has_value(), port.isValid());
+    QCOMPARE(options.port().value_or(QString()), port.toString());
+    QCOMPARE(options.groupId().has_value(), group.isValid());
+    QCOMPARE(options.groupId().value_or(0), group.toInt());
+    QCOMPARE(options.key().has_value(), key.isValid());
+    QCOMPARE(options.key().value_or(QString()), key.toString());
+    QCOMPARE(options.connectAtStart(), connect);
+    switch (outcome) {
+        case Outcome::OpenWindow:
+            QCOMPARE(options.text(), QString());
+            break;
+        case Outcome::PrintHelp:
+            QVERIFY2(options.text().startsWith(u"Usage: varnel-client [options]\n"_s), qPrintable(options.text()));
+            for (const QString& option : {u"--server <ADDRESS>"_s, u"--port <PORT>"_s, u"--group <ID>"_s,
+                                          u"--key-file <FILE>"_s, u"--connect"_s, u"--version"_s}) {
+                QVERIFY2(options.text().contains(option), qPrintable(option));
+            }
+            break;
+        case Outcome::PrintVersion:
+            QCOMPARE(options.text(), u"Varnel Client "_s + QStringLiteral(VARNEL_VERSION));
+            break;
+        case Outcome::Refuse:
+            QFAIL("refusals are checked in refuse()");
+    }
+}
+
+void TestStartOptions::refuse_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("message");  // what the line says after "varnel-client: "
+    const QString groupRange = u"--group needs a whole number from -2147483648 to 2147483647, not '"_s;
+    QTest::newRow("missing key file") << QStringList{u"--key-file"_s, Folder + u"/missing"_s}
+                                      << u"cannot read the key file '%dir%/missing': No such file or directory."_s;
+    QTest::newRow("key file is a folder")
+        << QStringList{u"--key-file"_s, Folder} << u"cannot read the key file '%dir%': it is a folder."_s;
+    QTest::newRow("empty key file") << QStringList{u"--key-file"_s, Folder + u"/empty"_s}
+                                    << u"the key file '%dir%/empty' holds no key."_s;
+    QTest::newRow("key file of line breaks only")
+        << QStringList{u"--key-file"_s, Folder + u"/breaks"_s} << u"the key file '%dir%/breaks' holds no key."_s;
+    QTest::newRow("group not a number") << QStringList{u"--group"_s, u"abc"_s} << groupRange + u"abc'."_s;
+    QTest::newRow("group, digits then text") << QStringList{u"--group"_s, u"5x"_s} << groupRange + u"5x'."_s;
+    QTest::newRow("group empty") << QStringList{u"--group"_s, QString()} << groupRange + u"'."_s;
+    QTest::newRow("group one above range")
+        << QStringList{u"--group"_s, u"2147483648"_s} << groupRange + u"2147483648'."_s;
+    QTest::newRow("group one below range") << QStringList{u"--group=-2147483649"_s} << groupRange + u"-2147483649'."_s;
+    QTest::newRow("unknown option") << QStringList{u"--verbose"_s} << u"Unknown option 'verbose'."_s;
+    QTest::newRow("no option takes the key") << QStringList{u"--key"_s, Key} << u"Unknown option 'key'."_s;
+    QTest::newRow("server without value") << QStringList{u"--server"_s} << u"Missing value after '--server'."_s;
+    QTest::newRow("key file without value")
+        << QStringList{u"--connect"_s, u"--key-file"_s} << u"Missing value after '--key-file'."_s;
+    QTest::newRow("argument that is no option") << QStringList{u"127.0.0.1"_s} << u"Unexpected argument '127.0.0.1'."_s;
+}
+
+void TestStartOptions::refuse() {
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, message);
+    const StartOptions options = StartOptions::parse(withFolder(arguments));
+    QCOMPARE(options.outcome(), Outcome::Refuse);
+    QCOMPARE(options.exitCode(), 2);
+    QCOMPARE(options.text(), Program + u": "_s + message.replace(Folder, m_dir.path()));
+    QVERIFY(!options.text().contains(u'\n'));
+    QVERIFY(!options.key().has_value());
+}
+
+void TestStartOptions::programAnswersWithoutDisplay_data() {
+    QTest::addColumn<QString>("platform");  // empty: QT_QPA_PLATFORM unset
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("output");  // the start of standard output
+    QTest::addColumn<QString>("errors");  // all of standard error
+    const QString version = u"Varnel Client "_s + QStringLiteral(VARNEL_VERSION) + u'\n';
+    const QString usage = u"Usage: varnel-client [options]\n"_s;
+    QTest::newRow("version") << QString() << QStringList{u"--version"_s} << 0 << version << QString();
+    QTest::newRow("version, xcb") << u"xcb"_s << QStringList{u"--version"_s} << 0 << version << QString();
+    QTest::newRow("help") << QString() << QStringList{u"--help"_s} << 0 << usage << QString();
+    QTest::newRow("help, xcb") << u"xcb"_s << QStringList{u"--help"_s} << 0 << usage << QString();
+    QTest::newRow("group not a number")
+        << QString() << QStringList{u"--group"_s, u"abc"_s} << 2 << QString()
+        << u"varnel-client: --group needs a whole number from -2147483648 to 2147483647, not 'abc'.\n"_s;
+    QTest::newRow("unknown option") << u"xcb"_s << QStringList{u"--password"_s, u"x"_s} << 2 << QString()
+                                    << u"varnel-client: Unknown option 'password'.\n"_s;
+}
+
+void TestStartOptions::programAnswersWithoutDisplay() {
+    QFETCH(QString, platform);
+    QFETCH(QStringList, arguments);
+    QFETCH(int, exitCode);
+    QFETCH(QString, output);
+    QFETCH(QString, errors);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const QString& name : {u"DISPLAY"_s, u"WAYLAND_DISPLAY"_s, u"QT_QPA_PLATFORM"_s}) {
+        environment.remove(name);
+    }
+    if (!platform.isEmpty()) {
+        environment.insert(u"QT_QPA_PLATFORM"_s, platform);
+    }
+    QProcess program;
+    program.setProcessEnvironment(environment);
+    program.start(QStringLiteral(VARNEL_CLIENT_PROGRAM), arguments);
+    QVERIFY2(program.waitForFinished(30000), qPrintable(program.errorString()));
+    const QString standardOutput = QString::fromLocal8Bit(program.readAllStandardOutput());
+    const QString standardError = QString::fromLocal8Bit(program.readAllStandardError());
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program.exitCode(), exitCode);
+    QVERIFY2(output.isEmpty() ? standardOutput.isEmpty() : standardOutput.startsWith(output),
+             qPrintable(standardOutput));
+    QCOMPARE(standardError, errors);
+}
+
+QTEST_GUILESS_MAIN(TestStartOptions)
+#include "tst_startoptions.moc"
