@@ -7,7 +7,7 @@
 // machine slows both alike.
 
 #include "BenchSupport.h"
-#include "component/HttpClient.h"
+#include "component/transport/HttpClient.h"
 #include "component/PowerDnsConnection.h"
 #include "fixtures/PdnsServer.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "HttpClient.h"
-#include "ServerAddress.h"
+#include "component/transport/HttpClient.h"
+#include "component/transport/ServerAddress.h"
 
 #include <QJsonArray>
 #include <QJsonObject>

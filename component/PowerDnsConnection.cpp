@@ -1,10 +1,10 @@
 #include "PowerDnsConnection.h"
 
 #include "PowerDnsApi.h"
-#include "PowerDnsZone.h"
-#include "PowerDnsZoneList.h"
-#include "ZoneLoader.h"
-#include "ZoneSaver.h"
+#include "component/zone/PowerDnsZone.h"
+#include "component/zone/PowerDnsZoneList.h"
+#include "component/zone/ZoneLoader.h"
+#include "component/zone/ZoneSaver.h"
 #include "api/ApiError.h"
 
 #include <algorithm>

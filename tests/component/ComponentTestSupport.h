@@ -1,6 +1,6 @@
 #pragma once
 
-#include "component/HttpClient.h"
+#include "component/transport/HttpClient.h"
 #include "component/PowerDnsConnection.h"
 #include "fixtures/PdnsServer.h"
 

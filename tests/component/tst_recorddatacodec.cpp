@@ -1,4 +1,4 @@
-#include "component/RecordDataCodec.h"
+#include "component/codec/RecordDataCodec.h"
 
 #include "api/ApiError.h"
 

@@ -2,9 +2,9 @@
 
 #include "api/ApiError.h"
 #include "api/TConnection.h"
-#include "component/HttpClient.h"
+#include "component/transport/HttpClient.h"
 #include "component/PowerDnsComponent.h"
-#include "component/RecordDataCodec.h"
+#include "component/codec/RecordDataCodec.h"
 #include "platform/ComRuntime.h"
 
 #include <QJsonArray>

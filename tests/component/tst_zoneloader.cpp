@@ -1,5 +1,5 @@
-#include "component/LazyText.h"
-#include "component/ZoneLoader.h"
+#include "component/transport/LazyText.h"
+#include "component/zone/ZoneLoader.h"
 
 #include "api/ApiError.h"
 

@@ -1,5 +1,5 @@
 #include "api/ApiError.h"
-#include "component/HttpClient.h"
+#include "component/transport/HttpClient.h"
 #include "component/PowerDnsComponent.h"
 #include "fixtures/FaultProxy.h"
 #include "fixtures/PdnsServer.h"

@@ -1,7 +1,7 @@
 #include "RRsetRebase.h"
 
-#include "RecordDataAddress.h"
-#include "RecordDataCodec.h"
+#include "component/codec/RecordDataAddress.h"
+#include "component/codec/RecordDataCodec.h"
 #include "api/ApiError.h"
 
 #include <QStringList>

@@ -1,8 +1,8 @@
 #include "ZoneSaver.h"
 
-#include "HttpClient.h"
-#include "PowerDnsApi.h"
-#include "RecordDataCodec.h"
+#include "component/transport/HttpClient.h"
+#include "component/PowerDnsApi.h"
+#include "component/codec/RecordDataCodec.h"
 #include "ZoneLoader.h"
 #include "api/ApiError.h"
 

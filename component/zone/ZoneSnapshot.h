@@ -1,6 +1,6 @@
 #pragma once
 
-#include "LazyText.h"
+#include "component/transport/LazyText.h"
 #include "api/ApiTypes.h"
 
 #include <QByteArray>

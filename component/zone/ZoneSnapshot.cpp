@@ -1,7 +1,7 @@
 #include "ZoneSnapshot.h"
 
-#include "PowerDnsApi.h"
-#include "RecordDataCodec.h"
+#include "component/PowerDnsApi.h"
+#include "component/codec/RecordDataCodec.h"
 #include "ZoneLoader.h"
 #include "api/ApiError.h"
 

@@ -1,8 +1,8 @@
 #include "ZoneLoader.h"
 
-#include "JsonReader.h"
-#include "Prefetch.h"
-#include "RecordDataCodec.h"
+#include "component/transport/JsonReader.h"
+#include "component/transport/Prefetch.h"
+#include "component/codec/RecordDataCodec.h"
 #include "api/ApiError.h"
 
 #include <QJsonObject>
