@@ -1,7 +1,7 @@
 #include "PowerDnsZoneList.h"
 
-#include "ZoneLoader.h"
 #include "api/ApiError.h"
+#include "component/PowerDnsNaming.h"
 
 #include <QJsonObject>
 
@@ -33,14 +33,12 @@ PowerDnsZoneList::PowerDnsZoneList(const QJsonArray& zones, qint32 groupId) {
         if (!inGroup(zone.value(u"account"_s).toString(), groupId)) {
             continue;
         }
-        QString name = zone.value(u"name"_s).toString();
-        if (name.endsWith(u'.')) {
-            name.chop(1);
-        }
-        const bool secondary = ZoneLoader::isSecondaryKind(zone.value(u"kind"_s).toString());
+        const QString name = PowerDnsNaming::withoutTrailingDot(zone.value(u"name"_s).toString());
+        const bool secondary = PowerDnsNaming::isSecondaryKind(zone.value(u"kind"_s).toString());
         const QJsonArray masters = zone.value(u"masters"_s).toArray();
-        const QString primary =
-            secondary && !masters.isEmpty() ? ZoneLoader::addressWithoutPort(masters.first().toString()) : QString();
+        const QString primary = secondary && !masters.isEmpty()
+                                    ? PowerDnsNaming::addressWithoutPort(masters.first().toString())
+                                    : QString();
         m_items.push_back(std::make_shared<PowerDnsZoneListItem>(name, secondary, primary));
     }
     std::stable_sort(m_items.begin(), m_items.end(), [](const auto& a, const auto& b) {

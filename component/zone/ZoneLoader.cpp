@@ -1,9 +1,10 @@
 #include "ZoneLoader.h"
 
+#include "api/ApiError.h"
+#include "component/PowerDnsNaming.h"
+#include "component/codec/RecordDataCodec.h"
 #include "component/transport/JsonReader.h"
 #include "component/transport/Prefetch.h"
-#include "component/codec/RecordDataCodec.h"
-#include "api/ApiError.h"
 
 #include <QJsonObject>
 
@@ -16,13 +17,6 @@ using namespace Qt::StringLiterals;
 namespace component {
 
 namespace {
-
-QString withoutTrailingDot(QString name) {
-    if (name.endsWith(u'.') && name.size() > 1) {
-        name.chop(1);
-    }
-    return name;
-}
 
 // How an RRset sorts: the apex SOA first, then by name in DNS order, by type, and by the name's spelling.
 struct SortEntry {
@@ -116,28 +110,6 @@ struct ZoneLoader::Parsed {
     }
 };
 
-QString ZoneLoader::commentKind() {
-    return u"X-VARNEL-COMMENT"_s;
-}
-
-QString ZoneLoader::defaultTtlKind() {
-    return u"X-VARNEL-DEFAULT-TTL"_s;
-}
-
-QString ZoneLoader::addressWithoutPort(const QString& primary) {
-    if (primary.startsWith(u'[')) {
-        return primary.mid(1, primary.indexOf(u']') - 1);
-    }
-    if (primary.count(u':') == 1) {
-        return primary.section(u':', 0, 0);
-    }
-    return primary;
-}
-
-bool ZoneLoader::isSecondaryKind(const QString& kind) {
-    return kind.compare(u"Slave"_s, Qt::CaseInsensitive) == 0 || kind.compare(u"Secondary"_s, Qt::CaseInsensitive) == 0;
-}
-
 std::shared_ptr<ZoneSnapshot> ZoneLoader::load(QByteArray zoneJson) {
     auto zone = std::make_shared<ZoneSnapshot>();
     Parsed parsed;
@@ -166,17 +138,17 @@ void ZoneLoader::readZone(JsonReader& reader, ZoneSnapshot& zone, Parsed& parsed
     QByteArrayView key;
     while (reader.nextKey(&key)) {
         if (key == "name") {
-            zone.m_name = withoutTrailingDot(reader.readString());
+            zone.m_name = PowerDnsNaming::withoutTrailingDot(reader.readString());
         } else if (key == "soa_edit_api") {
             zone.m_soaEditApi = reader.readString();
         } else if (key == "kind") {
-            zone.m_secondary = isSecondaryKind(reader.readString());
+            zone.m_secondary = PowerDnsNaming::isSecondaryKind(reader.readString());
         } else if (key == "masters" && reader.peekArray()) {
             reader.enterArray();
             while (reader.nextElement()) {
                 const QString primary = reader.readString();
                 if (zone.m_primaryIp.isEmpty()) {
-                    zone.m_primaryIp = addressWithoutPort(primary);
+                    zone.m_primaryIp = PowerDnsNaming::addressWithoutPort(primary);
                 }
             }
         } else if (key == "rrsets" && reader.peekArray()) {
@@ -252,10 +224,10 @@ LazyText ZoneLoader::readLazyString(JsonReader& reader, const QByteArray& source
     QByteArrayView raw = reader.readRawString(&escaped);
     if (escaped) {
         const QString text = reader.unescape(raw);
-        return LazyText(dropTrailingDot ? withoutTrailingDot(text) : text);
+        return LazyText(dropTrailingDot ? PowerDnsNaming::withoutTrailingDot(text) : text);
     }
-    if (dropTrailingDot && raw.size() > 1 && raw.endsWith('.')) {
-        raw.chop(1);
+    if (dropTrailingDot) {
+        raw = PowerDnsNaming::withoutTrailingDot(raw);
     }
     return LazyText::inSource(raw.data() - source.constData(), raw.size());
 }
@@ -362,7 +334,7 @@ void ZoneLoader::arrange(ZoneSnapshot& zone, Parsed& parsed) {
 }
 
 void ZoneLoader::checkName(const ZoneSnapshot& zone, const QString& wanted) {
-    if (zone.name().compare(withoutTrailingDot(wanted), Qt::CaseInsensitive) != 0) {
+    if (zone.name().compare(PowerDnsNaming::withoutTrailingDot(wanted), Qt::CaseInsensitive) != 0) {
         throw api::ApiError(u"The server's answer for the zone %1 could not be used: it holds the zone \"%2\"."_s.arg(
             wanted, zone.name()));
     }
@@ -379,9 +351,9 @@ void ZoneLoader::applyMetadata(ZoneSnapshot& zone, const QJsonArray& metadata) {
         if (values.isEmpty()) {
             continue;
         }
-        if (kind == commentKind()) {
+        if (kind == PowerDnsNaming::commentKind()) {
             zone.m_comment = values.first().toString();
-        } else if (kind == defaultTtlKind()) {
+        } else if (kind == PowerDnsNaming::defaultTtlKind()) {
             bool ok = false;
             const qint32 ttl = values.first().toString().toInt(&ok);
             if (ok) {

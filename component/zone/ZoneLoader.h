@@ -25,13 +25,6 @@ public:
     // The zone's comment and default TTL from its metadata (the default TTL is the SOA's TTL without it).
     static void applyMetadata(ZoneSnapshot& zone, const QJsonArray& metadata);
 
-    static QString commentKind();
-    static QString defaultTtlKind();
-    // The address of a primary written as "ip", "ip:port", "[ipv6]:port" or "ipv6", without its port.
-    static QString addressWithoutPort(const QString& primary);
-    // PowerDNS names a secondary zone "Slave" (older) or "Secondary".
-    static bool isSecondaryKind(const QString& kind);
-
 private:
     struct ParsedRRset;
     struct ParsedRecord;

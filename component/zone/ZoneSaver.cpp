@@ -1,10 +1,10 @@
 #include "ZoneSaver.h"
 
-#include "component/transport/HttpClient.h"
-#include "component/PowerDnsApi.h"
-#include "component/codec/RecordDataCodec.h"
-#include "ZoneLoader.h"
 #include "api/ApiError.h"
+#include "component/PowerDnsApi.h"
+#include "component/PowerDnsNaming.h"
+#include "component/codec/RecordDataCodec.h"
+#include "component/transport/HttpClient.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -16,9 +16,6 @@ using namespace Qt::StringLiterals;
 namespace component {
 
 namespace {
-
-constexpr int SoaFieldCount = 7;
-constexpr int SerialField = 2;
 
 using Outcome = api::ApiError::Outcome;
 using Edit = RRsetRebase::Edit;
@@ -36,7 +33,7 @@ QByteArray compact(const QJsonObject& object) {
 
 QStringList soaFields(const QString& content) {
     const QStringList fields = RecordDataCodec::decode(u"SOA"_s, content);
-    if (fields.size() < SoaFieldCount) {
+    if (fields.size() < PowerDnsNaming::SoaFieldCount) {
         throw api::ApiError(u"The SOA record \"%1\" cannot be read."_s.arg(content));
     }
     return fields;
@@ -168,7 +165,7 @@ std::vector<RRsetRebase::Edit> ZoneSaver::editsOf(size_t rrset) const {
 
 ServerRRset ZoneSaver::readRRset(size_t rrset) {
     const ZoneSnapshot::RRset& ours = m_zone.m_rrsets[rrset];
-    const QString name = PowerDnsApi::absoluteName(m_zone.nameOf(ours));
+    const QString name = PowerDnsNaming::absoluteName(m_zone.nameOf(ours));
     const QString type = m_zone.serverTypeOf(ours);
     return ServerRRset::fromJson(m_api.getRRsets(m_zone.name(), name, type), name, type);
 }
@@ -195,25 +192,25 @@ void ZoneSaver::rebaseSoa(RRsetWork& work) {
     }
     const QString freshContent = fresh.records.front().content;
     QStringList fields = soaFields(freshContent);
-    const quint32 serialOnServer = fields[SerialField].toUInt();
+    const quint32 serialOnServer = fields[PowerDnsNaming::SoaSerial].toUInt();
     const ZoneSnapshot::Record& soa = m_zone.m_records[static_cast<size_t>(m_zone.m_soaIndex)];
     if (soa.contentChanged) {
         // Only the fields the user changed are taken: the others stay as the server holds them now.
         const QStringList before = soaFields(soa.previousContent);
         const QStringList now = soaFields(m_zone.contentOf(soa));
-        for (int i = 0; i < SoaFieldCount; ++i) {
+        for (int i = 0; i < PowerDnsNaming::SoaFieldCount; ++i) {
             if (now[i] != before[i]) {
                 fields[i] = now[i];
                 work.soaFieldsSet.push_back(i);
             }
         }
     }
-    const quint32 wanted = fields[SerialField].toUInt();
+    const quint32 wanted = fields[PowerDnsNaming::SoaSerial].toUInt();
     if (!m_zone.serverRaisesSerial()) {
-        fields[SerialField] = QString::number(raisedSerial(serialOnServer, wanted));
+        fields[PowerDnsNaming::SoaSerial] = QString::number(raisedSerial(serialOnServer, wanted));
     } else if (raisedSerial(serialOnServer, wanted) != wanted) {
         // The server raises from what it is given: a serial behind its own would move it backwards.
-        fields[SerialField] = QString::number(serialOnServer);
+        fields[PowerDnsNaming::SoaSerial] = QString::number(serialOnServer);
     }
     Edit edit;
     edit.kind = Edit::Kind::Change;
@@ -247,7 +244,7 @@ bool ZoneSaver::rrsetChanged(const RRsetWork& work) const {
 QJsonObject ZoneSaver::rrsetChange(const RRsetWork& work) const {
     const ZoneSnapshot::RRset& rrset = m_zone.m_rrsets[work.rrset];
     const QString mnemonic = m_zone.mnemonicOf(rrset);
-    QJsonObject change{{u"name"_s, PowerDnsApi::absoluteName(m_zone.nameOf(rrset))},
+    QJsonObject change{{u"name"_s, PowerDnsNaming::absoluteName(m_zone.nameOf(rrset))},
                        {u"type"_s, m_zone.serverTypeOf(rrset)}};
     if (work.rebase->records().empty()) {
         change.insert(u"changetype"_s, u"DELETE"_s);
@@ -332,7 +329,7 @@ bool ZoneSaver::soaHolds(const RRsetWork& work) const {
     const QStringList after = soaFields(work.after.records.front().content);
     const QStringList wanted = soaFields(work.edits.front().newContent);
     for (const int field : work.soaFieldsSet) {
-        if (field != SerialField && !RRsetRebase::sameData(u"SOA"_s, after[field], wanted[field]) &&
+        if (field != PowerDnsNaming::SoaSerial && !RRsetRebase::sameData(u"SOA"_s, after[field], wanted[field]) &&
             after[field].compare(wanted[field], Qt::CaseInsensitive) != 0) {
             return false;
         }
@@ -352,13 +349,13 @@ void ZoneSaver::saveMetadata() {
     m_wroteToServer = true;
     if (m_zone.m_comment != m_zone.m_savedComment) {
         if (m_zone.m_comment.isEmpty()) {
-            m_api.deleteMetadata(m_zone.name(), ZoneLoader::commentKind());
+            m_api.deleteMetadata(m_zone.name(), PowerDnsNaming::commentKind());
         } else {
-            m_api.putMetadata(m_zone.name(), ZoneLoader::commentKind(), {m_zone.m_comment});
+            m_api.putMetadata(m_zone.name(), PowerDnsNaming::commentKind(), {m_zone.m_comment});
         }
     }
     if (m_zone.m_defaultTtl != m_zone.m_savedDefaultTtl) {
-        m_api.putMetadata(m_zone.name(), ZoneLoader::defaultTtlKind(), {QString::number(m_zone.m_defaultTtl)});
+        m_api.putMetadata(m_zone.name(), PowerDnsNaming::defaultTtlKind(), {QString::number(m_zone.m_defaultTtl)});
     }
     if (!metadataHolds()) {
         throw api::ApiError(
@@ -371,9 +368,10 @@ void ZoneSaver::saveMetadata() {
 bool ZoneSaver::metadataHolds() {
     const QJsonArray metadata = m_api.getMetadata(m_zone.name());
     const bool commentHolds = m_zone.m_comment == m_zone.m_savedComment ||
-                              metadataValue(metadata, ZoneLoader::commentKind()) == m_zone.m_comment;
-    const bool ttlHolds = m_zone.m_defaultTtl == m_zone.m_savedDefaultTtl ||
-                          metadataValue(metadata, ZoneLoader::defaultTtlKind()) == QString::number(m_zone.m_defaultTtl);
+                              metadataValue(metadata, PowerDnsNaming::commentKind()) == m_zone.m_comment;
+    const bool ttlHolds =
+        m_zone.m_defaultTtl == m_zone.m_savedDefaultTtl ||
+        metadataValue(metadata, PowerDnsNaming::defaultTtlKind()) == QString::number(m_zone.m_defaultTtl);
     return commentHolds && ttlHolds;
 }
 
@@ -466,7 +464,7 @@ void ZoneSaver::create(const QString& account) {
             const ZoneSnapshot::Record& record = m_zone.m_records[index];
             contents.append(QJsonObject{{u"content"_s, m_zone.contentOf(record)}, {u"disabled"_s, record.disabled}});
         }
-        rrsets.append(QJsonObject{{u"name"_s, PowerDnsApi::absoluteName(m_zone.nameOf(rrset))},
+        rrsets.append(QJsonObject{{u"name"_s, PowerDnsNaming::absoluteName(m_zone.nameOf(rrset))},
                                   {u"type"_s, m_zone.serverTypeOf(rrset)},
                                   {u"changetype"_s, u"REPLACE"_s},
                                   {u"ttl"_s, rrset.ttl},
@@ -475,7 +473,7 @@ void ZoneSaver::create(const QString& account) {
     }
     // The server raises the serial of every later change inside its own transaction: two writers can then never
     // give out the same serial.
-    const QJsonObject zone{{u"name"_s, PowerDnsApi::absoluteName(m_zone.name())},
+    const QJsonObject zone{{u"name"_s, PowerDnsNaming::absoluteName(m_zone.name())},
                            {u"kind"_s, u"Native"_s},
                            {u"account"_s, account},
                            {u"soa_edit_api"_s, u"DEFAULT"_s},

@@ -1,9 +1,10 @@
 #include "ZoneSnapshot.h"
 
-#include "component/PowerDnsApi.h"
-#include "component/codec/RecordDataCodec.h"
 #include "ZoneLoader.h"
 #include "api/ApiError.h"
+#include "component/PowerDnsApi.h"
+#include "component/PowerDnsNaming.h"
+#include "component/codec/RecordDataCodec.h"
 
 #include <algorithm>
 
@@ -15,13 +16,7 @@ namespace component {
 
 namespace {
 
-constexpr int SoaFieldCount = 7;
-constexpr int SerialField = 2;
 constexpr qint32 NewZoneTtl = 3600;
-
-QString withoutTrailingDot(const QString& name) {
-    return name.endsWith(u'.') ? name.chopped(1) : name;
-}
 
 // A new zone's first serial in the common date form YYYYMMDD01.
 QString firstSerial() {
@@ -33,7 +28,7 @@ QString firstSerial() {
 std::shared_ptr<ZoneSnapshot> ZoneSnapshot::createNew(const QString& name, const QString& nameServer,
                                                       const QString& hostmaster) {
     auto zone = std::make_shared<ZoneSnapshot>();
-    zone->m_name = withoutTrailingDot(name.trimmed());
+    zone->m_name = PowerDnsNaming::withoutTrailingDot(name.trimmed());
     zone->m_isNew = true;
     zone->m_defaultTtl = zone->m_savedDefaultTtl = NewZoneTtl;
     const QStringList soa = {
@@ -53,7 +48,7 @@ void ZoneSnapshot::readOnDemand(std::shared_ptr<PowerDnsApi> server) {
 }
 
 QString ZoneSnapshot::readKey(const QString& name, const QString& serverType) {
-    return rrsetKey(withoutTrailingDot(name), serverType);
+    return rrsetKey(PowerDnsNaming::withoutTrailingDot(name), serverType);
 }
 
 bool ZoneSnapshot::hasEdits() const {
@@ -101,11 +96,11 @@ void ZoneSnapshot::readRRset(const QString& name, const QString& serverType) {
     if (!m_partial || m_readRRsets.contains(readKey(name, serverType))) {
         return;
     }
-    const QString absolute = PowerDnsApi::absoluteName(withoutTrailingDot(name));
+    const QString absolute = PowerDnsNaming::absoluteName(PowerDnsNaming::withoutTrailingDot(name));
     const std::shared_ptr<ZoneSnapshot> part =
         ZoneLoader::load(m_server->getRRsetsAnswer(m_name, absolute, serverType));
     ZoneLoader::checkName(*part, m_name);
-    mergeRRsetsOf(*part, withoutTrailingDot(name), serverType);
+    mergeRRsetsOf(*part, PowerDnsNaming::withoutTrailingDot(name), serverType);
     m_readRRsets.insert(readKey(name, serverType));
 }
 
@@ -142,7 +137,7 @@ void ZoneSnapshot::mergeRRsetsOf(const ZoneSnapshot& part, const QString& name, 
 
 qint32 ZoneSnapshot::findRecord(const QString& name, const QString& type, const QStringList& fields) {
     const QString mnemonic = type.trimmed().toUpper();
-    const QString recordName = withoutTrailingDot(name.trimmed());
+    const QString recordName = PowerDnsNaming::withoutTrailingDot(name.trimmed());
     readRRset(recordName, RecordDataCodec::serverTypeName(mnemonic));
     if (mnemonic == u"SOA"_s && m_soaIndex >= 0 && recordName.compare(m_name, Qt::CaseInsensitive) == 0) {
         return m_soaIndex;  // a zone has one SOA, and its serial moves with every save
@@ -165,10 +160,30 @@ ZoneSnapshot::RRset& ZoneSnapshot::rrsetOf(qint32 index) {
     return m_rrsets[static_cast<size_t>(m_records[static_cast<size_t>(index)].rrset)];
 }
 
+QString ZoneSnapshot::nameServer() const {
+    return soaField(PowerDnsNaming::SoaNameServer);
+}
+
+void ZoneSnapshot::setNameServer(const QString& nameServer) {
+    setSoaField(PowerDnsNaming::SoaNameServer, nameServer);
+}
+
+QString ZoneSnapshot::hostmaster() const {
+    return soaField(PowerDnsNaming::SoaHostmaster);
+}
+
+void ZoneSnapshot::setHostmaster(const QString& hostmaster) {
+    setSoaField(PowerDnsNaming::SoaHostmaster, hostmaster);
+}
+
 qint32 ZoneSnapshot::minimumTtl() const {
     bool ok = false;
-    const qint32 ttl = soaField(6).toInt(&ok);
+    const qint32 ttl = soaField(PowerDnsNaming::SoaMinimumTtl).toInt(&ok);
     return ok ? ttl : NewZoneTtl;
+}
+
+void ZoneSnapshot::setMinimumTtl(qint32 ttl) {
+    setSoaField(PowerDnsNaming::SoaMinimumTtl, QString::number(ttl));
 }
 
 const QStringList& ZoneSnapshot::recordFields(qint32 index) const {
@@ -243,7 +258,7 @@ void ZoneSnapshot::setRecordFields(qint32 index, const QStringList& fields) {
 
 qint64 ZoneSnapshot::soaSerial() const {
     bool ok = false;
-    const qint64 serial = soaField(SerialField).toLongLong(&ok);
+    const qint64 serial = soaField(PowerDnsNaming::SoaSerial).toLongLong(&ok);
     return ok ? serial : -1;
 }
 
@@ -262,7 +277,7 @@ void ZoneSnapshot::setSoaField(int field, const QString& value) {
         throw api::ApiError(u"The zone %1 has no SOA record to hold this setting."_s.arg(m_name));
     }
     QStringList fields = recordFields(m_soaIndex);
-    if (fields.size() < SoaFieldCount) {
+    if (fields.size() < PowerDnsNaming::SoaFieldCount) {
         throw api::ApiError(u"The SOA record of the zone %1 cannot be read."_s.arg(m_name));
     }
     if (fields[field] == value) {
@@ -299,7 +314,7 @@ qint32 ZoneSnapshot::findRRset(const QString& name, const QString& serverType) {
 
 qint32 ZoneSnapshot::addRecord(const QString& name, const QString& type, const QStringList& fields) {
     const QString mnemonic = type.trimmed().toUpper();
-    const QString recordName = withoutTrailingDot(name.trimmed());
+    const QString recordName = PowerDnsNaming::withoutTrailingDot(name.trimmed());
     if (recordName.isEmpty() || mnemonic.isEmpty()) {
         throw api::ApiError(u"A record needs a name and a type."_s);
     }

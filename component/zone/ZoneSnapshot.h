@@ -1,7 +1,7 @@
 #pragma once
 
-#include "component/transport/LazyText.h"
 #include "api/ApiTypes.h"
+#include "component/transport/LazyText.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -83,14 +83,14 @@ public:
     bool isSecondary() const { return m_secondary; }
     const QString& primaryIp() const { return m_primaryIp; }
 
-    QString nameServer() const { return soaField(0); }
-    void setNameServer(const QString& nameServer) { setSoaField(0, nameServer); }
-    QString hostmaster() const { return soaField(1); }
-    void setHostmaster(const QString& hostmaster) { setSoaField(1, hostmaster); }
+    QString nameServer() const;
+    void setNameServer(const QString& nameServer);
+    QString hostmaster() const;
+    void setHostmaster(const QString& hostmaster);
     qint32 minimumTtl() const;
     // The SOA serial as held here, -1 without a readable SOA.
     qint64 soaSerial() const;
-    void setMinimumTtl(qint32 ttl) { setSoaField(6, QString::number(ttl)); }
+    void setMinimumTtl(qint32 ttl);
     const QString& comment() const { return m_comment; }
     void setComment(const QString& comment) { m_comment = comment; }
     qint32 defaultTtl() const { return m_defaultTtl; }

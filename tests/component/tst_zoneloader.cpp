@@ -1,3 +1,4 @@
+#include "component/PowerDnsNaming.h"
 #include "component/transport/LazyText.h"
 #include "component/zone/ZoneLoader.h"
 
@@ -136,8 +137,8 @@ void TestZoneLoader::metadataGivesCommentAndDefaultTtl() {
     QCOMPARE(snapshot->minimumTtl(), 300);
     const QJsonArray metadata = {
         QJsonObject{{u"kind"_s, u"SOA-EDIT-API"_s}, {u"metadata"_s, QJsonArray{u"DEFAULT"_s}}},
-        QJsonObject{{u"kind"_s, ZoneLoader::commentKind()}, {u"metadata"_s, QJsonArray{u"team zone"_s}}},
-        QJsonObject{{u"kind"_s, ZoneLoader::defaultTtlKind()}, {u"metadata"_s, QJsonArray{u"7200"_s}}}};
+        QJsonObject{{u"kind"_s, component::PowerDnsNaming::commentKind()}, {u"metadata"_s, QJsonArray{u"team zone"_s}}},
+        QJsonObject{{u"kind"_s, component::PowerDnsNaming::defaultTtlKind()}, {u"metadata"_s, QJsonArray{u"7200"_s}}}};
     ZoneLoader::applyMetadata(*snapshot, metadata);
     QCOMPARE(snapshot->comment(), u"team zone"_s);
     QCOMPARE(snapshot->defaultTtl(), 7200);
