@@ -111,25 +111,27 @@ struct ZoneLoader::Parsed {
 };
 
 std::shared_ptr<ZoneSnapshot> ZoneLoader::load(QByteArray zoneJson) {
-    auto zone = std::make_shared<ZoneSnapshot>();
+    ZoneSnapshot::Loaded loaded;
     Parsed parsed;
     parsed.source = std::move(zoneJson);
     try {
         JsonReader reader(parsed.source);
-        readZone(reader, *zone, parsed);
+        readZone(reader, loaded, parsed);
         reader.finish();
     } catch (const JsonReader::SyntaxError& error) {
         throw api::ApiError(
             u"The server's answer for the zone could not be read: it is not the expected JSON zone "
             "(%1 at byte %2)."_s.arg(QString::fromLatin1(error.what()), QString::number(error.offset())));
     }
-    arrange(*zone, parsed);
-    zone->m_source = std::move(parsed.source);
+    arrange(loaded, parsed);
+    loaded.source = std::move(parsed.source);
+    auto zone = std::make_shared<ZoneSnapshot>();
+    zone->load(std::move(loaded));
     applyMetadata(*zone, {});
     return zone;
 }
 
-void ZoneLoader::readZone(JsonReader& reader, ZoneSnapshot& zone, Parsed& parsed) {
+void ZoneLoader::readZone(JsonReader& reader, ZoneSnapshot::Loaded& zone, Parsed& parsed) {
     if (!reader.peekObject()) {
         throw JsonReader::SyntaxError("object expected", 0);
     }
@@ -138,17 +140,17 @@ void ZoneLoader::readZone(JsonReader& reader, ZoneSnapshot& zone, Parsed& parsed
     QByteArrayView key;
     while (reader.nextKey(&key)) {
         if (key == "name") {
-            zone.m_name = PowerDnsNaming::withoutTrailingDot(reader.readString());
+            zone.name = PowerDnsNaming::withoutTrailingDot(reader.readString());
         } else if (key == "soa_edit_api") {
-            zone.m_soaEditApi = reader.readString();
+            zone.soaEditApi = reader.readString();
         } else if (key == "kind") {
-            zone.m_secondary = PowerDnsNaming::isSecondaryKind(reader.readString());
+            zone.secondary = PowerDnsNaming::isSecondaryKind(reader.readString());
         } else if (key == "masters" && reader.peekArray()) {
             reader.enterArray();
             while (reader.nextElement()) {
                 const QString primary = reader.readString();
-                if (zone.m_primaryIp.isEmpty()) {
-                    zone.m_primaryIp = PowerDnsNaming::addressWithoutPort(primary);
+                if (zone.primaryIp.isEmpty()) {
+                    zone.primaryIp = PowerDnsNaming::addressWithoutPort(primary);
                 }
             }
         } else if (key == "rrsets" && reader.peekArray()) {
@@ -164,8 +166,8 @@ void ZoneLoader::readZone(JsonReader& reader, ZoneSnapshot& zone, Parsed& parsed
     if (!sawRRsets) {
         throw JsonReader::SyntaxError("no records", 0);
     }
-    if (!zone.m_secondary) {
-        zone.m_primaryIp.clear();
+    if (!zone.secondary) {
+        zone.primaryIp.clear();
     }
 }
 
@@ -249,9 +251,9 @@ QString ZoneLoader::readComments(JsonReader& reader) {
     return texts.join(u'\n');
 }
 
-void ZoneLoader::arrange(ZoneSnapshot& zone, Parsed& parsed) {
-    zone.m_types = parsed.types;
-    const QByteArray apex = zone.m_name.toUtf8();
+void ZoneLoader::arrange(ZoneSnapshot::Loaded& zone, Parsed& parsed) {
+    zone.types = parsed.types;
+    const QByteArray apex = zone.name.toUtf8();
     parsed.keys.reserve(static_cast<qsizetype>(parsed.rrsets.size()) * 16);
     QByteArray buffer;
     std::vector<SortEntry> order(parsed.rrsets.size());
@@ -290,8 +292,8 @@ void ZoneLoader::arrange(ZoneSnapshot& zone, Parsed& parsed) {
         return left.name.get(parsed.source) < right.name.get(parsed.source);
     });
 
-    zone.m_rrsets.reserve(order.size());
-    zone.m_records.reserve(parsed.records.size());
+    zone.rrsets.reserve(order.size());
+    zone.records.reserve(parsed.records.size());
     for (size_t position = 0; position < order.size(); ++position) {
         // Two steps: the RRset far ahead, then the records of the one nearer, whose RRset is in cache by now.
         if (position + 2 * PrefetchDistance < order.size()) {
@@ -309,8 +311,8 @@ void ZoneLoader::arrange(ZoneSnapshot& zone, Parsed& parsed) {
         rrset.ttl = rrset.savedTtl = parsedRRset.ttl;
         rrset.comment = std::move(parsedRRset.comment);
         rrset.savedComment = rrset.comment;
-        zone.m_rrsets.push_back(std::move(rrset));
-        const auto rrsetIndex = static_cast<qint32>(zone.m_rrsets.size() - 1);
+        zone.rrsets.push_back(std::move(rrset));
+        const auto rrsetIndex = static_cast<qint32>(zone.rrsets.size() - 1);
 
         const auto first = parsed.records.begin() + parsedRRset.firstRecord;
         const auto last = first + parsedRRset.recordCount;
@@ -320,15 +322,15 @@ void ZoneLoader::arrange(ZoneSnapshot& zone, Parsed& parsed) {
                 return a.content.get(source) < b.content.get(source);
             });
         }
-        if (entry.apexSoa && zone.m_soaIndex < 0) {
-            zone.m_soaIndex = zone.recordCount();
+        if (entry.apexSoa && zone.soaIndex < 0) {
+            zone.soaIndex = static_cast<qint32>(zone.records.size());
         }
         for (auto it = first; it != last; ++it) {
             ZoneSnapshot::Record record;
             record.rrset = rrsetIndex;
             record.content = std::move(it->content);
             record.disabled = it->disabled;
-            zone.m_records.push_back(std::move(record));
+            zone.records.push_back(std::move(record));
         }
     }
 }
@@ -342,8 +344,8 @@ void ZoneLoader::checkName(const ZoneSnapshot& zone, const QString& wanted) {
 
 void ZoneLoader::applyMetadata(ZoneSnapshot& zone, const QJsonArray& metadata) {
     // Without our own setting, the default TTL is the SOA's TTL, a zone file's usual $TTL.
-    qint32 defaultTtl = zone.m_soaIndex >= 0 ? zone.recordTtl(zone.m_soaIndex) : 3600;
-    zone.m_comment.clear();
+    qint32 defaultTtl = zone.soaIndex() >= 0 ? zone.recordTtl(zone.soaIndex()) : 3600;
+    QString comment;
     for (const QJsonValue& value : metadata) {
         const QJsonObject item = value.toObject();
         const QString kind = item.value(u"kind"_s).toString();
@@ -352,7 +354,7 @@ void ZoneLoader::applyMetadata(ZoneSnapshot& zone, const QJsonArray& metadata) {
             continue;
         }
         if (kind == PowerDnsNaming::commentKind()) {
-            zone.m_comment = values.first().toString();
+            comment = values.first().toString();
         } else if (kind == PowerDnsNaming::defaultTtlKind()) {
             bool ok = false;
             const qint32 ttl = values.first().toString().toInt(&ok);
@@ -361,8 +363,7 @@ void ZoneLoader::applyMetadata(ZoneSnapshot& zone, const QJsonArray& metadata) {
             }
         }
     }
-    zone.m_savedComment = zone.m_comment;
-    zone.m_defaultTtl = zone.m_savedDefaultTtl = defaultTtl;
+    zone.loadSettings(comment, defaultTtl);
 }
 
 }  // namespace component

@@ -30,12 +30,12 @@ private:
     struct ParsedRecord;
     struct Parsed;
 
-    static void readZone(JsonReader& reader, ZoneSnapshot& zone, Parsed& parsed);
+    static void readZone(JsonReader& reader, ZoneSnapshot::Loaded& zone, Parsed& parsed);
     static void readRRset(JsonReader& reader, Parsed& parsed);
     static void readRecords(JsonReader& reader, Parsed& parsed);
     static LazyText readLazyString(JsonReader& reader, const QByteArray& source, bool dropTrailingDot);
     static QString readComments(JsonReader& reader);
-    static void arrange(ZoneSnapshot& zone, Parsed& parsed);
+    static void arrange(ZoneSnapshot::Loaded& zone, Parsed& parsed);
 };
 
 }  // namespace component

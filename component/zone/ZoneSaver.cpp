@@ -10,6 +10,7 @@
 #include <QJsonDocument>
 
 #include <algorithm>
+#include <map>
 
 using namespace Qt::StringLiterals;
 
@@ -89,9 +90,9 @@ void ZoneSaver::update() {
     // is set; else, and for a change of the zone's settings alone, the SOA goes along (which such a server raises).
     const bool soaTouched = std::any_of(work.begin(), work.end(), [](const RRsetWork& item) { return item.isSoa; });
     const bool serverRaises = m_zone.serverRaisesSerial() && anyRecordChange;
-    if (!soaTouched && !serverRaises && (anyRecordChange || metadataChanged()) && m_zone.m_soaIndex >= 0) {
+    if (!soaTouched && !serverRaises && (anyRecordChange || metadataChanged()) && m_zone.soaIndex() >= 0) {
         RRsetWork soa;
-        soa.rrset = static_cast<size_t>(m_zone.m_records[static_cast<size_t>(m_zone.m_soaIndex)].rrset);
+        soa.rrset = static_cast<size_t>(m_zone.recordAt(static_cast<size_t>(m_zone.soaIndex())).rrset);
         soa.isSoa = true;
         soa.raiseOnly = true;
         work.push_back(std::move(soa));
@@ -120,10 +121,9 @@ void ZoneSaver::update() {
 
 std::vector<ZoneSaver::RRsetWork> ZoneSaver::collectWork() const {
     std::vector<RRsetWork> work;
-    const qint32 soaRRset =
-        m_zone.m_soaIndex >= 0 ? m_zone.m_records[static_cast<size_t>(m_zone.m_soaIndex)].rrset : -1;
-    for (size_t i = 0; i < m_zone.m_rrsets.size(); ++i) {
-        if (!m_zone.m_rrsets[i].touched) {
+    const qint32 soaRRset = m_zone.soaIndex() >= 0 ? m_zone.recordAt(static_cast<size_t>(m_zone.soaIndex())).rrset : -1;
+    for (size_t i = 0; i < m_zone.rrsetCount(); ++i) {
+        if (!m_zone.rrsetAt(i).touched) {
             continue;
         }
         RRsetWork item;
@@ -137,8 +137,8 @@ std::vector<ZoneSaver::RRsetWork> ZoneSaver::collectWork() const {
 
 std::vector<RRsetRebase::Edit> ZoneSaver::editsOf(size_t rrset) const {
     std::vector<Edit> edits;
-    for (size_t i = 0; i < m_zone.m_records.size(); ++i) {
-        const ZoneSnapshot::Record& record = m_zone.m_records[i];
+    for (size_t i = 0; i < static_cast<size_t>(m_zone.recordCount()); ++i) {
+        const ZoneSnapshot::Record& record = m_zone.recordAt(i);
         if (static_cast<size_t>(record.rrset) != rrset || record.gone || (record.added && record.removed)) {
             continue;
         }
@@ -164,14 +164,14 @@ std::vector<RRsetRebase::Edit> ZoneSaver::editsOf(size_t rrset) const {
 }
 
 ServerRRset ZoneSaver::readRRset(size_t rrset) {
-    const ZoneSnapshot::RRset& ours = m_zone.m_rrsets[rrset];
+    const ZoneSnapshot::RRset& ours = m_zone.rrsetAt(rrset);
     const QString name = PowerDnsNaming::absoluteName(m_zone.nameOf(ours));
     const QString type = m_zone.serverTypeOf(ours);
     return ServerRRset::fromJson(m_api.getRRsets(m_zone.name(), name, type), name, type);
 }
 
 void ZoneSaver::rebase(RRsetWork& work) {
-    const ZoneSnapshot::RRset& rrset = m_zone.m_rrsets[work.rrset];
+    const ZoneSnapshot::RRset& rrset = m_zone.rrsetAt(work.rrset);
     work.rebase.emplace(m_zone.mnemonicOf(rrset), readRRset(work.rrset));
     if (work.rebase->apply(work.edits)) {
         throwConflict(work);
@@ -193,7 +193,7 @@ void ZoneSaver::rebaseSoa(RRsetWork& work) {
     const QString freshContent = fresh.records.front().content;
     QStringList fields = soaFields(freshContent);
     const quint32 serialOnServer = fields[PowerDnsNaming::SoaSerial].toUInt();
-    const ZoneSnapshot::Record& soa = m_zone.m_records[static_cast<size_t>(m_zone.m_soaIndex)];
+    const ZoneSnapshot::Record& soa = m_zone.recordAt(static_cast<size_t>(m_zone.soaIndex()));
     if (soa.contentChanged) {
         // Only the fields the user changed are taken: the others stay as the server holds them now.
         const QStringList before = soaFields(soa.previousContent);
@@ -216,7 +216,7 @@ void ZoneSaver::rebaseSoa(RRsetWork& work) {
     edit.kind = Edit::Kind::Change;
     edit.oldContent = freshContent;
     edit.newContent = RecordDataCodec::encode(u"SOA"_s, fields);
-    edit.record = static_cast<size_t>(m_zone.m_soaIndex);
+    edit.record = static_cast<size_t>(m_zone.soaIndex());
     work.edits = {edit};
     work.rebase.emplace(u"SOA"_s, std::move(fresh));
     work.rebase->apply(work.edits);
@@ -224,13 +224,13 @@ void ZoneSaver::rebaseSoa(RRsetWork& work) {
 }
 
 qint32 ZoneSaver::ttlToWrite(const RRsetWork& work) const {
-    const ZoneSnapshot::RRset& rrset = m_zone.m_rrsets[work.rrset];
+    const ZoneSnapshot::RRset& rrset = m_zone.rrsetAt(work.rrset);
     const ServerRRset& fresh = work.rebase->fresh();
     return rrset.ttlSet || !fresh.found ? rrset.ttl : fresh.ttl;
 }
 
 bool ZoneSaver::rrsetChanged(const RRsetWork& work) const {
-    const ZoneSnapshot::RRset& rrset = m_zone.m_rrsets[work.rrset];
+    const ZoneSnapshot::RRset& rrset = m_zone.rrsetAt(work.rrset);
     const ServerRRset& fresh = work.rebase->fresh();
     if (work.rebase->recordsChanged()) {
         return true;
@@ -242,7 +242,7 @@ bool ZoneSaver::rrsetChanged(const RRsetWork& work) const {
 }
 
 QJsonObject ZoneSaver::rrsetChange(const RRsetWork& work) const {
-    const ZoneSnapshot::RRset& rrset = m_zone.m_rrsets[work.rrset];
+    const ZoneSnapshot::RRset& rrset = m_zone.rrsetAt(work.rrset);
     const QString mnemonic = m_zone.mnemonicOf(rrset);
     QJsonObject change{{u"name"_s, PowerDnsNaming::absoluteName(m_zone.nameOf(rrset))},
                        {u"type"_s, m_zone.serverTypeOf(rrset)}};
@@ -312,7 +312,7 @@ bool ZoneSaver::holds(RRsetWork& work) {
     if (work.isSoa) {
         return soaHolds(work);
     }
-    const ZoneSnapshot::RRset& rrset = m_zone.m_rrsets[work.rrset];
+    const ZoneSnapshot::RRset& rrset = m_zone.rrsetAt(work.rrset);
     if (!work.rebase->holds(work.edits, work.after, &work.spellings)) {
         return false;
     }
@@ -334,12 +334,12 @@ bool ZoneSaver::soaHolds(const RRsetWork& work) const {
             return false;
         }
     }
-    const ZoneSnapshot::RRset& rrset = m_zone.m_rrsets[work.rrset];
+    const ZoneSnapshot::RRset& rrset = m_zone.rrsetAt(work.rrset);
     return !rrset.ttlSet || work.after.ttl == rrset.ttl;
 }
 
 bool ZoneSaver::metadataChanged() const {
-    return m_zone.m_comment != m_zone.m_savedComment || m_zone.m_defaultTtl != m_zone.m_savedDefaultTtl;
+    return m_zone.commentChanged() || m_zone.defaultTtlChanged();
 }
 
 void ZoneSaver::saveMetadata() {
@@ -347,15 +347,15 @@ void ZoneSaver::saveMetadata() {
         return;
     }
     m_wroteToServer = true;
-    if (m_zone.m_comment != m_zone.m_savedComment) {
-        if (m_zone.m_comment.isEmpty()) {
+    if (m_zone.commentChanged()) {
+        if (m_zone.comment().isEmpty()) {
             m_api.deleteMetadata(m_zone.name(), PowerDnsNaming::commentKind());
         } else {
-            m_api.putMetadata(m_zone.name(), PowerDnsNaming::commentKind(), {m_zone.m_comment});
+            m_api.putMetadata(m_zone.name(), PowerDnsNaming::commentKind(), {m_zone.comment()});
         }
     }
-    if (m_zone.m_defaultTtl != m_zone.m_savedDefaultTtl) {
-        m_api.putMetadata(m_zone.name(), PowerDnsNaming::defaultTtlKind(), {QString::number(m_zone.m_defaultTtl)});
+    if (m_zone.defaultTtlChanged()) {
+        m_api.putMetadata(m_zone.name(), PowerDnsNaming::defaultTtlKind(), {QString::number(m_zone.defaultTtl())});
     }
     if (!metadataHolds()) {
         throw api::ApiError(
@@ -367,16 +367,15 @@ void ZoneSaver::saveMetadata() {
 
 bool ZoneSaver::metadataHolds() {
     const QJsonArray metadata = m_api.getMetadata(m_zone.name());
-    const bool commentHolds = m_zone.m_comment == m_zone.m_savedComment ||
-                              metadataValue(metadata, PowerDnsNaming::commentKind()) == m_zone.m_comment;
-    const bool ttlHolds =
-        m_zone.m_defaultTtl == m_zone.m_savedDefaultTtl ||
-        metadataValue(metadata, PowerDnsNaming::defaultTtlKind()) == QString::number(m_zone.m_defaultTtl);
+    const bool commentHolds =
+        !m_zone.commentChanged() || metadataValue(metadata, PowerDnsNaming::commentKind()) == m_zone.comment();
+    const bool ttlHolds = !m_zone.defaultTtlChanged() || metadataValue(metadata, PowerDnsNaming::defaultTtlKind()) ==
+                                                             QString::number(m_zone.defaultTtl());
     return commentHolds && ttlHolds;
 }
 
 void ZoneSaver::throwConflict(const RRsetWork& work) const {
-    const ZoneSnapshot::RRset& rrset = m_zone.m_rrsets[work.rrset];
+    const ZoneSnapshot::RRset& rrset = m_zone.rrsetAt(work.rrset);
     throw api::ApiError(
         u"The record %1 (%2) has been changed or removed on the server since the zone was read. Open the zone "
         "again, then make the change anew."_s.arg(m_zone.nameOf(rrset), m_zone.mnemonicOf(rrset)),
@@ -384,84 +383,54 @@ void ZoneSaver::throwConflict(const RRsetWork& work) const {
 }
 
 void ZoneSaver::throwOverwritten(const RRsetWork& work) const {
-    const ZoneSnapshot::RRset& rrset = m_zone.m_rrsets[work.rrset];
+    const ZoneSnapshot::RRset& rrset = m_zone.rrsetAt(work.rrset);
     throw api::ApiError(
         u"The change to %1 (%2) is not on the server after the save: another change overwrote it, or the server "
         "did not store it. It stays to be saved again."_s.arg(m_zone.nameOf(rrset), m_zone.mnemonicOf(rrset)),
         Outcome::Unconfirmed);
 }
 
-void ZoneSaver::markSaved(std::vector<RRsetWork>& work) {
+void ZoneSaver::markSaved(const std::vector<RRsetWork>& work) {
     // The server's spelling and the RRsets' settings as read back become the saved state.
-    for (RRsetWork& item : work) {
-        ZoneSnapshot::RRset& rrset = m_zone.m_rrsets[item.rrset];
-        if (item.after.found) {
-            rrset.ttl = item.after.ttl;
-            rrset.comment = item.after.comment;
-        }
-        if (item.isSoa) {
-            if (!item.after.records.empty()) {
-                m_zone.setContent(m_zone.m_records[static_cast<size_t>(m_zone.m_soaIndex)],
-                                  item.after.records.front().content);
-            }
-            continue;
-        }
-        for (size_t i = 0; i < item.edits.size() && i < item.spellings.size(); ++i) {
-            const QString& spelling = item.spellings[i];
-            ZoneSnapshot::Record& record = m_zone.m_records[item.edits[i].record];
-            if (!spelling.isEmpty() && spelling != m_zone.contentOf(record)) {
-                m_zone.setContent(record, spelling);
-            }
-        }
+    for (const RRsetWork& item : work) {
+        m_zone.applyReadBack(readBackOf(item));
     }
-    const bool closeUp = !m_zone.isPartial();  // a partial zone's positions are handed out and must stay
-    std::vector<ZoneSnapshot::Record> kept;
-    kept.reserve(m_zone.m_records.size());
-    qint32 soaIndex = -1;
-    for (size_t i = 0; i < m_zone.m_records.size(); ++i) {
-        ZoneSnapshot::Record& record = m_zone.m_records[i];
-        if (record.removed && closeUp) {
-            continue;
+    m_zone.markSaved();
+}
+
+ZoneSnapshot::ReadBack ZoneSaver::readBackOf(const RRsetWork& work) const {
+    ZoneSnapshot::ReadBack readBack;
+    readBack.rrset = work.rrset;
+    readBack.found = work.after.found;
+    readBack.ttl = work.after.ttl;
+    readBack.comment = work.after.comment;
+    if (work.isSoa) {
+        if (!work.after.records.empty()) {
+            readBack.spellings.emplace_back(static_cast<size_t>(m_zone.soaIndex()), work.after.records.front().content);
         }
-        if (record.removed) {
-            record.gone = true;
-        }
-        if (static_cast<qint32>(i) == m_zone.m_soaIndex) {
-            soaIndex = static_cast<qint32>(kept.size());
-        }
-        record.added = false;
-        record.removed = false;
-        record.contentChanged = false;
-        record.previousContent.clear();
-        kept.push_back(std::move(record));
+        return readBack;
     }
-    m_zone.m_records = std::move(kept);
-    m_zone.m_soaIndex = soaIndex;
-    ++m_zone.m_generation;  // positions may have closed up
-    for (ZoneSnapshot::RRset& rrset : m_zone.m_rrsets) {
-        rrset.savedTtl = rrset.ttl;
-        rrset.savedComment = rrset.comment;
-        rrset.touched = rrset.ttlSet = rrset.commentSet = false;
+    for (size_t i = 0; i < work.edits.size() && i < work.spellings.size(); ++i) {
+        readBack.spellings.emplace_back(work.edits[i].record, work.spellings[i]);
     }
-    m_zone.m_savedComment = m_zone.m_comment;
-    m_zone.m_savedDefaultTtl = m_zone.m_defaultTtl;
+    return readBack;
 }
 
 // ---- New zone ------------------------------------------------------------------------------------------------
 
 void ZoneSaver::create(const QString& account) {
     std::map<size_t, std::vector<size_t>> live;  // by RRset, so that the request lists them in a fixed order
-    for (size_t i = 0; i < m_zone.m_records.size(); ++i) {
-        if (!m_zone.m_records[i].removed) {
-            live[static_cast<size_t>(m_zone.m_records[i].rrset)].push_back(i);
+    for (size_t i = 0; i < static_cast<size_t>(m_zone.recordCount()); ++i) {
+        if (!m_zone.recordAt(i).removed) {
+            live[static_cast<size_t>(m_zone.recordAt(i).rrset)].push_back(i);
         }
     }
     QJsonArray rrsets;
     for (const auto& [rrsetIndex, records] : live) {
-        const ZoneSnapshot::RRset& rrset = m_zone.m_rrsets[rrsetIndex];
+        const ZoneSnapshot::RRset& rrset = m_zone.rrsetAt(rrsetIndex);
         QJsonArray contents;
         for (const size_t index : records) {
-            const ZoneSnapshot::Record& record = m_zone.m_records[index];
+            const ZoneSnapshot::Record& record = m_zone.recordAt(index);
             contents.append(QJsonObject{{u"content"_s, m_zone.contentOf(record)}, {u"disabled"_s, record.disabled}});
         }
         rrsets.append(QJsonObject{{u"name"_s, PowerDnsNaming::absoluteName(m_zone.nameOf(rrset))},
@@ -481,15 +450,9 @@ void ZoneSaver::create(const QString& account) {
                            {u"rrsets"_s, rrsets}};
     m_wroteToServer = true;
     m_api.createZone(m_zone.name(), compact(zone));
-    m_zone.m_isNew = false;
-    m_zone.m_soaEditApi = u"DEFAULT"_s;
+    m_zone.markCreated(u"DEFAULT"_s);
     saveMetadata();
-    markCreated();
-}
-
-void ZoneSaver::markCreated() {
-    std::vector<RRsetWork> none;
-    markSaved(none);
+    m_zone.markSaved();
 }
 
 }  // namespace component

@@ -66,8 +66,8 @@ private:
     bool metadataChanged() const;
     [[noreturn]] void throwConflict(const RRsetWork& work) const;
     [[noreturn]] void throwOverwritten(const RRsetWork& work) const;
-    void markSaved(std::vector<RRsetWork>& work);
-    void markCreated();
+    void markSaved(const std::vector<RRsetWork>& work);
+    ZoneSnapshot::ReadBack readBackOf(const RRsetWork& work) const;
 
     PowerDnsApi& m_api;
     ZoneSnapshot& m_zone;

@@ -38,6 +38,79 @@ std::shared_ptr<ZoneSnapshot> ZoneSnapshot::createNew(const QString& name, const
     return zone;
 }
 
+void ZoneSnapshot::load(Loaded loaded) {
+    m_name = std::move(loaded.name);
+    m_soaEditApi = std::move(loaded.soaEditApi);
+    m_secondary = loaded.secondary;
+    m_primaryIp = std::move(loaded.primaryIp);
+    m_soaIndex = loaded.soaIndex;
+    m_source = std::move(loaded.source);
+    m_types = std::move(loaded.types);
+    m_rrsets = std::move(loaded.rrsets);
+    m_records = std::move(loaded.records);
+    m_rrsetByKey.clear();
+    m_rrsetByKeyBuilt = false;
+    ++m_generation;
+}
+
+void ZoneSnapshot::loadSettings(const QString& comment, qint32 defaultTtl) {
+    m_comment = m_savedComment = comment;
+    m_defaultTtl = m_savedDefaultTtl = defaultTtl;
+}
+
+void ZoneSnapshot::markCreated(const QString& soaEditApi) {
+    m_isNew = false;
+    m_soaEditApi = soaEditApi;
+}
+
+void ZoneSnapshot::applyReadBack(const ReadBack& readBack) {
+    RRset& rrset = m_rrsets[readBack.rrset];
+    if (readBack.found) {
+        rrset.ttl = readBack.ttl;
+        rrset.comment = readBack.comment;
+    }
+    for (const auto& [index, spelling] : readBack.spellings) {
+        Record& record = m_records[index];
+        if (!spelling.isEmpty() && spelling != contentOf(record)) {
+            setContent(record, spelling);
+        }
+    }
+}
+
+void ZoneSnapshot::markSaved() {
+    const bool closeUp = !m_partial;  // a partial zone's positions are handed out and must stay
+    std::vector<Record> kept;
+    kept.reserve(m_records.size());
+    qint32 soaIndex = -1;
+    for (size_t i = 0; i < m_records.size(); ++i) {
+        Record& record = m_records[i];
+        if (record.removed && closeUp) {
+            continue;
+        }
+        if (record.removed) {
+            record.gone = true;
+        }
+        if (static_cast<qint32>(i) == m_soaIndex) {
+            soaIndex = static_cast<qint32>(kept.size());
+        }
+        record.added = false;
+        record.removed = false;
+        record.contentChanged = false;
+        record.previousContent.clear();
+        kept.push_back(std::move(record));
+    }
+    m_records = std::move(kept);
+    m_soaIndex = soaIndex;
+    ++m_generation;  // positions may have closed up
+    for (RRset& rrset : m_rrsets) {
+        rrset.savedTtl = rrset.ttl;
+        rrset.savedComment = rrset.comment;
+        rrset.touched = rrset.ttlSet = rrset.commentSet = false;
+    }
+    m_savedComment = m_comment;
+    m_savedDefaultTtl = m_defaultTtl;
+}
+
 void ZoneSnapshot::readOnDemand(std::shared_ptr<PowerDnsApi> server) {
     m_server = std::move(server);
     m_partial = true;

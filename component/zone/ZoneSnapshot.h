@@ -11,6 +11,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace component {
@@ -21,7 +22,8 @@ class PowerDnsApi;
 // ZoneSaver sends it. PowerDNS keeps TTL and comment per RRset, so records share them through their RRset.
 // Record positions stay fixed until a save: a removed record keeps its place (marked removed) until then.
 // Texts are decoded when first read, so a snapshot and the objects handed out for it are used on one thread at a
-// time (the client's worker).
+// time (the client's worker). Its state changes only through its own operations: the user's edits, a load
+// (ZoneLoader), and a save's read-back and end (ZoneSaver).
 class ZoneSnapshot {
 public:
     struct TypeNames {
@@ -54,9 +56,45 @@ public:
         mutable QStringList fields;  // decoded content, filled on first use
     };
 
+    // A server's zone answer, read and put in order by ZoneLoader.
+    struct Loaded {
+        QString name;  // without the trailing dot
+        QString soaEditApi;
+        bool secondary = false;
+        QString primaryIp;             // a secondary's first primary, without its port
+        qint32 soaIndex = -1;          // position of the apex SOA record, -1 without one
+        QByteArray source;             // the answer, holding the texts not yet read
+        std::vector<TypeNames> types;  // the few distinct types, shared by the RRsets
+        std::vector<RRset> rrsets;
+        std::vector<Record> records;
+    };
+
+    // What a save read back of an RRset it wrote: the server's settings and spelling of it.
+    struct ReadBack {
+        size_t rrset = 0;
+        bool found = false;  // the server holds the RRset; else its TTL and comment stay as they are here
+        qint32 ttl = 0;
+        QString comment;
+        // A record's position and its content as the server spells it; an empty text leaves the record as it is.
+        std::vector<std::pair<size_t, QString>> spellings;
+    };
+
     ZoneSnapshot() = default;
     ZoneSnapshot(const ZoneSnapshot&) = delete;
     ZoneSnapshot& operator=(const ZoneSnapshot&) = delete;
+
+    // ---- State transitions ----
+    // Everything read from a zone answer; the settings of our own keep their defaults until loadSettings.
+    void load(Loaded loaded);
+    // The zone's comment and default TTL as the server holds them.
+    void loadSettings(const QString& comment, qint32 defaultTtl);
+    // A new zone that the server now holds, with this SOA-EDIT-API setting.
+    void markCreated(const QString& soaEditApi);
+    // The server's settings and spellings of an RRset that a save wrote.
+    void applyReadBack(const ReadBack& readBack);
+    // After a committed save: every change is the saved state now; removed records leave (a partial zone keeps
+    // their positions, handed out already, marked gone).
+    void markSaved();
 
     // A zone that exists only here until its first save: SOA and apex NS for the given name server.
     static std::shared_ptr<ZoneSnapshot> createNew(const QString& name, const QString& nameServer,
@@ -118,12 +156,11 @@ public:
     // Marks the first live record with this name, type and data as removed; unknown records are ignored.
     void removeRecord(const QString& name, const QString& type, const QStringList& fields);
 
-private:
-    friend class ZoneLoader;
-    friend class ZoneSaver;
-
-    const RRset& rrsetOf(qint32 index) const;
-    RRset& rrsetOf(qint32 index);
+    // ---- What a save reads: the RRsets and records as held, with their edits ----
+    size_t rrsetCount() const { return m_rrsets.size(); }
+    const RRset& rrsetAt(size_t rrset) const { return m_rrsets[rrset]; }
+    const Record& recordAt(size_t record) const { return m_records[record]; }
+    qint32 soaIndex() const { return m_soaIndex; }
     const QString& nameOf(const RRset& rrset) const { return rrset.name.get(m_source); }
     const QString& contentOf(const Record& record) const { return record.content.get(m_source); }
     const QString& savedContentOf(const Record& record) const {
@@ -133,6 +170,12 @@ private:
     const QString& serverTypeOf(const RRset& rrset) const {
         return m_types[static_cast<size_t>(rrset.type)].serverType;
     }
+    bool commentChanged() const { return m_comment != m_savedComment; }
+    bool defaultTtlChanged() const { return m_defaultTtl != m_savedDefaultTtl; }
+
+private:
+    const RRset& rrsetOf(qint32 index) const;
+    RRset& rrsetOf(qint32 index);
     qint32 typeIndex(const QString& serverType, const QString& mnemonic);
     void setContent(Record& record, const QString& content);
     void prefetchAhead(qint32 index) const;
