@@ -180,6 +180,7 @@ bool TDnsObj::RemoveZone(const QString& zoneName) {
 
 void TDnsObj::ClearZones() {
     Zones.clear();
+    ++m_zoneListGeneration;
 }
 
 void TDnsObj::CheckConnectionLost(const QString& errorText) {

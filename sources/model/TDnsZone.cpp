@@ -162,6 +162,8 @@ bool TDnsZone::Save() {
     }
     m_written.clear();
     m_changedOnServer = nullptr;
+    m_writtenBySave.clear();
+    m_droppedBySave.clear();
     const std::shared_ptr<api::_Zone> zone = connection().GetZone(ZoneName);
     try {
         putChangedSettings(*zone);
@@ -194,9 +196,12 @@ void TDnsZone::settleRecords() {
         if (record.RecordState == TRecordState::Modified) {
             record.RecordState = TRecordState::Saved;
             record.TakeAsServerState();
+            m_writtenBySave.append(&record);
         } else if (isKeptSoa(record)) {
             // The server still holds it at its position; dropping it would shift every later position.
             record.RecordState = TRecordState::Loaded;
+        } else if (record.RecordState == TRecordState::Deleted) {
+            m_droppedBySave.append(&record);
         }
     }
     m_written.clear();
@@ -261,6 +266,11 @@ void TDnsZone::shareWrittenRRsetSettings() {
     }
 }
 
+bool TDnsZone::SaveDroppedRecords(const TDnsRecord* apart) const {
+    return std::any_of(m_droppedBySave.cbegin(), m_droppedBySave.cend(),
+                       [apart](const TDnsRecord* dropped) { return dropped != apart; });
+}
+
 bool TDnsZone::isKeptSoa(const TDnsRecord& record) {
     return record.RecordType == u"SOA" && record.RecordState == TRecordState::Deleted;
 }
@@ -323,6 +333,7 @@ TDataValues TDnsZone::valuesOf(api::_Record& record) {
 }
 
 void TDnsZone::ClearRecords() {
+    m_writtenBySave.clear();
     // Freed aside: a large zone's records take long to free, and a reload of the zone must not wait for that.
     if (!Records.isEmpty()) {
         platform::DisposalThread::dispose(std::move(Records));
