@@ -2,6 +2,7 @@
 
 #include "RecordDataProblem.h"
 #include "RecordDataText.h"
+#include "platform/ControlTrim.h"
 
 #include <QStringList>
 
@@ -30,7 +31,7 @@ std::optional<std::array<quint8, 4>> RecordDataAddress::parseIpv4(const QString&
 }
 
 QString RecordDataAddress::ipv4FromField(const QString& field) {
-    const QString text = RecordDataText::trimmed(field);
+    const QString text = platform::trimControlCharacters(field);
     if (text.isEmpty())
         throw RecordDataProblem{u"an IPv4 address is required"_s};
     const std::optional<std::array<quint8, 4>> octets = parseIpv4(text);

@@ -4,6 +4,7 @@
 #include "RecordDataProblem.h"
 #include "RecordDataReader.h"
 #include "RecordDataText.h"
+#include "platform/ControlTrim.h"
 
 #include <algorithm>
 
@@ -15,7 +16,6 @@ namespace {
 
 // Readers accept only what the writers would write, so that every record that reads as fields can be saved again;
 // anything else shows as generic data.
-constexpr quint64 kMax16Bits = 0xffff;
 constexpr qsizetype kAesaOctets = 20;
 constexpr qsizetype kMaxNsapOctets = 20;
 
@@ -58,7 +58,7 @@ QByteArray hexFromField(const QString& field, const QString& what) {
 QByteArray RecordDataBinary::writeA6(const QStringList& fields) {
     const QString lengthText = withField(0, [&] { return RecordDataText::numberFromField(fields.at(0), 128); });
     const int prefixLength = lengthText.toInt();
-    const QString addressText = RecordDataText::trimmed(fields.at(1));
+    const QString addressText = platform::trimControlCharacters(fields.at(1));
     const RecordDataAddress::Ipv6 address = withField(1, [&] {
         if (addressText.isEmpty() && prefixLength == 128)
             return RecordDataAddress::Ipv6{};
@@ -78,7 +78,7 @@ QByteArray RecordDataBinary::writeA6(const QStringList& fields) {
     for (int i = 16 - suffixOctets; i < 16; ++i)
         data.append(static_cast<char>(address[static_cast<size_t>(i)]));
     withField(2, [&] {
-        const QString name = RecordDataText::trimmed(fields.at(2));
+        const QString name = platform::trimControlCharacters(fields.at(2));
         if (prefixLength == 0 && !name.isEmpty())
             throw RecordDataProblem{u"a prefix name needs a prefix length above 0"_s};
         if (prefixLength > 0)
@@ -114,7 +114,7 @@ QByteArray RecordDataBinary::writeAtma(const QStringList& fields) {
     const QString format = withField(0, [&] { return RecordDataText::numberFromField(fields.at(0), 1); });
     QByteArray data(1, static_cast<char>(format.toInt()));
     data += withField(1, [&] {
-        QString address = RecordDataText::trimmed(fields.at(1));
+        QString address = platform::trimControlCharacters(fields.at(1));
         if (format == u"0"_s) {
             const QByteArray aesa = hexFromField(address, u"an AESA address"_s);
             if (aesa.size() != kAesaOctets)
@@ -153,7 +153,7 @@ QByteArray RecordDataBinary::writeIsdn(const QStringList& fields) {
         return characterString(address);
     });
     data += withField(1, [&] {
-        const QString text = RecordDataText::trimmed(fields.at(1));
+        const QString text = platform::trimControlCharacters(fields.at(1));
         if (text.isEmpty())
             return QByteArray();
         // A quoted subaddress is taken as it is: that is how one that is not hex digits reads from the server.
@@ -182,7 +182,7 @@ std::optional<QStringList> RecordDataBinary::readIsdn(RecordDataReader& reader) 
 // NSAP (RFC 1706): the address octets, written "0x" and hex; dots for readability.
 QByteArray RecordDataBinary::writeNsap(const QStringList& fields) {
     return withField(0, [&] {
-        QString text = RecordDataText::trimmed(fields.at(0));
+        QString text = platform::trimControlCharacters(fields.at(0));
         if (text.startsWith(u"0x"_s, Qt::CaseInsensitive))
             text.remove(0, 2);
         const QByteArray nsap = hexFromField(text, u"an NSAP address"_s);
@@ -203,7 +203,8 @@ std::optional<QStringList> RecordDataBinary::readNsap(RecordDataReader& reader) 
 // RT (RFC 1183): preference and the intermediate host's name, uncompressed.
 QByteArray RecordDataBinary::writeRt(const QStringList& fields) {
     QByteArray data;
-    appendU16(data, withField(0, [&] { return RecordDataText::numberFromField(fields.at(0), kMax16Bits); }));
+    appendU16(data,
+              withField(0, [&] { return RecordDataText::numberFromField(fields.at(0), RecordDataText::MaxUint16); }));
     data += withField(1, [&] { return RecordDataText::nameToWire(RecordDataText::nameFromField(fields.at(1))); });
     return data;
 }
@@ -222,7 +223,7 @@ QByteArray RecordDataBinary::writeX25(const QStringList& fields) {
         const QByteArray address = RecordDataText::bytesFromField(fields.at(0));
         if (!isPsdnAddress(address))
             throw RecordDataProblem{u"\"%1\" is not a PSDN address (at least 4 decimal digits)"_s.arg(
-                RecordDataText::trimmed(fields.at(0)))};
+                platform::trimControlCharacters(fields.at(0)))};
         return characterString(address);
     });
 }

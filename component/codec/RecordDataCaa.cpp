@@ -3,6 +3,7 @@
 #include "RecordDataProblem.h"
 #include "RecordDataQuotedValue.h"
 #include "RecordDataText.h"
+#include "platform/ControlTrim.h"
 
 #include <algorithm>
 
@@ -12,7 +13,6 @@ namespace component {
 
 namespace {
 
-constexpr quint64 kMaxFlags = 0xff;
 constexpr qsizetype kMaxTagLength = 255;  // the tag's length is one octet on the wire
 
 bool isLetterOrDigit(QChar c) {
@@ -20,7 +20,7 @@ bool isLetterOrDigit(QChar c) {
 }
 
 QString tagFromField(const QString& field) {
-    const QString tag = RecordDataText::trimmed(field);
+    const QString tag = platform::trimControlCharacters(field);
     if (tag.isEmpty())
         throw RecordDataProblem{u"a tag such as issue, issuewild or iodef is required"_s};
     if (tag.size() > kMaxTagLength || !std::all_of(tag.cbegin(), tag.cend(), isLetterOrDigit))
@@ -31,7 +31,8 @@ QString tagFromField(const QString& field) {
 }  // namespace
 
 QString RecordDataCaa::write(const QStringList& fields) {
-    const QString flags = withField(0, [&] { return RecordDataText::numberFromField(fields.at(0), kMaxFlags); });
+    const QString flags =
+        withField(0, [&] { return RecordDataText::numberFromField(fields.at(0), RecordDataText::MaxUint8); });
     const QString tag = withField(1, [&] { return tagFromField(fields.at(1)); });
     const QString value = withField(2, [&] { return RecordDataQuotedValue::fromField(fields.at(2)); });
     return flags + u' ' + tag + u' ' + value;

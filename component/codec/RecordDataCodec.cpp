@@ -13,6 +13,7 @@
 #include "RecordDataText.h"
 #include "Rfc3597Data.h"
 #include "api/ApiError.h"
+#include "platform/ControlTrim.h"
 
 #include <QList>
 
@@ -67,9 +68,6 @@ struct TypeRule {
     TextWriter writeText = nullptr;  // set for the types with their own text reader and writer
     TextReader readText = nullptr;
 };
-
-constexpr quint64 kMax16 = 0xffff;
-constexpr quint64 kMax32 = 0xffffffff;
 
 const QList<TypeRule>& typeRules() {
     using K = Kind;
@@ -256,16 +254,16 @@ QString wordFromField(Kind kind, const QString& field) {
         case Kind::Ipv6: {
             // PowerDNS writes IPv6 addresses in its own form whatever the spelling, so a valid one passes as typed;
             // but it refuses an embedded IPv4 part (::ffff:192.0.2.1) although it lists mapped addresses so.
-            const QString text = RecordDataText::trimmed(field);
+            const QString text = platform::trimControlCharacters(field);
             const auto address = RecordDataAddress::parseIpv6(text);
             if (!address)
                 throw RecordDataProblem{u"\"%1\" is not an IPv6 address like 2001:db8::1"_s.arg(text)};
             return text.contains(u'.') ? RecordDataAddress::formatIpv6(*address) : text;
         }
         case Kind::Number16:
-            return RecordDataText::numberFromField(field, kMax16);
+            return RecordDataText::numberFromField(field, RecordDataText::MaxUint16);
         case Kind::Number32:
-            return RecordDataText::numberFromField(field, kMax32);
+            return RecordDataText::numberFromField(field, RecordDataText::MaxUint32);
         case Kind::Name:
             return RecordDataText::nameFromField(field);
         case Kind::NameOrRoot:
@@ -345,7 +343,7 @@ QString generic(const QByteArray& data) {
 }
 
 QString encodeBinary(const TypeRule& rule, const Fields& fields) {
-    const QString first = RecordDataText::trimmed(fields.at(0));
+    const QString first = platform::trimControlCharacters(fields.at(0));
     if (Rfc3597Data::looksGeneric(first)) {
         const std::optional<QByteArray> data = Rfc3597Data::parse(first);
         if (!data)

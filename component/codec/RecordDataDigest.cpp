@@ -2,6 +2,7 @@
 
 #include "RecordDataProblem.h"
 #include "RecordDataText.h"
+#include "platform/ControlTrim.h"
 
 #include <algorithm>
 
@@ -10,9 +11,6 @@ using namespace Qt::StringLiterals;
 namespace component {
 
 namespace {
-
-constexpr quint64 kMax8 = 0xff;
-constexpr quint64 kMax16 = 0xffff;
 
 // The digest lengths of the registered algorithms: a digest of another length cannot be right.
 int dsDigestOctets(uint digestType) {
@@ -37,9 +35,9 @@ int sshfpDigestOctets(uint fingerprintType) {
     return fingerprintType == 1 ? 20 : fingerprintType == 2 ? 32 : 0;  // SHA-1, SHA-256
 }
 
-const QList<quint64> kDsNumbers{kMax16, kMax8, kMax8};
-const QList<quint64> kTlsaNumbers{kMax8, kMax8, kMax8};
-const QList<quint64> kSshfpNumbers{kMax8, kMax8};
+const QList<quint64> kDsNumbers{RecordDataText::MaxUint16, RecordDataText::MaxUint8, RecordDataText::MaxUint8};
+const QList<quint64> kTlsaNumbers{RecordDataText::MaxUint8, RecordDataText::MaxUint8, RecordDataText::MaxUint8};
+const QList<quint64> kSshfpNumbers{RecordDataText::MaxUint8, RecordDataText::MaxUint8};
 
 bool isHexDigit(QChar c) {
     return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
@@ -98,7 +96,7 @@ std::optional<QStringList> RecordDataDigest::read(const Layout& layout, const QS
 
 QString RecordDataDigest::hexFromField(const QString& field) {
     // Digests are often pasted in groups; the blanks between them are no data.
-    QString hex = RecordDataText::trimmed(field);
+    QString hex = platform::trimControlCharacters(field);
     hex.removeIf([](QChar c) { return c.unicode() <= 32; });
     if (hex.isEmpty())
         throw RecordDataProblem{u"hexadecimal digits are required"_s};

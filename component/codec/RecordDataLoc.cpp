@@ -2,6 +2,7 @@
 
 #include "RecordDataProblem.h"
 #include "RecordDataText.h"
+#include "platform/ControlTrim.h"
 
 #include <algorithm>
 #include <array>
@@ -70,7 +71,7 @@ std::optional<qint64> RecordDataLoc::parseDecimal(QString text, int decimals, bo
 }
 
 QString RecordDataLoc::angleFromField(const QString& field, QChar positive, QChar negative, int maxDegrees) {
-    const QString text = RecordDataText::trimmed(field);
+    const QString text = platform::trimControlCharacters(field);
     const QString form = u"\"%1\" is not in the form \"DDD MM SS.SSS %2\" (%3 or %2)"_s.arg(text, negative, positive);
     const QStringList words = RecordDataText::splitWords(text);
     if (words.size() < 2 || words.size() > 4 || !isHemisphere(words.last(), QString(positive) + negative))
@@ -113,12 +114,13 @@ QString RecordDataLoc::longitudeFromField(const QString& field) {
 }
 
 qint64 RecordDataLoc::centimetersFromField(const QString& field, bool allowNegative) {
-    QString text = RecordDataText::trimmed(field);
+    QString text = platform::trimControlCharacters(field);
     if (text.endsWith(u'm') || text.endsWith(u'M'))
         text.chop(1);
     const std::optional<qint64> centimeters = parseDecimal(text, 2, allowNegative);
     if (!centimeters)
-        throw RecordDataProblem{u"\"%1\" is not a number of meters like 12.50m"_s.arg(RecordDataText::trimmed(field))};
+        throw RecordDataProblem{
+            u"\"%1\" is not a number of meters like 12.50m"_s.arg(platform::trimControlCharacters(field))};
     return *centimeters;
 }
 
@@ -129,20 +131,20 @@ QString RecordDataLoc::meters(qint64 centimeters) {
 }
 
 QString RecordDataLoc::altitudeFromField(const QString& field) {
-    if (RecordDataText::trimmed(field).isEmpty())
+    if (platform::trimControlCharacters(field).isEmpty())
         throw RecordDataProblem{u"an altitude in meters is required"_s};
     const qint64 centimeters = centimetersFromField(field, true);
     if (centimeters < kMinAltitude || centimeters > kMaxAltitude)
-        throw RecordDataProblem{u"\"%1\" is outside %2 to %3"_s.arg(RecordDataText::trimmed(field),
+        throw RecordDataProblem{u"\"%1\" is outside %2 to %3"_s.arg(platform::trimControlCharacters(field),
                                                                     meters(kMinAltitude), meters(kMaxAltitude))};
     return meters(centimeters);
 }
 
 QString RecordDataLoc::sizeFromField(const QString& field, qint64 defaultCentimeters) {
     qint64 centimeters =
-        RecordDataText::trimmed(field).isEmpty() ? defaultCentimeters : centimetersFromField(field, false);
+        platform::trimControlCharacters(field).isEmpty() ? defaultCentimeters : centimetersFromField(field, false);
     if (centimeters > kMaxSize)
-        throw RecordDataProblem{u"\"%1\" is above %2"_s.arg(RecordDataText::trimmed(field), meters(kMaxSize))};
+        throw RecordDataProblem{u"\"%1\" is above %2"_s.arg(platform::trimControlCharacters(field), meters(kMaxSize))};
     // Stored as one digit times a power of ten: keep the first significant digit only.
     qint64 power = 1;
     while (centimeters / power >= 10)

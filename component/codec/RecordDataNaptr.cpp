@@ -2,6 +2,7 @@
 
 #include "RecordDataProblem.h"
 #include "RecordDataText.h"
+#include "platform/ControlTrim.h"
 
 #include <QByteArray>
 #include <QList>
@@ -42,7 +43,7 @@ QString RecordDataNaptr::flagsFromField(const QString& field) {
     const QByteArray flags = RecordDataText::bytesFromField(word);
     if (!std::all_of(flags.cbegin(), flags.cend(), isAlphanumeric))
         throw RecordDataProblem{u"\"%1\" holds other characters than the letters and digits of flags"_s.arg(
-            RecordDataText::trimmed(field))};
+            platform::trimControlCharacters(field))};
     return word;
 }
 
@@ -51,7 +52,7 @@ QString RecordDataNaptr::regexpFromField(const QString& field) {
     const QByteArray regexp = RecordDataText::bytesFromField(word);
     if (regexp.isEmpty())
         return word;
-    const QString shown = RecordDataText::trimmed(field);
+    const QString shown = platform::trimControlCharacters(field);
     const char delimiter = regexp.at(0);
     if (!isAllowedDelimiter(delimiter))
         throw RecordDataProblem{

@@ -1,13 +1,14 @@
 #include "RecordDataQuotedValue.h"
 
 #include "RecordDataText.h"
+#include "platform/ControlTrim.h"
 
 #include <algorithm>
 
 namespace component {
 
 QString RecordDataQuotedValue::fromField(const QString& field) {
-    const QString text = RecordDataText::trimmed(field);
+    const QString text = platform::trimControlCharacters(field);
     const QStringList words = RecordDataText::splitWords(text);
     if (text.startsWith(u'"') && !words.isEmpty() &&
         std::all_of(words.cbegin(), words.cend(), &RecordDataText::isQuotedString))

@@ -4,6 +4,7 @@
 #include "RecordDataQuotedValue.h"
 #include "RecordDataSvcParams.h"
 #include "RecordDataText.h"
+#include "platform/ControlTrim.h"
 
 #include <algorithm>
 
@@ -12,8 +13,6 @@ using namespace Qt::StringLiterals;
 namespace component {
 
 namespace {
-
-constexpr quint64 kMax16 = 0xffff;
 
 bool isBlank(QChar c) {
     return c.unicode() <= 32;
@@ -33,18 +32,18 @@ std::optional<QStringList> leadingWordsAndRest(const QString& content, int count
             return std::nullopt;
         parts.append(content.mid(start, i - start));
     }
-    parts.append(RecordDataText::trimmed(content.mid(i)));
+    parts.append(platform::trimControlCharacters(content.mid(i)));
     return parts;
 }
 
 QString svcbTargetFromField(const QString& field) {
-    if (RecordDataText::trimmed(field).isEmpty())
+    if (platform::trimControlCharacters(field).isEmpty())
         throw RecordDataProblem{u"a target name is required (\".\" stands for the record's own name)"_s};
     return RecordDataText::nameFromField(field);
 }
 
 QString uriTargetFromField(const QString& field) {
-    const QString text = RecordDataText::trimmed(field);
+    const QString text = platform::trimControlCharacters(field);
     if (text.isEmpty() || text == u"\"\""_s)
         throw RecordDataProblem{u"a target URI is required"_s};
     if (!text.startsWith(u'"') && std::any_of(text.cbegin(), text.cend(), isBlank))
@@ -55,7 +54,8 @@ QString uriTargetFromField(const QString& field) {
 }  // namespace
 
 QString RecordDataService::writeSvcb(const QStringList& fields) {
-    const QString priority = withField(0, [&] { return RecordDataText::numberFromField(fields.at(0), kMax16); });
+    const QString priority =
+        withField(0, [&] { return RecordDataText::numberFromField(fields.at(0), RecordDataText::MaxUint16); });
     const QString target = withField(1, [&] { return svcbTargetFromField(fields.at(1)); });
     const QString params = withField(2, [&] { return RecordDataSvcParams::canonical(fields.at(2)); });
     if (priority == u"0"_s && !params.isEmpty())
@@ -72,8 +72,10 @@ std::optional<QStringList> RecordDataService::readSvcb(const QString& content) {
 }
 
 QString RecordDataService::writeUri(const QStringList& fields) {
-    const QString priority = withField(0, [&] { return RecordDataText::numberFromField(fields.at(0), kMax16); });
-    const QString weight = withField(1, [&] { return RecordDataText::numberFromField(fields.at(1), kMax16); });
+    const QString priority =
+        withField(0, [&] { return RecordDataText::numberFromField(fields.at(0), RecordDataText::MaxUint16); });
+    const QString weight =
+        withField(1, [&] { return RecordDataText::numberFromField(fields.at(1), RecordDataText::MaxUint16); });
     const QString target = withField(2, [&] { return uriTargetFromField(fields.at(2)); });
     return priority + u' ' + weight + u' ' + target;
 }

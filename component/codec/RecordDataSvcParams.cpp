@@ -139,7 +139,7 @@ QString RecordDataSvcParams::valueText(int number, const Param& param) {
         case kAlpn:
             return u'=' + alpnValue(param.value);
         case kPort:
-            return u'=' + RecordDataText::numberFromField(param.value, 0xffff);
+            return u'=' + RecordDataText::numberFromField(param.value, RecordDataText::MaxUint16);
         case kIpv4Hint:
             return u'=' + hintValue(param.value, false);
         case kEch:

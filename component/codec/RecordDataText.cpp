@@ -1,6 +1,7 @@
 #include "RecordDataText.h"
 
 #include "RecordDataProblem.h"
+#include "platform/ControlTrim.h"
 
 #include <algorithm>
 #include <numeric>
@@ -49,16 +50,6 @@ QString quoted(const QString& text) {
 }
 
 }  // namespace
-
-QString RecordDataText::trimmed(const QString& text) {
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && isBlank(text.at(begin)))
-        ++begin;
-    while (end > begin && isBlank(text.at(end - 1)))
-        --end;
-    return text.mid(begin, end - begin);
-}
 
 QStringList RecordDataText::splitWords(const QString& content) {
     QStringList words;
@@ -191,7 +182,7 @@ QString RecordDataText::fieldFromQuoted(const QString& word) {
 }
 
 QString RecordDataText::quotedFromField(const QString& field) {
-    const QString text = trimmed(field);
+    const QString text = platform::trimControlCharacters(field);
     const QString word = isQuotedString(text) ? text : quoted(escapeText(text));
     if (unescape(word.mid(1, word.size() - 2))->size() > kMaxCharacterString)
         throw RecordDataProblem{u"the text is longer than 255 bytes"_s};
@@ -210,7 +201,7 @@ QString RecordDataText::quotedFromBytes(const QByteArray& bytes) {
 }
 
 QByteArray RecordDataText::bytesFromField(const QString& field) {
-    const QString text = trimmed(field);
+    const QString text = platform::trimControlCharacters(field);
     const QByteArray bytes = isQuotedString(text) ? *unescape(text.mid(1, text.size() - 2)) : text.toUtf8();
     if (bytes.size() > kMaxCharacterString)
         throw RecordDataProblem{u"the text is longer than 255 bytes"_s};
@@ -238,7 +229,7 @@ QString RecordDataText::fieldFromTextData(const QString& content) {
 }
 
 QString RecordDataText::textDataFromField(const QString& field) {
-    const QString text = trimmed(field);
+    const QString text = platform::trimControlCharacters(field);
     QStringList strings;
     if (text.startsWith(u'"'))
         strings = quotedStrings(text).value_or(QStringList());
@@ -333,7 +324,7 @@ QString RecordDataText::fieldFromName(const QString& name) {
 }
 
 QString RecordDataText::nameFromField(const QString& field, bool emptyIsRoot) {
-    const QString name = trimmed(field);
+    const QString name = platform::trimControlCharacters(field);
     if (name.isEmpty()) {
         if (emptyIsRoot)
             return u"."_s;
@@ -372,7 +363,7 @@ QString RecordDataText::fieldFromMailbox(const QString& name) {
 }
 
 QString RecordDataText::mailboxFromField(const QString& field) {
-    const QString text = trimmed(field);
+    const QString text = platform::trimControlCharacters(field);
     const qsizetype at = text.lastIndexOf(u'@');
     if (at < 0)
         return nameFromField(text);
@@ -463,7 +454,7 @@ QString RecordDataText::nameFromWire(const QByteArray& wire) {
 }
 
 QString RecordDataText::numberFromField(const QString& field, quint64 max) {
-    const QString text = trimmed(field);
+    const QString text = platform::trimControlCharacters(field);
     const QString problem = u"\"%1\" is not a whole number from 0 to %2"_s.arg(text).arg(max);
     if (text.isEmpty())
         throw RecordDataProblem{u"a number from 0 to %1 is required"_s.arg(max)};

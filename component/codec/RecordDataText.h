@@ -18,8 +18,6 @@ public:
     // without it, and a transfer of the zone fails, well before 65,535.
     static constexpr qsizetype kMaxRecordData = 64000;
 
-    // Removes every leading and trailing character whose code is 32 or less.
-    static QString trimmed(const QString& text);
     // Blank-separated words; a quoted string is one word with its quotes, blanks and escapes inside kept.
     static QStringList splitWords(const QString& content);
 
@@ -51,6 +49,10 @@ public:
 
     // An unsigned decimal number up to max, written without leading zeros (PowerDNS refuses them).
     static QString numberFromField(const QString& field, quint64 max);
+    // The largest values of unsigned fields of 8, 16 and 32 bits.
+    static constexpr quint64 MaxUint8 = 0xff;
+    static constexpr quint64 MaxUint16 = 0xffff;
+    static constexpr quint64 MaxUint32 = 0xffffffff;
 
 private:
     static std::optional<QByteArray> unescape(const QString& inner);

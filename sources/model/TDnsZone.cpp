@@ -1,9 +1,9 @@
 #include "TDnsZone.h"
 
-#include "ControlTrim.h"
 #include "RecordOwnerName.h"
 #include "api/ApiError.h"
 #include "api/TConnection.h"
+#include "platform/ControlTrim.h"
 #include "platform/DisposalThread.h"
 
 #include <QHash>
@@ -327,7 +327,8 @@ TDataValues TDnsZone::valuesOf(api::_Record& record) {
     TDataValues values;
     const qint32 count = std::min(data->get_Count(), qint32(std::tuple_size_v<TDataValues>));
     for (qint32 j = 0; j < count; ++j) {
-        values[static_cast<size_t>(j)] = trimControlCharacters(data->get_Value(j));  // as a loaded record holds them
+        values[static_cast<size_t>(j)] =
+            platform::trimControlCharacters(data->get_Value(j));  // as a loaded record holds them
     }
     return values;
 }

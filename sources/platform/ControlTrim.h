@@ -2,8 +2,10 @@
 
 #include <QString>
 
-// The text without leading and trailing characters of code 32 or less: blanks and every control character.
-// Unlike QString::trimmed(), it leaves non-breaking and other Unicode spaces alone.
+namespace platform {
+
+// The text without leading and trailing characters of code 32 or less: blanks and the control characters below
+// them. Unlike QString::trimmed(), it leaves non-breaking and other Unicode spaces alone.
 inline QString trimControlCharacters(const QString& text) {
     qsizetype begin = 0;
     qsizetype end = text.size();
@@ -15,3 +17,5 @@ inline QString trimControlCharacters(const QString& text) {
     }
     return text.mid(begin, end - begin);
 }
+
+}  // namespace platform
