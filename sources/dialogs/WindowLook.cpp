@@ -1,0 +1,25 @@
+#include "WindowLook.h"
+
+#include <QStringList>
+
+using namespace Qt::StringLiterals;
+
+namespace WindowLook {
+
+QFont font() {
+    static const bool substituted = [] {
+        QFont::insertSubstitutions(u"Tahoma"_s, {u"Verdana"_s, u"DejaVu Sans"_s, u"Liberation Sans"_s});
+        return true;
+    }();
+    Q_UNUSED(substituted);
+    QFont tahoma(u"Tahoma"_s);
+    tahoma.setPixelSize(11);
+    return tahoma;
+}
+
+Qt::WindowFlags dialogFlags() {
+    return Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+           Qt::WindowCloseButtonHint;
+}
+
+}  // namespace WindowLook
