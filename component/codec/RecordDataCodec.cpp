@@ -355,6 +355,24 @@ QString encodeBinary(const TypeRule& rule, const Fields& fields) {
 
 }  // namespace
 
+QStringList RecordDataCodec::mnemonics() {
+    QStringList result;
+    for (const TypeRule& rule : typeRules()) {
+        result << rule.mnemonic;
+    }
+    return result;
+}
+
+QStringList RecordDataCodec::fieldCaptions(const QString& mnemonic) {
+    QStringList captions;
+    if (const TypeRule* rule = ruleForMnemonic(mnemonic)) {
+        for (const FieldRule& field : rule->fields) {
+            captions << field.caption;
+        }
+    }
+    return captions;
+}
+
 QString RecordDataCodec::serverTypeName(const QString& mnemonic) {
     const TypeRule* rule = ruleForMnemonic(mnemonic);
     return rule ? rule->serverType : mnemonic;

@@ -20,6 +20,10 @@ public:
     // types outside the catalogue fields[0] unchanged. Throws api::ApiError naming the type and the field when
     // the fields cannot be encoded.
     static QString encode(const QString& mnemonic, const QStringList& fields);
+    // The types the codec knows, in its table's order, and the captions of a type's fields in field order (none
+    // for a type outside the table). They name the fields in error messages, as the client's catalogue does.
+    static QStringList mnemonics();
+    static QStringList fieldCaptions(const QString& mnemonic);
     // A content as the server lists it, in the form it takes back on a write: it lists an IPv4-mapped IPv6
     // address with a dotted tail, which it then refuses.
     static QString writableForm(const QString& mnemonic, const QString& content);
