@@ -372,12 +372,8 @@ void HttpClient::setTimeoutMs(int milliseconds) {
 }
 
 int HttpClient::timeoutMs() {
-    if (const int overridden = g_timeoutOverrideMs; overridden > 0) {
-        return overridden;
-    }
-    bool ok = false;
-    const int fromEnvironment = qEnvironmentVariableIntValue("VARNEL_HTTP_TIMEOUT_MS", &ok);
-    return ok && fromEnvironment > 0 ? fromEnvironment : DefaultTimeoutMs;
+    const int overridden = g_timeoutOverrideMs;
+    return overridden > 0 ? overridden : DefaultTimeoutMs;
 }
 
 void HttpClient::setAnswerLimit(qint64 bytes) {

@@ -28,7 +28,7 @@ class HttpClient {
 public:
     static HttpResponse perform(const HttpRequest& request);
 
-    // Period of the low-speed check; 0 restores the default (20 s, or VARNEL_HTTP_TIMEOUT_MS from the environment).
+    // Period of the low-speed check; 0 restores the default (20 s).
     static void setTimeoutMs(int milliseconds);
     static int timeoutMs();
     // Largest answer taken; 0 restores the default (4 GiB, some twenty times a zone of a million records).

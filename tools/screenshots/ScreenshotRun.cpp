@@ -1,9 +1,9 @@
 #include "ScreenshotRun.h"
 
-#include "AppWindows.h"
-#include "RecordListModel.h"
-#include "TFrmAbout.h"
-#include "TFrmMain.h"
+#include "app/AppWindows.h"
+#include "app/RecordListModel.h"
+#include "app/TFrmAbout.h"
+#include "app/TFrmMain.h"
 #include "dialogs/TFrmAddRec.h"
 #include "dialogs/TFrmCreateZone.h"
 #include "worker/TDnsThread.h"
@@ -40,16 +40,6 @@ void fillDialogExamples(TFrmCreateZone& createZone, TFrmAddRec& addRecord) {
 }
 
 }  // namespace
-
-ScreenshotRun::Settings ScreenshotRun::fromEnvironment() {
-    Settings settings;
-    settings.outputDir = qEnvironmentVariable("VARNEL_SCREENSHOT_DIR");
-    settings.port = qEnvironmentVariable("VARNEL_SCREENSHOT_PORT");
-    settings.apiKey = qEnvironmentVariable("VARNEL_SCREENSHOT_KEY");
-    settings.zone = qEnvironmentVariable("VARNEL_SCREENSHOT_ZONE");
-    settings.recordType = qEnvironmentVariable("VARNEL_SCREENSHOT_RECORD_TYPE", u"MX"_s);
-    return settings;
-}
 
 ScreenshotRun::ScreenshotRun(AppWindows& windows, Settings settings, QObject* parent)
     : QObject(parent), m_windows(windows), m_settings(std::move(settings)) {

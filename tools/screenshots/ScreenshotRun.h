@@ -7,8 +7,7 @@
 class AppWindows;
 
 // Drives the windows for documentation pictures: connects to a server on the loopback address, opens a zone and
-// a record, saves PNG pictures of the windows and quits. Only for scripts/screenshots.sh, never for users: it
-// runs only when VARNEL_SCREENSHOT_DIR names a folder.
+// a record, saves PNG pictures of the windows and quits. Only for scripts/screenshots.sh: not part of the program.
 class ScreenshotRun : public QObject {
     Q_OBJECT
 
@@ -20,9 +19,6 @@ public:
         QString zone;        // empty: the first zone listed
         QString recordType;  // the first record of this type is opened
     };
-
-    // The settings from the environment, or an empty outputDir when no pictures are wanted.
-    static Settings fromEnvironment();
 
     ScreenshotRun(AppWindows& windows, Settings settings, QObject* parent = nullptr);
     void start();
