@@ -16,8 +16,8 @@ namespace {
 
 // Readers accept only what the writers would write, so that every record that reads as fields can be saved again;
 // anything else shows as generic data.
-constexpr qsizetype kAesaOctets = 20;
-constexpr qsizetype kMaxNsapOctets = 20;
+constexpr qsizetype AesaOctets = 20;
+constexpr qsizetype MaxNsapOctets = 20;
 
 void appendU16(QByteArray& data, const QString& number) {
     const uint value = number.toUInt();
@@ -117,7 +117,7 @@ QByteArray RecordDataBinary::writeAtma(const QStringList& fields) {
         QString address = platform::trimControlCharacters(fields.at(1));
         if (format == u"0"_s) {
             const QByteArray aesa = hexFromField(address, u"an AESA address"_s);
-            if (aesa.size() != kAesaOctets)
+            if (aesa.size() != AesaOctets)
                 throw RecordDataProblem{
                     u"an AESA address has 40 hexadecimal digits, \"%1\" has %2"_s.arg(address).arg(aesa.size() * 2)};
             return aesa;
@@ -137,7 +137,7 @@ std::optional<QStringList> RecordDataBinary::readAtma(RecordDataReader& reader) 
     const QByteArray address = reader.rest();
     if (!format || address.isEmpty())
         return std::nullopt;
-    if (*format == 0 && address.size() == kAesaOctets)
+    if (*format == 0 && address.size() == AesaOctets)
         return QStringList{u"0"_s, QString::fromLatin1(address.toHex())};
     if (*format == 1 && isDigits(address))
         return QStringList{u"1"_s, QString::fromLatin1(address)};
@@ -186,7 +186,7 @@ QByteArray RecordDataBinary::writeNsap(const QStringList& fields) {
         if (text.startsWith(u"0x"_s, Qt::CaseInsensitive))
             text.remove(0, 2);
         const QByteArray nsap = hexFromField(text, u"an NSAP address"_s);
-        if (nsap.size() > kMaxNsapOctets)
+        if (nsap.size() > MaxNsapOctets)
             throw RecordDataProblem{
                 u"an NSAP address has at most 20 octets, \"%1\" has %2"_s.arg(text).arg(nsap.size())};
         return nsap;
@@ -195,7 +195,7 @@ QByteArray RecordDataBinary::writeNsap(const QStringList& fields) {
 
 std::optional<QStringList> RecordDataBinary::readNsap(RecordDataReader& reader) {
     const QByteArray nsap = reader.rest();
-    if (nsap.isEmpty() || nsap.size() > kMaxNsapOctets)
+    if (nsap.isEmpty() || nsap.size() > MaxNsapOctets)
         return std::nullopt;
     return QStringList{u"0x"_s + QString::fromLatin1(nsap.toHex())};
 }

@@ -13,7 +13,7 @@ namespace component {
 
 namespace {
 
-constexpr qsizetype kMaxTagLength = 255;  // the tag's length is one octet on the wire
+constexpr qsizetype MaxTagLength = 255;  // the tag's length is one octet on the wire
 
 bool isLetterOrDigit(QChar c) {
     return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9');
@@ -23,7 +23,7 @@ QString tagFromField(const QString& field) {
     const QString tag = platform::trimControlCharacters(field);
     if (tag.isEmpty())
         throw RecordDataProblem{u"a tag such as issue, issuewild or iodef is required"_s};
-    if (tag.size() > kMaxTagLength || !std::all_of(tag.cbegin(), tag.cend(), isLetterOrDigit))
+    if (tag.size() > MaxTagLength || !std::all_of(tag.cbegin(), tag.cend(), isLetterOrDigit))
         throw RecordDataProblem{u"\"%1\" is not a tag: only letters and digits are allowed"_s.arg(tag)};
     return tag;
 }

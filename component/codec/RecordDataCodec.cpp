@@ -285,11 +285,11 @@ QString wordFromField(Kind kind, const QString& field) {
         case Kind::Altitude:
             return RecordDataLoc::altitudeFromField(field);
         case Kind::Size:
-            return RecordDataLoc::sizeFromField(field, RecordDataLoc::kDefaultSize);
+            return RecordDataLoc::sizeFromField(field, RecordDataLoc::DefaultSize);
         case Kind::HorizontalPrecision:
-            return RecordDataLoc::sizeFromField(field, RecordDataLoc::kDefaultHorizontalPrecision);
+            return RecordDataLoc::sizeFromField(field, RecordDataLoc::DefaultHorizontalPrecision);
         case Kind::VerticalPrecision:
-            return RecordDataLoc::sizeFromField(field, RecordDataLoc::kDefaultVerticalPrecision);
+            return RecordDataLoc::sizeFromField(field, RecordDataLoc::DefaultVerticalPrecision);
         case Kind::Binary:
         case Kind::OwnText:
             break;
@@ -334,10 +334,10 @@ QString encodeWords(const TypeRule& rule, const Fields& fields) {
 }
 
 QString generic(const QByteArray& data) {
-    if (data.size() > RecordDataText::kMaxRecordData)
+    if (data.size() > RecordDataText::MaxRecordData)
         throw RecordDataProblem{
             u"the data takes %1 octets, more than the %2 a record can hold and still be served"_s.arg(data.size())
-                .arg(RecordDataText::kMaxRecordData),
+                .arg(RecordDataText::MaxRecordData),
             0};
     return Rfc3597Data::format(data);
 }
@@ -403,11 +403,11 @@ namespace {
 void refuseFieldsDnsCannotCarry(const Fields& fields) {
     for (qsizetype i = 0; i < fields.size(); ++i) {
         const qsizetype octets = fields[i].toUtf8().size();
-        if (octets > RecordDataText::kMaxRecordData)
+        if (octets > RecordDataText::MaxRecordData)
             throw RecordDataProblem{
                 u"the value takes %1 octets, more than the %2 a record can hold and still be "
                 "served"_s.arg(octets)
-                    .arg(RecordDataText::kMaxRecordData),
+                    .arg(RecordDataText::MaxRecordData),
                 static_cast<int>(i)};
     }
 }

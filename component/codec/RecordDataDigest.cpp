@@ -35,9 +35,9 @@ int sshfpDigestOctets(uint fingerprintType) {
     return fingerprintType == 1 ? 20 : fingerprintType == 2 ? 32 : 0;  // SHA-1, SHA-256
 }
 
-const QList<quint64> kDsNumbers{RecordDataText::MaxUint16, RecordDataText::MaxUint8, RecordDataText::MaxUint8};
-const QList<quint64> kTlsaNumbers{RecordDataText::MaxUint8, RecordDataText::MaxUint8, RecordDataText::MaxUint8};
-const QList<quint64> kSshfpNumbers{RecordDataText::MaxUint8, RecordDataText::MaxUint8};
+const QList<quint64> DsNumbers{RecordDataText::MaxUint16, RecordDataText::MaxUint8, RecordDataText::MaxUint8};
+const QList<quint64> TlsaNumbers{RecordDataText::MaxUint8, RecordDataText::MaxUint8, RecordDataText::MaxUint8};
+const QList<quint64> SshfpNumbers{RecordDataText::MaxUint8, RecordDataText::MaxUint8};
 
 bool isHexDigit(QChar c) {
     return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
@@ -46,27 +46,27 @@ bool isHexDigit(QChar c) {
 }  // namespace
 
 QString RecordDataDigest::writeDs(const QStringList& fields) {
-    return write({kDsNumbers, 2, &dsDigestOctets}, fields);
+    return write({DsNumbers, 2, &dsDigestOctets}, fields);
 }
 
 std::optional<QStringList> RecordDataDigest::readDs(const QString& content) {
-    return read({kDsNumbers, 2, &dsDigestOctets}, content);
+    return read({DsNumbers, 2, &dsDigestOctets}, content);
 }
 
 QString RecordDataDigest::writeTlsa(const QStringList& fields) {
-    return write({kTlsaNumbers, 2, &tlsaDigestOctets}, fields);
+    return write({TlsaNumbers, 2, &tlsaDigestOctets}, fields);
 }
 
 std::optional<QStringList> RecordDataDigest::readTlsa(const QString& content) {
-    return read({kTlsaNumbers, 2, &tlsaDigestOctets}, content);
+    return read({TlsaNumbers, 2, &tlsaDigestOctets}, content);
 }
 
 QString RecordDataDigest::writeSshfp(const QStringList& fields) {
-    return write({kSshfpNumbers, 1, &sshfpDigestOctets}, fields);
+    return write({SshfpNumbers, 1, &sshfpDigestOctets}, fields);
 }
 
 std::optional<QStringList> RecordDataDigest::readSshfp(const QString& content) {
-    return read({kSshfpNumbers, 1, &sshfpDigestOctets}, content);
+    return read({SshfpNumbers, 1, &sshfpDigestOctets}, content);
 }
 
 QString RecordDataDigest::write(const Layout& layout, const QStringList& fields) {

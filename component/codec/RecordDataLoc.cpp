@@ -14,9 +14,9 @@ namespace component {
 
 namespace {
 
-constexpr qint64 kMinAltitude = -10000000;              // -100000.00 m, the floor of RFC 1876
-constexpr qint64 kMaxAltitude = 2147483647 - 10000000;  // PowerDNS wraps above this
-constexpr qint64 kMaxSize = 4294967295;                 // PowerDNS wraps above this (in centimeters)
+constexpr qint64 MinAltitude = -10000000;              // -100000.00 m, the floor of RFC 1876
+constexpr qint64 MaxAltitude = 2147483647 - 10000000;  // PowerDNS wraps above this
+constexpr qint64 MaxSize = 4294967295;                 // PowerDNS wraps above this (in centimeters)
 
 bool isHemisphere(const QString& word, const QString& letters) {
     return word.size() == 1 && letters.contains(word.at(0), Qt::CaseInsensitive);
@@ -134,17 +134,17 @@ QString RecordDataLoc::altitudeFromField(const QString& field) {
     if (platform::trimControlCharacters(field).isEmpty())
         throw RecordDataProblem{u"an altitude in meters is required"_s};
     const qint64 centimeters = centimetersFromField(field, true);
-    if (centimeters < kMinAltitude || centimeters > kMaxAltitude)
+    if (centimeters < MinAltitude || centimeters > MaxAltitude)
         throw RecordDataProblem{u"\"%1\" is outside %2 to %3"_s.arg(platform::trimControlCharacters(field),
-                                                                    meters(kMinAltitude), meters(kMaxAltitude))};
+                                                                    meters(MinAltitude), meters(MaxAltitude))};
     return meters(centimeters);
 }
 
 QString RecordDataLoc::sizeFromField(const QString& field, qint64 defaultCentimeters) {
     qint64 centimeters =
         platform::trimControlCharacters(field).isEmpty() ? defaultCentimeters : centimetersFromField(field, false);
-    if (centimeters > kMaxSize)
-        throw RecordDataProblem{u"\"%1\" is above %2"_s.arg(platform::trimControlCharacters(field), meters(kMaxSize))};
+    if (centimeters > MaxSize)
+        throw RecordDataProblem{u"\"%1\" is above %2"_s.arg(platform::trimControlCharacters(field), meters(MaxSize))};
     // Stored as one digit times a power of ten: keep the first significant digit only.
     qint64 power = 1;
     while (centimeters / power >= 10)

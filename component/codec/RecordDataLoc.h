@@ -24,9 +24,9 @@ public:
     // size, horizontal and vertical precision; an empty field takes the default of RFC 1876
     static QString sizeFromField(const QString& field, qint64 defaultCentimeters);
 
-    static constexpr qint64 kDefaultSize = 100;
-    static constexpr qint64 kDefaultHorizontalPrecision = 1000000;
-    static constexpr qint64 kDefaultVerticalPrecision = 1000;
+    static constexpr qint64 DefaultSize = 100;
+    static constexpr qint64 DefaultHorizontalPrecision = 1000000;
+    static constexpr qint64 DefaultVerticalPrecision = 1000;
 
 private:
     static QString angleText(qint64 thousandthsOfSeconds);

@@ -17,16 +17,16 @@ namespace component {
 namespace {
 
 // The keys PowerDNS 4.7 knows by name, at their numbers; any other is written keyNNNNN.
-const std::array<QString, 7> kKeyNames{u"mandatory"_s, u"alpn"_s, u"no-default-alpn"_s, u"port"_s,
+const std::array<QString, 7> KeyNames{u"mandatory"_s, u"alpn"_s, u"no-default-alpn"_s, u"port"_s,
                                        u"ipv4hint"_s,  u"ech"_s,  u"ipv6hint"_s};
-constexpr int kMandatory = 0;
-constexpr int kAlpn = 1;
-constexpr int kNoDefaultAlpn = 2;
-constexpr int kPort = 3;
-constexpr int kIpv4Hint = 4;
-constexpr int kEch = 5;
-constexpr int kIpv6Hint = 6;
-constexpr int kInvalidKey = 65535;  // reserved as "invalid" by RFC 9460
+constexpr int Mandatory = 0;
+constexpr int Alpn = 1;
+constexpr int NoDefaultAlpn = 2;
+constexpr int Port = 3;
+constexpr int Ipv4Hint = 4;
+constexpr int Ech = 5;
+constexpr int Ipv6Hint = 6;
+constexpr int InvalidKey = 65535;  // reserved as "invalid" by RFC 9460
 
 bool isBlank(QChar c) {
     return c.unicode() <= 32;
@@ -106,14 +106,14 @@ QList<RecordDataSvcParams::Param> RecordDataSvcParams::split(const QString& text
 
 int RecordDataSvcParams::keyNumber(const QString& key) {
     const QString name = key.toLower();
-    const auto known = std::find(kKeyNames.cbegin(), kKeyNames.cend(), name);
-    if (known != kKeyNames.cend())
-        return static_cast<int>(known - kKeyNames.cbegin());
+    const auto known = std::find(KeyNames.cbegin(), KeyNames.cend(), name);
+    if (known != KeyNames.cend())
+        return static_cast<int>(known - KeyNames.cbegin());
     const QStringView digits = QStringView(name).mid(3);
     bool ok = name.startsWith(u"key"_s) && !digits.isEmpty() && digits.size() <= 5 &&
               std::all_of(digits.cbegin(), digits.cend(), [](QChar c) { return c >= u'0' && c <= u'9'; });
     const int number = ok ? digits.toInt(&ok) : -1;
-    if (!ok || number >= kInvalidKey)
+    if (!ok || number >= InvalidKey)
         throw RecordDataProblem{
             u"no such key; the keys are mandatory, alpn, no-default-alpn, port, ipv4hint, ech, "
             u"ipv6hint and key0 to key65534"_s};
@@ -121,12 +121,12 @@ int RecordDataSvcParams::keyNumber(const QString& key) {
 }
 
 QString RecordDataSvcParams::keyName(int number) {
-    return number < static_cast<int>(kKeyNames.size()) ? kKeyNames.at(static_cast<size_t>(number))
+    return number < static_cast<int>(KeyNames.size()) ? KeyNames.at(static_cast<size_t>(number))
                                                        : u"key"_s + QString::number(number);
 }
 
 QString RecordDataSvcParams::valueText(int number, const Param& param) {
-    if (number == kNoDefaultAlpn) {
+    if (number == NoDefaultAlpn) {
         if (param.hasValue)
             throw RecordDataProblem{u"it takes no value"_s};
         return {};
@@ -134,17 +134,17 @@ QString RecordDataSvcParams::valueText(int number, const Param& param) {
     if (!param.hasValue)
         throw RecordDataProblem{u"a value is required, as in key=value"_s};
     switch (number) {
-        case kMandatory:
+        case Mandatory:
             return u'=' + mandatoryValue(param.value);
-        case kAlpn:
+        case Alpn:
             return u'=' + alpnValue(param.value);
-        case kPort:
+        case Port:
             return u'=' + RecordDataText::numberFromField(param.value, RecordDataText::MaxUint16);
-        case kIpv4Hint:
+        case Ipv4Hint:
             return u'=' + hintValue(param.value, false);
-        case kEch:
+        case Ech:
             return u'=' + echValue(param.value);
-        case kIpv6Hint:
+        case Ipv6Hint:
             return u'=' + hintValue(param.value, true);
         default:
             return u'=' + genericValue(param.value);
@@ -155,7 +155,7 @@ QString RecordDataSvcParams::mandatoryValue(const QString& value) {
     QList<int> numbers;
     for (const QString& key : value.split(u',')) {
         const int number = keyNumber(key);
-        if (number == kMandatory || numbers.contains(number))
+        if (number == Mandatory || numbers.contains(number))
             throw RecordDataProblem{u"\"%1\" cannot be listed here"_s.arg(value)};
         numbers.append(number);
     }

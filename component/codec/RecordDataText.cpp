@@ -12,7 +12,7 @@ namespace component {
 
 namespace {
 
-constexpr qsizetype kMaxCharacterString = 255;
+constexpr qsizetype MaxCharacterString = 255;
 
 bool isBlank(QChar c) {
     return c.unicode() <= 32;
@@ -184,7 +184,7 @@ QString RecordDataText::fieldFromQuoted(const QString& word) {
 QString RecordDataText::quotedFromField(const QString& field) {
     const QString text = platform::trimControlCharacters(field);
     const QString word = isQuotedString(text) ? text : quoted(escapeText(text));
-    if (unescape(word.mid(1, word.size() - 2))->size() > kMaxCharacterString)
+    if (unescape(word.mid(1, word.size() - 2))->size() > MaxCharacterString)
         throw RecordDataProblem{u"the text is longer than 255 bytes"_s};
     return word;
 }
@@ -203,7 +203,7 @@ QString RecordDataText::quotedFromBytes(const QByteArray& bytes) {
 QByteArray RecordDataText::bytesFromField(const QString& field) {
     const QString text = platform::trimControlCharacters(field);
     const QByteArray bytes = isQuotedString(text) ? *unescape(text.mid(1, text.size() - 2)) : text.toUtf8();
-    if (bytes.size() > kMaxCharacterString)
+    if (bytes.size() > MaxCharacterString)
         throw RecordDataProblem{u"the text is longer than 255 bytes"_s};
     return bytes;
 }
@@ -212,9 +212,9 @@ QString RecordDataText::fieldFromTextData(const QString& content) {
     const QStringView innerView = QStringView(content).mid(1, content.size() - 2);
     if (content.size() >= 2 && content.startsWith(u'"') && content.endsWith(u'"') && needsNoEscapes(innerView)) {
         const bool fits =
-            innerView.size() * 3 <= kMaxCharacterString ||
+            innerView.size() * 3 <= MaxCharacterString ||
             std::accumulate(innerView.cbegin(), innerView.cend(), qsizetype{0},
-                            [](qsizetype sum, QChar c) { return sum + utf8Size(c); }) <= kMaxCharacterString;
+                            [](qsizetype sum, QChar c) { return sum + utf8Size(c); }) <= MaxCharacterString;
         return fits && !hasOuterBlank(innerView) ? innerView.toString() : content;
     }
     const std::optional<QStringList> strings = quotedStrings(content);
@@ -223,7 +223,7 @@ QString RecordDataText::fieldFromTextData(const QString& content) {
     const QString inner = strings->first().mid(1, strings->first().size() - 2);
     const QByteArray bytes = *unescape(inner);
     const std::optional<QString> plain = plainText(bytes);
-    if (plain && bytes.size() <= kMaxCharacterString && escapeText(*plain) == inner)
+    if (plain && bytes.size() <= MaxCharacterString && escapeText(*plain) == inner)
         return *plain;
     return content;
 }
@@ -238,11 +238,11 @@ QString RecordDataText::textDataFromField(const QString& field) {
             strings.append(quoted(escapeText(chunk)));
     }
     const qsizetype wireSize = textDataWireSize(strings);
-    if (wireSize > kMaxRecordData)
+    if (wireSize > MaxRecordData)
         throw RecordDataProblem{
             u"the text takes %1 octets in DNS, more than the %2 a record can hold and still be "
             "served"_s.arg(wireSize)
-                .arg(kMaxRecordData)};
+                .arg(MaxRecordData)};
     return strings.join(u' ');
 }
 
@@ -251,7 +251,7 @@ qsizetype RecordDataText::textDataWireSize(const QStringList& quotedStrings) {
     for (const QString& word : quotedStrings) {
         // The server sends a longer string as several of 255 bytes, each with its length octet.
         const qsizetype length = unescape(word.mid(1, word.size() - 2))->size();
-        size += length + std::max<qsizetype>(1, (length + kMaxCharacterString - 1) / kMaxCharacterString);
+        size += length + std::max<qsizetype>(1, (length + MaxCharacterString - 1) / MaxCharacterString);
     }
     return size;
 }
@@ -263,7 +263,7 @@ QStringList RecordDataText::plainTextChunks(const QString& text) {
     for (qsizetype i = 0; i < text.size(); ++i) {
         const bool pair = text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate();
         const qsizetype bytes = pair ? 4 : isControl(text.at(i)) ? 1 : utf8Size(text.at(i));
-        if (chunkBytes + bytes > kMaxCharacterString) {
+        if (chunkBytes + bytes > MaxCharacterString) {
             chunks.append(QString());
             chunkBytes = 0;
         }

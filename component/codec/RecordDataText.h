@@ -16,7 +16,7 @@ public:
     // also fit into a DNS message of at most 65,535 octets together with the header, the question, its own name
     // and EDNS, and the server's zone transfer sends it with a few other records: the server serves an answer
     // without it, and a transfer of the zone fails, well before 65,535.
-    static constexpr qsizetype kMaxRecordData = 64000;
+    static constexpr qsizetype MaxRecordData = 64000;
 
     // Blank-separated words; a quoted string is one word with its quotes, blanks and escapes inside kept.
     static QStringList splitWords(const QString& content);

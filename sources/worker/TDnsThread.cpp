@@ -15,7 +15,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr std::chrono::milliseconds kPassPause{200};
+constexpr std::chrono::milliseconds PassPause{200};
 
 QString errorMessage(const std::exception_ptr& error) {
     try {
@@ -213,15 +213,15 @@ TDnsThread::RaisingLock::~RaisingLock() {
 void TDnsThread::PauseBetweenPasses() {
     // A request raised during the pause ends it: a click is served at once instead of after the rest of the
     // pause. The stop request is looked at every few milliseconds, since Terminate() does not notify us.
-    constexpr std::chrono::milliseconds kStopCheck{20};
-    const auto deadline = std::chrono::steady_clock::now() + kPassPause;
+    constexpr std::chrono::milliseconds StopCheck{20};
+    const auto deadline = std::chrono::steady_clock::now() + PassPause;
     std::unique_lock lock(m_requestMutex);
     while (!Terminated() && !anyRequestPending()) {
         const auto now = std::chrono::steady_clock::now();
         if (now >= deadline) {
             break;
         }
-        m_requestRaised.wait_until(lock, std::min(deadline, now + kStopCheck));
+        m_requestRaised.wait_until(lock, std::min(deadline, now + StopCheck));
     }
 }
 

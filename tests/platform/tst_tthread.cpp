@@ -18,7 +18,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-constexpr int kWait = 15000;
+constexpr int Wait = 15000;
 
 struct CustomError {
     int code;
@@ -60,7 +60,7 @@ void TestTThread::synchronizeRunsOnMainThread() {
         done = true;
     });
     thread.Start();
-    QTRY_VERIFY_WITH_TIMEOUT(done.load(), kWait);
+    QTRY_VERIFY_WITH_TIMEOUT(done.load(), Wait);
     QVERIFY(onMain.load());
 }
 
@@ -99,7 +99,7 @@ void TestTThread::synchronizeHandsExceptionsBack() {
         done = true;
     });
     thread.Start();
-    QTRY_VERIFY_WITH_TIMEOUT(done.load(), kWait);
+    QTRY_VERIFY_WITH_TIMEOUT(done.load(), Wait);
     QCOMPARE(caught, expected);
 }
 
@@ -120,7 +120,7 @@ void TestTThread::modalDialogKeepsServingCalls() {
         self.Synchronize([&] { dialog.accept(); });
     });
     QTimer::singleShot(0, &dialog, [&thread] { thread.Start(); });
-    QTimer::singleShot(kWait * 2, &dialog, &QDialog::reject);  // a broken layer ends the test, not the run
+    QTimer::singleShot(Wait * 2, &dialog, &QDialog::reject);  // a broken layer ends the test, not the run
     QCOMPARE(dialog.exec(), int(QDialog::Accepted));
     QCOMPARE(served.load(), 3);
 }
@@ -165,7 +165,7 @@ void TestTThread::runningCallIsWaitedFor() {
     });
     self = &thread;
     thread.Start();
-    QTRY_VERIFY_WITH_TIMEOUT(thread.Finished(), kWait);
+    QTRY_VERIFY_WITH_TIMEOUT(thread.Finished(), Wait);
     QVERIFY(returned.load());
     QVERIFY(!cancelled.load());
 }
@@ -215,7 +215,7 @@ void TestTThread::destroyWhileThreadWaitsForMainThread() {
         }
     });
     thread->Start();
-    QTRY_VERIFY_WITH_TIMEOUT(served.load() >= 3, kWait);
+    QTRY_VERIFY_WITH_TIMEOUT(served.load() >= 3, Wait);
     thread.reset();  // Terminate + WaitFor without serving events
     const int servedAtEnd = served.load();
     QCoreApplication::processEvents();  // queued calls of the gone thread find nothing to do
@@ -271,7 +271,7 @@ void TestTThread::createdSuspendedRunsOnlyAfterStart() {
     ScriptedThread thread([&](ScriptedThread&) { ran = true; });
     thread.Start();
     thread.Start();  // a second start does nothing
-    QTRY_VERIFY_WITH_TIMEOUT(ran.load(), kWait);
+    QTRY_VERIFY_WITH_TIMEOUT(ran.load(), Wait);
 }
 
 void TestTThread::escapedExceptionIsKept() {
