@@ -45,9 +45,10 @@ bool isHexDigits(const QString& text) {
 
 QByteArray hexFromField(const QString& field, const QString& what) {
     const QString hex = QString(field).remove(u'.');
-    if (hex.isEmpty() || !isHexDigits(hex) || hex.size() % 2 != 0)
+    if (hex.isEmpty() || !isHexDigits(hex) || hex.size() % 2 != 0) {
         throw RecordDataProblem{
             u"\"%1\" is not %2 (an even number of hexadecimal digits, dots allowed)"_s.arg(field, what)};
+    }
     return QByteArray::fromHex(hex.toLatin1());
 }
 
@@ -60,29 +61,35 @@ QByteArray RecordDataBinary::writeA6(const QStringList& fields) {
     const int prefixLength = lengthText.toInt();
     const QString addressText = platform::trimControlCharacters(fields.at(1));
     const RecordDataAddress::Ipv6 address = withField(1, [&] {
-        if (addressText.isEmpty() && prefixLength == 128)
+        if (addressText.isEmpty() && prefixLength == 128) {
             return RecordDataAddress::Ipv6{};
+        }
         const std::optional<RecordDataAddress::Ipv6> parsed = RecordDataAddress::parseIpv6(addressText);
-        if (!parsed)
+        if (!parsed) {
             throw RecordDataProblem{u"\"%1\" is not an IPv6 address like 2001:db8::1"_s.arg(addressText)};
+        }
         for (int bit = 0; bit < prefixLength; ++bit) {
-            if ((*parsed)[static_cast<size_t>(bit / 8)] & (0x80 >> (bit % 8)))
+            if ((*parsed)[static_cast<size_t>(bit / 8)] & (0x80 >> (bit % 8))) {
                 throw RecordDataProblem{
                     u"\"%1\" sets bits inside the first %2 bits, which belong to the prefix name"_s.arg(addressText)
                         .arg(prefixLength)};
+            }
         }
         return *parsed;
     });
     QByteArray data(1, static_cast<char>(prefixLength));
     const int suffixOctets = (128 - prefixLength + 7) / 8;
-    for (int i = 16 - suffixOctets; i < 16; ++i)
+    for (int i = 16 - suffixOctets; i < 16; ++i) {
         data.append(static_cast<char>(address[static_cast<size_t>(i)]));
+    }
     withField(2, [&] {
         const QString name = platform::trimControlCharacters(fields.at(2));
-        if (prefixLength == 0 && !name.isEmpty())
+        if (prefixLength == 0 && !name.isEmpty()) {
             throw RecordDataProblem{u"a prefix name needs a prefix length above 0"_s};
-        if (prefixLength > 0)
+        }
+        if (prefixLength > 0) {
             data.append(RecordDataText::nameToWire(RecordDataText::nameFromField(name)));
+        }
         return 0;
     });
     return data;
@@ -90,21 +97,25 @@ QByteArray RecordDataBinary::writeA6(const QStringList& fields) {
 
 std::optional<QStringList> RecordDataBinary::readA6(RecordDataReader& reader) {
     const std::optional<quint8> prefixLength = reader.u8();
-    if (!prefixLength || *prefixLength > 128)
+    if (!prefixLength || *prefixLength > 128) {
         return std::nullopt;
+    }
     const int suffixOctets = (128 - *prefixLength + 7) / 8;
     const std::optional<QByteArray> suffix = reader.bytes(suffixOctets);
-    if (!suffix)
+    if (!suffix) {
         return std::nullopt;
+    }
     RecordDataAddress::Ipv6 address{};
     std::copy(suffix->cbegin(), suffix->cend(), address.end() - suffixOctets);
     for (int bit = 0; bit < *prefixLength; ++bit) {
-        if (address[static_cast<size_t>(bit / 8)] & (0x80 >> (bit % 8)))
+        if (address[static_cast<size_t>(bit / 8)] & (0x80 >> (bit % 8))) {
             return std::nullopt;  // pad bits must be zero
+        }
     }
     const std::optional<QString> name = *prefixLength > 0 ? reader.domainName() : QString();
-    if (!name)
+    if (!name) {
         return std::nullopt;
+    }
     return QStringList{QString::number(*prefixLength), RecordDataAddress::formatIpv6(address),
                        RecordDataText::fieldFromName(*name)};
 }
@@ -117,16 +128,19 @@ QByteArray RecordDataBinary::writeAtma(const QStringList& fields) {
         QString address = platform::trimControlCharacters(fields.at(1));
         if (format == u"0"_s) {
             const QByteArray aesa = hexFromField(address, u"an AESA address"_s);
-            if (aesa.size() != AesaOctets)
+            if (aesa.size() != AesaOctets) {
                 throw RecordDataProblem{
                     u"an AESA address has 40 hexadecimal digits, \"%1\" has %2"_s.arg(address).arg(aesa.size() * 2)};
+            }
             return aesa;
         }
-        if (address.startsWith(u'+'))
+        if (address.startsWith(u'+')) {
             address.remove(0, 1);
+        }
         const QByteArray digits = address.toLatin1();
-        if (digits.isEmpty() || !isDigits(digits))
+        if (digits.isEmpty() || !isDigits(digits)) {
             throw RecordDataProblem{u"\"%1\" is not an E.164 number (decimal digits)"_s.arg(address)};
+        }
         return digits;
     });
     return data;
@@ -135,12 +149,15 @@ QByteArray RecordDataBinary::writeAtma(const QStringList& fields) {
 std::optional<QStringList> RecordDataBinary::readAtma(RecordDataReader& reader) {
     const std::optional<quint8> format = reader.u8();
     const QByteArray address = reader.rest();
-    if (!format || address.isEmpty())
+    if (!format || address.isEmpty()) {
         return std::nullopt;
-    if (*format == 0 && address.size() == AesaOctets)
+    }
+    if (*format == 0 && address.size() == AesaOctets) {
         return QStringList{u"0"_s, QString::fromLatin1(address.toHex())};
-    if (*format == 1 && isDigits(address))
+    }
+    if (*format == 1 && isDigits(address)) {
         return QStringList{u"1"_s, QString::fromLatin1(address)};
+    }
     return std::nullopt;
 }
 
@@ -148,17 +165,20 @@ std::optional<QStringList> RecordDataBinary::readAtma(RecordDataReader& reader) 
 QByteArray RecordDataBinary::writeIsdn(const QStringList& fields) {
     QByteArray data = withField(0, [&] {
         const QByteArray address = RecordDataText::bytesFromField(fields.at(0));
-        if (address.isEmpty())
+        if (address.isEmpty()) {
             throw RecordDataProblem{u"an ISDN number is required"_s};
+        }
         return characterString(address);
     });
     data += withField(1, [&] {
         const QString text = platform::trimControlCharacters(fields.at(1));
-        if (text.isEmpty())
+        if (text.isEmpty()) {
             return QByteArray();
+        }
         // A quoted subaddress is taken as it is: that is how one that is not hex digits reads from the server.
-        if (!RecordDataText::isQuotedString(text) && !isHexDigits(text))
+        if (!RecordDataText::isQuotedString(text) && !isHexDigits(text)) {
             throw RecordDataProblem{u"\"%1\" is not a subaddress of hexadecimal digits"_s.arg(text)};
+        }
         return characterString(RecordDataText::bytesFromField(text));
     });
     return data;
@@ -166,13 +186,16 @@ QByteArray RecordDataBinary::writeIsdn(const QStringList& fields) {
 
 std::optional<QStringList> RecordDataBinary::readIsdn(RecordDataReader& reader) {
     const std::optional<QByteArray> address = reader.characterString();
-    if (!address || address->isEmpty())
+    if (!address || address->isEmpty()) {
         return std::nullopt;
-    if (reader.atEnd())
+    }
+    if (reader.atEnd()) {
         return QStringList{RecordDataText::fieldFromBytes(*address), QString()};
+    }
     const std::optional<QByteArray> subaddress = reader.characterString();
-    if (!subaddress)
+    if (!subaddress) {
         return std::nullopt;
+    }
     // Anything but hex digits shows quoted, also an empty subaddress, which must not read as a missing one.
     const bool hexDigits = !subaddress->isEmpty() && isHexDigits(QString::fromLatin1(*subaddress));
     return QStringList{RecordDataText::fieldFromBytes(*address),
@@ -183,20 +206,23 @@ std::optional<QStringList> RecordDataBinary::readIsdn(RecordDataReader& reader) 
 QByteArray RecordDataBinary::writeNsap(const QStringList& fields) {
     return withField(0, [&] {
         QString text = platform::trimControlCharacters(fields.at(0));
-        if (text.startsWith(u"0x"_s, Qt::CaseInsensitive))
+        if (text.startsWith(u"0x"_s, Qt::CaseInsensitive)) {
             text.remove(0, 2);
+        }
         const QByteArray nsap = hexFromField(text, u"an NSAP address"_s);
-        if (nsap.size() > MaxNsapOctets)
+        if (nsap.size() > MaxNsapOctets) {
             throw RecordDataProblem{
                 u"an NSAP address has at most 20 octets, \"%1\" has %2"_s.arg(text).arg(nsap.size())};
+        }
         return nsap;
     });
 }
 
 std::optional<QStringList> RecordDataBinary::readNsap(RecordDataReader& reader) {
     const QByteArray nsap = reader.rest();
-    if (nsap.isEmpty() || nsap.size() > MaxNsapOctets)
+    if (nsap.isEmpty() || nsap.size() > MaxNsapOctets) {
         return std::nullopt;
+    }
     return QStringList{u"0x"_s + QString::fromLatin1(nsap.toHex())};
 }
 
@@ -212,8 +238,9 @@ QByteArray RecordDataBinary::writeRt(const QStringList& fields) {
 std::optional<QStringList> RecordDataBinary::readRt(RecordDataReader& reader) {
     const std::optional<quint16> preference = reader.u16();
     const std::optional<QString> host = reader.domainName();
-    if (!preference || !host)
+    if (!preference || !host) {
         return std::nullopt;
+    }
     return QStringList{QString::number(*preference), RecordDataText::fieldFromName(*host)};
 }
 
@@ -221,17 +248,19 @@ std::optional<QStringList> RecordDataBinary::readRt(RecordDataReader& reader) {
 QByteArray RecordDataBinary::writeX25(const QStringList& fields) {
     return withField(0, [&] {
         const QByteArray address = RecordDataText::bytesFromField(fields.at(0));
-        if (!isPsdnAddress(address))
+        if (!isPsdnAddress(address)) {
             throw RecordDataProblem{u"\"%1\" is not a PSDN address (at least 4 decimal digits)"_s.arg(
                 platform::trimControlCharacters(fields.at(0)))};
+        }
         return characterString(address);
     });
 }
 
 std::optional<QStringList> RecordDataBinary::readX25(RecordDataReader& reader) {
     const std::optional<QByteArray> address = reader.characterString();
-    if (!address || !isPsdnAddress(*address))
+    if (!address || !isPsdnAddress(*address)) {
         return std::nullopt;
+    }
     return QStringList{RecordDataText::fieldFromBytes(*address)};
 }
 

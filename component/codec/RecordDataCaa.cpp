@@ -21,10 +21,12 @@ bool isLetterOrDigit(QChar c) {
 
 QString tagFromField(const QString& field) {
     const QString tag = platform::trimControlCharacters(field);
-    if (tag.isEmpty())
+    if (tag.isEmpty()) {
         throw RecordDataProblem{u"a tag such as issue, issuewild or iodef is required"_s};
-    if (tag.size() > MaxTagLength || !std::all_of(tag.cbegin(), tag.cend(), isLetterOrDigit))
+    }
+    if (tag.size() > MaxTagLength || !std::all_of(tag.cbegin(), tag.cend(), isLetterOrDigit)) {
         throw RecordDataProblem{u"\"%1\" is not a tag: only letters and digits are allowed"_s.arg(tag)};
+    }
     return tag;
 }
 

@@ -256,8 +256,9 @@ QString wordFromField(Kind kind, const QString& field) {
             // but it refuses an embedded IPv4 part (::ffff:192.0.2.1) although it lists mapped addresses so.
             const QString text = platform::trimControlCharacters(field);
             const auto address = RecordDataAddress::parseIpv6(text);
-            if (!address)
+            if (!address) {
                 throw RecordDataProblem{u"\"%1\" is not an IPv6 address like 2001:db8::1"_s.arg(text)};
+            }
             return text.contains(u'.') ? RecordDataAddress::formatIpv6(*address) : text;
         }
         case Kind::Number16:
@@ -299,46 +300,54 @@ QString wordFromField(Kind kind, const QString& field) {
 
 Fields decodeWords(const TypeRule& rule, const QString& content) {
     const qsizetype count = rule.fields.size();
-    if (rule.fields.first().kind == Kind::TextData)
+    if (rule.fields.first().kind == Kind::TextData) {
         return {RecordDataText::fieldFromTextData(content)};
-    if (rule.mnemonic == u"LOC"_s)
+    }
+    if (rule.mnemonic == u"LOC"_s) {
         return RecordDataLoc::split(content).value_or(Fields{content});
+    }
     QStringList words = RecordDataText::splitWords(content);
     // More words than fields cannot come from the server; keep them all in the last field rather than drop any.
-    if (words.size() > count)
+    if (words.size() > count) {
         words = words.mid(0, count - 1) << words.mid(count - 1).join(u' ');
+    }
     Fields fields;
-    for (qsizetype i = 0; i < count; ++i)
+    for (qsizetype i = 0; i < count; ++i) {
         fields.append(i < words.size() ? fieldFromWord(rule.fields.at(i).kind, words.at(i)) : QString());
+    }
     return fields;
 }
 
 Fields decodeBinary(const TypeRule& rule, const QString& content) {
     const std::optional<QByteArray> data = Rfc3597Data::parse(content);
-    if (!data)
+    if (!data) {
         return {content};
+    }
     RecordDataReader reader(*data);
     const std::optional<Fields> fields = rule.read(reader);
     // Data that does not read as its type shows as generic data, which encode() takes back unchanged.
-    if (!fields || !reader.atEnd())
+    if (!fields || !reader.atEnd()) {
         return {content};
+    }
     return *fields;
 }
 
 QString encodeWords(const TypeRule& rule, const Fields& fields) {
     QStringList words;
-    for (qsizetype i = 0; i < rule.fields.size(); ++i)
+    for (qsizetype i = 0; i < rule.fields.size(); ++i) {
         words.append(
             withField(static_cast<int>(i), [&] { return wordFromField(rule.fields.at(i).kind, fields.at(i)); }));
+    }
     return words.join(u' ');
 }
 
 QString generic(const QByteArray& data) {
-    if (data.size() > RecordDataText::MaxRecordData)
+    if (data.size() > RecordDataText::MaxRecordData) {
         throw RecordDataProblem{
             u"the data takes %1 octets, more than the %2 a record can hold and still be served"_s.arg(data.size())
                 .arg(RecordDataText::MaxRecordData),
             0};
+    }
     return Rfc3597Data::format(data);
 }
 
@@ -346,8 +355,9 @@ QString encodeBinary(const TypeRule& rule, const Fields& fields) {
     const QString first = platform::trimControlCharacters(fields.at(0));
     if (Rfc3597Data::looksGeneric(first)) {
         const std::optional<QByteArray> data = Rfc3597Data::parse(first);
-        if (!data)
+        if (!data) {
             throw RecordDataProblem{u"\"%1\" is not generic data like \\# 2 abcd"_s.arg(first), 0};
+        }
         return generic(*data);
     }
     return generic(rule.write(fields));
@@ -382,17 +392,20 @@ QString RecordDataCodec::mnemonicFromServerType(const QString& serverType) {
     const QList<TypeRule>& rules = typeRules();
     const auto it =
         std::find_if(rules.cbegin(), rules.cend(), [&](const TypeRule& r) { return r.serverType == serverType; });
-    if (it != rules.cend())
+    if (it != rules.cend()) {
         return it->mnemonic;
+    }
     return serverType == u"TYPE38"_s ? u"A6"_s : serverType;
 }
 
 QStringList RecordDataCodec::decode(const QString& mnemonic, const QString& content) {
     const TypeRule* rule = ruleForMnemonic(mnemonic);
-    if (!rule)
+    if (!rule) {
         return {content};
-    if (rule->readText)
+    }
+    if (rule->readText) {
         return rule->readText(content).value_or(Fields{content});
+    }
     return rule->read ? decodeBinary(*rule, content) : decodeWords(*rule, content);
 }
 
@@ -403,12 +416,13 @@ namespace {
 void refuseFieldsDnsCannotCarry(const Fields& fields) {
     for (qsizetype i = 0; i < fields.size(); ++i) {
         const qsizetype octets = fields[i].toUtf8().size();
-        if (octets > RecordDataText::MaxRecordData)
+        if (octets > RecordDataText::MaxRecordData) {
             throw RecordDataProblem{
                 u"the value takes %1 octets, more than the %2 a record can hold and still be "
                 "served"_s.arg(octets)
                     .arg(RecordDataText::MaxRecordData),
                 static_cast<int>(i)};
+        }
     }
 }
 
@@ -416,11 +430,13 @@ void refuseFieldsDnsCannotCarry(const Fields& fields) {
 
 QString RecordDataCodec::encode(const QString& mnemonic, const QStringList& fields) {
     const TypeRule* rule = ruleForMnemonic(mnemonic);
-    if (!rule)
+    if (!rule) {
         return fields.value(0);
+    }
     Fields padded = fields.mid(0, rule->fields.size());
-    while (padded.size() < rule->fields.size())
+    while (padded.size() < rule->fields.size()) {
         padded.append(QString());
+    }
     try {
         if (rule->writeText) {
             refuseFieldsDnsCannotCarry(padded);

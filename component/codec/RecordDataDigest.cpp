@@ -71,24 +71,27 @@ std::optional<QStringList> RecordDataDigest::readSshfp(const QString& content) {
 
 QString RecordDataDigest::write(const Layout& layout, const QStringList& fields) {
     QStringList words;
-    for (int i = 0; i < layout.maxima.size(); ++i)
+    for (int i = 0; i < layout.maxima.size(); ++i) {
         words.append(withField(i, [&] { return RecordDataText::numberFromField(fields.at(i), layout.maxima.at(i)); }));
+    }
     const int hexField = static_cast<int>(layout.maxima.size());
     const QString hex = withField(hexField, [&] { return hexFromField(fields.at(hexField)); });
     const int expected = layout.digestOctets(words.at(layout.digestKind).toUInt());
-    if (expected > 0 && hex.size() != 2 * expected)
+    if (expected > 0 && hex.size() != 2 * expected) {
         throw RecordDataProblem{u"the digest has %1 hexadecimal digits, but one of type %2 has %3"_s.arg(hex.size())
                                     .arg(words.at(layout.digestKind))
                                     .arg(2 * expected),
                                 hexField};
+    }
     words.append(hex);
     return words.join(u' ');
 }
 
 std::optional<QStringList> RecordDataDigest::read(const Layout& layout, const QString& content) {
     const QStringList words = RecordDataText::splitWords(content);
-    if (words.size() < layout.maxima.size() + 1)
+    if (words.size() < layout.maxima.size() + 1) {
         return std::nullopt;
+    }
     const qsizetype numbers = layout.maxima.size();
     // The server prints the digest in one block; a zone file may split it, which reads as the same digest.
     return words.mid(0, numbers) << words.mid(numbers).join(QString());
@@ -98,12 +101,15 @@ QString RecordDataDigest::hexFromField(const QString& field) {
     // Digests are often pasted in groups; the blanks between them are no data.
     QString hex = platform::trimControlCharacters(field);
     hex.removeIf([](QChar c) { return c.unicode() <= 32; });
-    if (hex.isEmpty())
+    if (hex.isEmpty()) {
         throw RecordDataProblem{u"hexadecimal digits are required"_s};
-    if (!std::all_of(hex.cbegin(), hex.cend(), isHexDigit))
+    }
+    if (!std::all_of(hex.cbegin(), hex.cend(), isHexDigit)) {
         throw RecordDataProblem{u"\"%1\" is not hexadecimal: only 0-9 and a-f are allowed"_s.arg(hex)};
-    if (hex.size() % 2 != 0)
+    }
+    if (hex.size() % 2 != 0) {
         throw RecordDataProblem{u"\"%1\" has an odd number of hexadecimal digits; every octet takes two"_s.arg(hex)};
+    }
     return hex.toLower();
 }
 

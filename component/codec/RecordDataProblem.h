@@ -18,8 +18,9 @@ auto withField(int index, Encode&& encode) {
     try {
         return encode();
     } catch (RecordDataProblem& problem) {
-        if (problem.field < 0)
+        if (problem.field < 0) {
             problem.field = index;
+        }
         throw;
     }
 }

@@ -11,8 +11,9 @@ QString RecordDataQuotedValue::fromField(const QString& field) {
     const QString text = platform::trimControlCharacters(field);
     const QStringList words = RecordDataText::splitWords(text);
     if (text.startsWith(u'"') && !words.isEmpty() &&
-        std::all_of(words.cbegin(), words.cend(), &RecordDataText::isQuotedString))
+        std::all_of(words.cbegin(), words.cend(), &RecordDataText::isQuotedString)) {
         return words.join(u' ');
+    }
     return RecordDataText::quotedFromBytes(text.toUtf8());
 }
 
@@ -22,8 +23,9 @@ QString RecordDataQuotedValue::toField(const QStringList& words) {
 
 std::optional<QStringList> RecordDataQuotedValue::readAfterTwoWords(const QString& content) {
     const QStringList words = RecordDataText::splitWords(content);
-    if (words.size() < 3)
+    if (words.size() < 3) {
         return std::nullopt;
+    }
     return QStringList{words.at(0), words.at(1), toField(words.mid(2))};
 }
 

@@ -13,14 +13,16 @@ bool RecordDataReader::take(qsizetype count) {
 }
 
 std::optional<quint8> RecordDataReader::u8() {
-    if (!take(1))
+    if (!take(1)) {
         return std::nullopt;
+    }
     return static_cast<quint8>(m_data.at(m_pos++));
 }
 
 std::optional<quint16> RecordDataReader::u16() {
-    if (!take(2))
+    if (!take(2)) {
         return std::nullopt;
+    }
     const auto high = static_cast<quint8>(m_data.at(m_pos));
     const auto low = static_cast<quint8>(m_data.at(m_pos + 1));
     m_pos += 2;
@@ -28,16 +30,18 @@ std::optional<quint16> RecordDataReader::u16() {
 }
 
 std::optional<QByteArray> RecordDataReader::bytes(qsizetype count) {
-    if (!take(count))
+    if (!take(count)) {
         return std::nullopt;
+    }
     QByteArray result = m_data.mid(m_pos, count);
     m_pos += count;
     return result;
 }
 
 QByteArray RecordDataReader::rest() {
-    if (!m_ok)
+    if (!m_ok) {
         return {};
+    }
     QByteArray result = m_data.mid(m_pos);
     m_pos = m_data.size();
     return result;
@@ -45,8 +49,9 @@ QByteArray RecordDataReader::rest() {
 
 std::optional<QByteArray> RecordDataReader::characterString() {
     const std::optional<quint8> length = u8();
-    if (!length)
+    if (!length) {
         return std::nullopt;
+    }
     return bytes(*length);
 }
 
@@ -59,11 +64,13 @@ std::optional<QString> RecordDataReader::domainName() {
             return std::nullopt;
         }
         wire.append(static_cast<char>(*length));
-        if (*length == 0)
+        if (*length == 0) {
             break;
+        }
         const std::optional<QByteArray> label = bytes(*length);
-        if (!label)
+        if (!label) {
             return std::nullopt;
+        }
         wire.append(*label);
         if (wire.size() > 255) {
             m_ok = false;

@@ -23,13 +23,16 @@ std::optional<QStringList> leadingWordsAndRest(const QString& content, int count
     QStringList parts;
     qsizetype i = 0;
     for (int word = 0; word < count; ++word) {
-        while (i < content.size() && isBlank(content.at(i)))
+        while (i < content.size() && isBlank(content.at(i))) {
             ++i;
+        }
         const qsizetype start = i;
-        while (i < content.size() && !isBlank(content.at(i)))
+        while (i < content.size() && !isBlank(content.at(i))) {
             ++i;
-        if (i == start)
+        }
+        if (i == start) {
             return std::nullopt;
+        }
         parts.append(content.mid(start, i - start));
     }
     parts.append(platform::trimControlCharacters(content.mid(i)));
@@ -37,17 +40,20 @@ std::optional<QStringList> leadingWordsAndRest(const QString& content, int count
 }
 
 QString svcbTargetFromField(const QString& field) {
-    if (platform::trimControlCharacters(field).isEmpty())
+    if (platform::trimControlCharacters(field).isEmpty()) {
         throw RecordDataProblem{u"a target name is required (\".\" stands for the record's own name)"_s};
+    }
     return RecordDataText::nameFromField(field);
 }
 
 QString uriTargetFromField(const QString& field) {
     const QString text = platform::trimControlCharacters(field);
-    if (text.isEmpty() || text == u"\"\""_s)
+    if (text.isEmpty() || text == u"\"\""_s) {
         throw RecordDataProblem{u"a target URI is required"_s};
-    if (!text.startsWith(u'"') && std::any_of(text.cbegin(), text.cend(), isBlank))
+    }
+    if (!text.startsWith(u'"') && std::any_of(text.cbegin(), text.cend(), isBlank)) {
         throw RecordDataProblem{u"\"%1\" is not a URI: it contains blanks (write them as %20)"_s.arg(text)};
+    }
     return RecordDataQuotedValue::fromField(text);
 }
 
@@ -58,16 +64,18 @@ QString RecordDataService::writeSvcb(const QStringList& fields) {
         withField(0, [&] { return RecordDataText::numberFromField(fields.at(0), RecordDataText::MaxUint16); });
     const QString target = withField(1, [&] { return svcbTargetFromField(fields.at(1)); });
     const QString params = withField(2, [&] { return RecordDataSvcParams::canonical(fields.at(2)); });
-    if (priority == u"0"_s && !params.isEmpty())
+    if (priority == u"0"_s && !params.isEmpty()) {
         throw RecordDataProblem{u"a record of priority 0 (an alias) takes no parameters"_s, 2};
+    }
     const QString head = priority + u' ' + target;
     return params.isEmpty() ? head : head + u' ' + params;
 }
 
 std::optional<QStringList> RecordDataService::readSvcb(const QString& content) {
     std::optional<QStringList> parts = leadingWordsAndRest(content, 2);
-    if (parts)
+    if (parts) {
         (*parts)[1] = RecordDataText::fieldFromName(parts->at(1));
+    }
     return parts;
 }
 

@@ -18,7 +18,7 @@ namespace {
 
 // The keys PowerDNS 4.7 knows by name, at their numbers; any other is written keyNNNNN.
 const std::array<QString, 7> KeyNames{u"mandatory"_s, u"alpn"_s, u"no-default-alpn"_s, u"port"_s,
-                                       u"ipv4hint"_s,  u"ech"_s,  u"ipv6hint"_s};
+                                      u"ipv4hint"_s,  u"ech"_s,  u"ipv6hint"_s};
 constexpr int Mandatory = 0;
 constexpr int Alpn = 1;
 constexpr int NoDefaultAlpn = 2;
@@ -39,8 +39,9 @@ bool isPrintableAscii(QChar c) {
 QString quotedAscii(const QString& text) {
     QString escaped;
     for (const QChar c : text) {
-        if (c == u'"' || c == u'\\')
+        if (c == u'"' || c == u'\\') {
             escaped += u'\\';
+        }
         escaped += c;
     }
     return u'"' + escaped + u'"';
@@ -53,8 +54,9 @@ QString RecordDataSvcParams::canonical(const QString& text) {
     for (const Param& param : split(text)) {
         try {
             const int number = keyNumber(param.key);
-            if (byNumber.contains(number))
+            if (byNumber.contains(number)) {
                 throw RecordDataProblem{u"it is given twice"_s};
+            }
             byNumber.insert(number, keyName(number) + valueText(number, param));
         } catch (RecordDataProblem& problem) {
             problem.text = u"parameter \"%1\": "_s.arg(param.key) + problem.text;
@@ -75,8 +77,9 @@ QList<RecordDataSvcParams::Param> RecordDataSvcParams::split(const QString& text
         }
         Param param;
         const qsizetype start = i;
-        while (i < size && !isBlank(text.at(i)) && text.at(i) != u'=')
+        while (i < size && !isBlank(text.at(i)) && text.at(i) != u'=') {
             ++i;
+        }
         param.key = text.mid(start, i - start);
         if (i < size && text.at(i) == u'=') {
             param.hasValue = true;
@@ -84,18 +87,21 @@ QList<RecordDataSvcParams::Param> RecordDataSvcParams::split(const QString& text
             if (i < size && text.at(i) == u'"') {
                 ++i;
                 while (i < size && text.at(i) != u'"') {
-                    if (text.at(i) == u'\\' && i + 1 < size)
+                    if (text.at(i) == u'\\' && i + 1 < size) {
                         ++i;  // a quote or backslash inside the quotes
+                    }
                     param.value += text.at(i++);
                 }
-                if (i >= size)
+                if (i >= size) {
                     throw RecordDataProblem{
                         u"parameter \"%1\": the quoted value has no closing quote"_s.arg(param.key)};
+                }
                 ++i;
             } else {
                 const qsizetype valueStart = i;
-                while (i < size && !isBlank(text.at(i)))
+                while (i < size && !isBlank(text.at(i))) {
                     ++i;
+                }
                 param.value = text.mid(valueStart, i - valueStart);
             }
         }
@@ -107,32 +113,36 @@ QList<RecordDataSvcParams::Param> RecordDataSvcParams::split(const QString& text
 int RecordDataSvcParams::keyNumber(const QString& key) {
     const QString name = key.toLower();
     const auto known = std::find(KeyNames.cbegin(), KeyNames.cend(), name);
-    if (known != KeyNames.cend())
+    if (known != KeyNames.cend()) {
         return static_cast<int>(known - KeyNames.cbegin());
+    }
     const QStringView digits = QStringView(name).mid(3);
     bool ok = name.startsWith(u"key"_s) && !digits.isEmpty() && digits.size() <= 5 &&
               std::all_of(digits.cbegin(), digits.cend(), [](QChar c) { return c >= u'0' && c <= u'9'; });
     const int number = ok ? digits.toInt(&ok) : -1;
-    if (!ok || number >= InvalidKey)
+    if (!ok || number >= InvalidKey) {
         throw RecordDataProblem{
             u"no such key; the keys are mandatory, alpn, no-default-alpn, port, ipv4hint, ech, "
             u"ipv6hint and key0 to key65534"_s};
+    }
     return number;
 }
 
 QString RecordDataSvcParams::keyName(int number) {
     return number < static_cast<int>(KeyNames.size()) ? KeyNames.at(static_cast<size_t>(number))
-                                                       : u"key"_s + QString::number(number);
+                                                      : u"key"_s + QString::number(number);
 }
 
 QString RecordDataSvcParams::valueText(int number, const Param& param) {
     if (number == NoDefaultAlpn) {
-        if (param.hasValue)
+        if (param.hasValue) {
             throw RecordDataProblem{u"it takes no value"_s};
+        }
         return {};
     }
-    if (!param.hasValue)
+    if (!param.hasValue) {
         throw RecordDataProblem{u"a value is required, as in key=value"_s};
+    }
     switch (number) {
         case Mandatory:
             return u'=' + mandatoryValue(param.value);
@@ -155,14 +165,16 @@ QString RecordDataSvcParams::mandatoryValue(const QString& value) {
     QList<int> numbers;
     for (const QString& key : value.split(u',')) {
         const int number = keyNumber(key);
-        if (number == Mandatory || numbers.contains(number))
+        if (number == Mandatory || numbers.contains(number)) {
             throw RecordDataProblem{u"\"%1\" cannot be listed here"_s.arg(value)};
+        }
         numbers.append(number);
     }
     std::sort(numbers.begin(), numbers.end());
     QStringList names;
-    for (const int number : numbers)
+    for (const int number : numbers) {
         names.append(keyName(number));
+    }
     return names.join(u',');
 }
 
@@ -171,15 +183,17 @@ QString RecordDataSvcParams::alpnValue(const QString& value) {
     for (const QString& id : ids) {
         if (id.isEmpty() || !std::all_of(id.cbegin(), id.cend(), [](QChar c) {
                 return isPrintableAscii(c) && c != u' ' && c != u'"' && c != u'\\';
-            }))
+            })) {
             throw RecordDataProblem{u"\"%1\" is not a list of protocol ids like h2,h3"_s.arg(value)};
+        }
     }
     return ids.join(u',');
 }
 
 QString RecordDataSvcParams::hintValue(const QString& value, bool ipv6) {
-    if (value == u"auto"_s)
+    if (value == u"auto"_s) {
         return value;  // the server fills the hints from the target's addresses
+    }
     QStringList addresses;
     for (const QString& text : value.split(u',')) {
         if (!ipv6) {
@@ -187,8 +201,9 @@ QString RecordDataSvcParams::hintValue(const QString& value, bool ipv6) {
             continue;
         }
         const auto address = RecordDataAddress::parseIpv6(text);
-        if (!address)
+        if (!address) {
             throw RecordDataProblem{u"\"%1\" is not an IPv6 address like 2001:db8::1"_s.arg(text)};
+        }
         addresses.append(RecordDataAddress::formatIpv6(*address));
     }
     return addresses.join(u',');
@@ -196,14 +211,16 @@ QString RecordDataSvcParams::hintValue(const QString& value, bool ipv6) {
 
 QString RecordDataSvcParams::echValue(const QString& value) {
     const auto decoded = QByteArray::fromBase64Encoding(value.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
-    if (!decoded || decoded.decoded.isEmpty() || !std::all_of(value.cbegin(), value.cend(), isPrintableAscii))
+    if (!decoded || decoded.decoded.isEmpty() || !std::all_of(value.cbegin(), value.cend(), isPrintableAscii)) {
         throw RecordDataProblem{u"\"%1\" is not base64 data"_s.arg(value)};
+    }
     return u'"' + QString::fromLatin1(decoded.decoded.toBase64()) + u'"';
 }
 
 QString RecordDataSvcParams::genericValue(const QString& value) {
-    if (!std::all_of(value.cbegin(), value.cend(), isPrintableAscii))
+    if (!std::all_of(value.cbegin(), value.cend(), isPrintableAscii)) {
         throw RecordDataProblem{u"only printable ASCII characters are allowed in \"%1\""_s.arg(value)};
+    }
     return quotedAscii(value);
 }
 

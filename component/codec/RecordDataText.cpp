@@ -63,12 +63,14 @@ QStringList RecordDataText::splitWords(const QString& content) {
         const qsizetype start = i;
         if (content.at(i) == u'"') {
             ++i;
-            while (i < size && content.at(i) != u'"')
+            while (i < size && content.at(i) != u'"') {
                 i += content.at(i) == u'\\' ? 2 : 1;
+            }
             i = std::min(i + 1, size);
         } else {
-            while (i < size && !isBlank(content.at(i)))
+            while (i < size && !isBlank(content.at(i))) {
                 ++i;
+            }
         }
         words.append(content.mid(start, i - start));
     }
@@ -83,12 +85,14 @@ std::optional<QByteArray> RecordDataText::unescape(const QString& inner) {
             bytes.append(utf8.at(i));
             continue;
         }
-        if (i + 1 >= utf8.size())
+        if (i + 1 >= utf8.size()) {
             return std::nullopt;
+        }
         if (i + 3 < utf8.size() && isDigit(utf8.at(i + 1)) && isDigit(utf8.at(i + 2)) && isDigit(utf8.at(i + 3))) {
             const int value = (utf8.at(i + 1) - '0') * 100 + (utf8.at(i + 2) - '0') * 10 + (utf8.at(i + 3) - '0');
-            if (value > 255)
+            if (value > 255) {
                 return std::nullopt;
+            }
             bytes.append(static_cast<char>(value));
             i += 3;
         } else if (isDigit(utf8.at(i + 1))) {
@@ -101,40 +105,48 @@ std::optional<QByteArray> RecordDataText::unescape(const QString& inner) {
 }
 
 bool RecordDataText::isQuotedString(const QString& word) {
-    if (word.size() < 2 || !word.startsWith(u'"') || !word.endsWith(u'"'))
+    if (word.size() < 2 || !word.startsWith(u'"') || !word.endsWith(u'"')) {
         return false;
+    }
     const qsizetype last = word.size() - 1;
     for (qsizetype i = 1; i < last; ++i) {
-        if (word.at(i) == u'\\')
+        if (word.at(i) == u'\\') {
             ++i;
-        else if (word.at(i) == u'"')
+        } else if (word.at(i) == u'"') {
             return false;
+        }
     }
     // An escape that swallowed the closing quote leaves the string open.
     qsizetype backslashes = 0;
-    for (qsizetype i = last - 1; i >= 1 && word.at(i) == u'\\'; --i)
+    for (qsizetype i = last - 1; i >= 1 && word.at(i) == u'\\'; --i) {
         ++backslashes;
+    }
     return backslashes % 2 == 0 && unescape(word.mid(1, last - 1)).has_value();
 }
 
 std::optional<QStringList> RecordDataText::quotedStrings(const QString& text) {
     const QStringList words = splitWords(text);
-    if (words.isEmpty() || !std::all_of(words.cbegin(), words.cend(), &RecordDataText::isQuotedString))
+    if (words.isEmpty() || !std::all_of(words.cbegin(), words.cend(), &RecordDataText::isQuotedString)) {
         return std::nullopt;
+    }
     return words;
 }
 
 std::optional<QString> RecordDataText::plainText(const QByteArray& bytes) {
     const QString text = QString::fromUtf8(bytes);
-    if (text.toUtf8() != bytes)
+    if (text.toUtf8() != bytes) {
         return std::nullopt;  // not UTF-8: only the escaped form shows it
-    if (std::any_of(text.cbegin(), text.cend(), [](QChar c) { return isControl(c); }))
+    }
+    if (std::any_of(text.cbegin(), text.cend(), [](QChar c) { return isControl(c); })) {
         return std::nullopt;
+    }
     // A leading quote or "\#" would be read back as master-file or generic data; outer blanks would be trimmed.
-    if (text.startsWith(u'"') || text.startsWith(u"\\#"_s))
+    if (text.startsWith(u'"') || text.startsWith(u"\\#"_s)) {
         return std::nullopt;
-    if (hasOuterBlank(text))
+    }
+    if (hasOuterBlank(text)) {
         return std::nullopt;
+    }
     return text;
 }
 
@@ -146,12 +158,13 @@ QString RecordDataText::escapeText(const QString& text) {
     QString escaped;
     escaped.reserve(text.size());
     for (const QChar c : text) {
-        if (c == u'"' || c == u'\\')
+        if (c == u'"' || c == u'\\') {
             escaped += u'\\' + c;
-        else if (isControl(c))
+        } else if (isControl(c)) {
             escaped += escapedByte(static_cast<quint8>(c.unicode()));
-        else
+        } else {
             escaped += c;
+        }
     }
     return escaped;
 }
@@ -160,22 +173,25 @@ QString RecordDataText::escapeBytes(const QByteArray& bytes) {
     QString escaped;
     for (const char ch : bytes) {
         const auto byte = static_cast<quint8>(ch);
-        if (byte == '"' || byte == '\\')
+        if (byte == '"' || byte == '\\') {
             escaped += u'\\' + QChar(char16_t{byte});
-        else if (byte < 32 || byte >= 127)
+        } else if (byte < 32 || byte >= 127) {
             escaped += escapedByte(byte);
-        else
+        } else {
             escaped += QChar(char16_t{byte});
+        }
     }
     return escaped;
 }
 
 QString RecordDataText::fieldFromQuoted(const QString& word) {
     const QStringView innerView = QStringView(word).mid(1, word.size() - 2);
-    if (word.size() >= 2 && word.startsWith(u'"') && word.endsWith(u'"') && needsNoEscapes(innerView))
+    if (word.size() >= 2 && word.startsWith(u'"') && word.endsWith(u'"') && needsNoEscapes(innerView)) {
         return hasOuterBlank(innerView) ? word : innerView.toString();
-    if (!isQuotedString(word))
+    }
+    if (!isQuotedString(word)) {
         return word;
+    }
     const QString inner = word.mid(1, word.size() - 2);
     const std::optional<QString> plain = plainText(*unescape(inner));
     return plain && escapeText(*plain) == inner ? *plain : word;
@@ -184,14 +200,16 @@ QString RecordDataText::fieldFromQuoted(const QString& word) {
 QString RecordDataText::quotedFromField(const QString& field) {
     const QString text = platform::trimControlCharacters(field);
     const QString word = isQuotedString(text) ? text : quoted(escapeText(text));
-    if (unescape(word.mid(1, word.size() - 2))->size() > MaxCharacterString)
+    if (unescape(word.mid(1, word.size() - 2))->size() > MaxCharacterString) {
         throw RecordDataProblem{u"the text is longer than 255 bytes"_s};
+    }
     return word;
 }
 
 QString RecordDataText::fieldFromBytes(const QByteArray& bytes) {
-    if (const std::optional<QString> plain = plainText(bytes))
+    if (const std::optional<QString> plain = plainText(bytes)) {
         return *plain;
+    }
     return quotedFromBytes(bytes);
 }
 
@@ -203,8 +221,9 @@ QString RecordDataText::quotedFromBytes(const QByteArray& bytes) {
 QByteArray RecordDataText::bytesFromField(const QString& field) {
     const QString text = platform::trimControlCharacters(field);
     const QByteArray bytes = isQuotedString(text) ? *unescape(text.mid(1, text.size() - 2)) : text.toUtf8();
-    if (bytes.size() > MaxCharacterString)
+    if (bytes.size() > MaxCharacterString) {
         throw RecordDataProblem{u"the text is longer than 255 bytes"_s};
+    }
     return bytes;
 }
 
@@ -218,31 +237,36 @@ QString RecordDataText::fieldFromTextData(const QString& content) {
         return fits && !hasOuterBlank(innerView) ? innerView.toString() : content;
     }
     const std::optional<QStringList> strings = quotedStrings(content);
-    if (!strings || strings->size() != 1)
+    if (!strings || strings->size() != 1) {
         return content;
+    }
     const QString inner = strings->first().mid(1, strings->first().size() - 2);
     const QByteArray bytes = *unescape(inner);
     const std::optional<QString> plain = plainText(bytes);
-    if (plain && bytes.size() <= MaxCharacterString && escapeText(*plain) == inner)
+    if (plain && bytes.size() <= MaxCharacterString && escapeText(*plain) == inner) {
         return *plain;
+    }
     return content;
 }
 
 QString RecordDataText::textDataFromField(const QString& field) {
     const QString text = platform::trimControlCharacters(field);
     QStringList strings;
-    if (text.startsWith(u'"'))
+    if (text.startsWith(u'"')) {
         strings = quotedStrings(text).value_or(QStringList());
+    }
     if (strings.isEmpty()) {
-        for (const QString& chunk : plainTextChunks(text))
+        for (const QString& chunk : plainTextChunks(text)) {
             strings.append(quoted(escapeText(chunk)));
+        }
     }
     const qsizetype wireSize = textDataWireSize(strings);
-    if (wireSize > MaxRecordData)
+    if (wireSize > MaxRecordData) {
         throw RecordDataProblem{
             u"the text takes %1 octets in DNS, more than the %2 a record can hold and still be "
             "served"_s.arg(wireSize)
                 .arg(MaxRecordData)};
+    }
     return strings.join(u' ');
 }
 
@@ -275,28 +299,32 @@ QStringList RecordDataText::plainTextChunks(const QString& text) {
 }
 
 bool RecordDataText::endsWithUnescapedDot(const QString& name) {
-    if (!name.endsWith(u'.'))
+    if (!name.endsWith(u'.')) {
         return false;
+    }
     qsizetype backslashes = 0;
-    for (qsizetype i = name.size() - 2; i >= 0 && name.at(i) == u'\\'; --i)
+    for (qsizetype i = name.size() - 2; i >= 0 && name.at(i) == u'\\'; --i) {
         ++backslashes;
+    }
     return backslashes % 2 == 0;
 }
 
 qsizetype RecordDataText::firstUnescapedDot(const QString& name) {
     for (qsizetype i = 0; i < name.size(); ++i) {
-        if (name.at(i) == u'\\')
+        if (name.at(i) == u'\\') {
             ++i;
-        else if (name.at(i) == u'.')
+        } else if (name.at(i) == u'.') {
             return i;
+        }
     }
     return -1;
 }
 
 bool RecordDataText::endsInOpenEscape(const QString& text) {
     qsizetype backslashes = 0;
-    for (qsizetype i = text.size() - 1; i >= 0 && text.at(i) == u'\\'; --i)
+    for (qsizetype i = text.size() - 1; i >= 0 && text.at(i) == u'\\'; --i) {
         ++backslashes;
+    }
     return backslashes % 2 == 1;
 }
 
@@ -305,39 +333,47 @@ bool RecordDataText::hasEmptyLabel(const QString& name) {
     bool labelEmpty = true;
     for (qsizetype i = 0; i < name.size(); ++i) {
         if (name.at(i) == u'.') {
-            if (labelEmpty)
+            if (labelEmpty) {
                 return true;
+            }
             labelEmpty = true;
             continue;
         }
-        if (name.at(i) == u'\\')
+        if (name.at(i) == u'\\') {
             ++i;
+        }
         labelEmpty = false;
     }
     return false;
 }
 
 QString RecordDataText::fieldFromName(const QString& name) {
-    if (name == u"."_s || !endsWithUnescapedDot(name))
+    if (name == u"."_s || !endsWithUnescapedDot(name)) {
         return name;
+    }
     return name.chopped(1);
 }
 
 QString RecordDataText::nameFromField(const QString& field, bool emptyIsRoot) {
     const QString name = platform::trimControlCharacters(field);
     if (name.isEmpty()) {
-        if (emptyIsRoot)
+        if (emptyIsRoot) {
             return u"."_s;
+        }
         throw RecordDataProblem{u"a domain name is required"_s};
     }
-    if (std::any_of(name.cbegin(), name.cend(), isBlank))
+    if (std::any_of(name.cbegin(), name.cend(), isBlank)) {
         throw RecordDataProblem{u"\"%1\" is not a domain name: it contains blanks"_s.arg(name)};
-    if (name.contains(u'"'))
+    }
+    if (name.contains(u'"')) {
         throw RecordDataProblem{u"\"%1\" is not a domain name: it contains a quote"_s.arg(name)};
-    if (endsInOpenEscape(name))
+    }
+    if (endsInOpenEscape(name)) {
         throw RecordDataProblem{u"\"%1\" ends in a backslash that escapes nothing"_s.arg(name)};
-    if (name != u"."_s && hasEmptyLabel(name))
+    }
+    if (name != u"."_s && hasEmptyLabel(name)) {
         throw RecordDataProblem{u"\"%1\" is not a domain name: it has an empty label"_s.arg(name)};
+    }
     const QString absolute = endsWithUnescapedDot(name) ? name : name + u'.';
     nameToWire(absolute);  // labels of at most 63 bytes, at most 255 in all
     return absolute;
@@ -345,15 +381,17 @@ QString RecordDataText::nameFromField(const QString& field, bool emptyIsRoot) {
 
 QString RecordDataText::fieldFromMailbox(const QString& name) {
     const qsizetype dot = firstUnescapedDot(name);
-    if (name == u"."_s || dot < 0 || dot == name.size() - 1)
+    if (name == u"."_s || dot < 0 || dot == name.size() - 1) {
         return fieldFromName(name);
+    }
     QString local = name.left(dot);
     // Only "\." changes: other escapes of the local part stay as they are, so the way back is exact.
     QString shown;
     for (qsizetype i = 0; i < local.size(); ++i) {
         if (local.at(i) == u'\\' && i + 1 < local.size()) {
-            if (local.at(i + 1) != u'.')
+            if (local.at(i + 1) != u'.') {
                 shown += u'\\';
+            }
             shown += local.at(++i);
         } else {
             shown += local.at(i);
@@ -365,17 +403,22 @@ QString RecordDataText::fieldFromMailbox(const QString& name) {
 QString RecordDataText::mailboxFromField(const QString& field) {
     const QString text = platform::trimControlCharacters(field);
     const qsizetype at = text.lastIndexOf(u'@');
-    if (at < 0)
+    if (at < 0) {
         return nameFromField(text);
+    }
     const QString local = text.left(at);
-    if (local.isEmpty() || at == text.size() - 1)
+    if (local.isEmpty() || at == text.size() - 1) {
         throw RecordDataProblem{u"\"%1\" is not an e-mail address like user@example.com"_s.arg(text)};
-    if (std::any_of(local.cbegin(), local.cend(), isBlank))
+    }
+    if (std::any_of(local.cbegin(), local.cend(), isBlank)) {
         throw RecordDataProblem{u"\"%1\" is not an e-mail address: it contains blanks"_s.arg(text)};
-    if (local.contains(u'"'))
+    }
+    if (local.contains(u'"')) {
         throw RecordDataProblem{u"\"%1\" is not an e-mail address: it contains a quote"_s.arg(text)};
-    if (endsInOpenEscape(local))
+    }
+    if (endsInOpenEscape(local)) {
         throw RecordDataProblem{u"\"%1\" has a backslash before the @ that escapes nothing"_s.arg(text)};
+    }
     QString escaped;
     for (qsizetype i = 0; i < local.size(); ++i) {
         if (local.at(i) == u'\\' && i + 1 < local.size()) {
@@ -393,16 +436,19 @@ QString RecordDataText::mailboxFromField(const QString& field) {
 }
 
 QByteArray RecordDataText::nameToWire(const QString& absoluteName) {
-    if (absoluteName == u"."_s)
+    if (absoluteName == u"."_s) {
         return QByteArray(1, '\0');
+    }
     const QByteArray utf8 = absoluteName.toUtf8();
     QByteArray wire;
     QByteArray label;
     const auto endLabel = [&] {
-        if (label.isEmpty())
+        if (label.isEmpty()) {
             throw RecordDataProblem{u"\"%1\" is not a domain name: it has an empty label"_s.arg(absoluteName)};
-        if (label.size() > 63)
+        }
+        if (label.size() > 63) {
             throw RecordDataProblem{u"\"%1\" has a label longer than 63 bytes"_s.arg(absoluteName)};
+        }
         wire.append(static_cast<char>(label.size())).append(label);
         label.clear();
     };
@@ -413,8 +459,9 @@ QByteArray RecordDataText::nameToWire(const QString& absoluteName) {
         } else if (c == '\\' && i + 3 < utf8.size() && isDigit(utf8.at(i + 1)) && isDigit(utf8.at(i + 2)) &&
                    isDigit(utf8.at(i + 3))) {
             const int value = utf8.mid(i + 1, 3).toInt();
-            if (value > 255)
+            if (value > 255) {
                 throw RecordDataProblem{u"\"%1\" has an escape above \\255"_s.arg(absoluteName)};
+            }
             label.append(static_cast<char>(value));
             i += 3;
         } else if (c == '\\' && i + 1 < utf8.size()) {
@@ -423,11 +470,13 @@ QByteArray RecordDataText::nameToWire(const QString& absoluteName) {
             label.append(c);
         }
     }
-    if (!label.isEmpty())
+    if (!label.isEmpty()) {
         endLabel();
+    }
     wire.append('\0');
-    if (wire.size() > 255)
+    if (wire.size() > 255) {
         throw RecordDataProblem{u"\"%1\" is longer than 255 bytes"_s.arg(absoluteName)};
+    }
     return wire;
 }
 
@@ -436,16 +485,18 @@ QString RecordDataText::nameFromWire(const QByteArray& wire) {
     qsizetype i = 0;
     while (i < wire.size()) {
         const auto length = static_cast<quint8>(wire.at(i++));
-        if (length == 0)
+        if (length == 0) {
             break;
+        }
         for (const char ch : wire.mid(i, length)) {
             const auto byte = static_cast<quint8>(ch);
-            if (byte == '.' || byte == '\\')
+            if (byte == '.' || byte == '\\') {
                 name += u'\\' + QChar(char16_t{byte});
-            else if (byte <= 32 || byte >= 127)
+            } else if (byte <= 32 || byte >= 127) {
                 name += escapedByte(byte);
-            else
+            } else {
                 name += QChar(char16_t{byte});
+            }
         }
         name += u'.';
         i += length;
@@ -456,17 +507,21 @@ QString RecordDataText::nameFromWire(const QByteArray& wire) {
 QString RecordDataText::numberFromField(const QString& field, quint64 max) {
     const QString text = platform::trimControlCharacters(field);
     const QString problem = u"\"%1\" is not a whole number from 0 to %2"_s.arg(text).arg(max);
-    if (text.isEmpty())
+    if (text.isEmpty()) {
         throw RecordDataProblem{u"a number from 0 to %1 is required"_s.arg(max)};
-    if (!std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c >= u'0' && c <= u'9'; }))
+    }
+    if (!std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c >= u'0' && c <= u'9'; })) {
         throw RecordDataProblem{problem};
+    }
     QString digits = text;
-    while (digits.size() > 1 && digits.front() == u'0')
+    while (digits.size() > 1 && digits.front() == u'0') {
         digits.remove(0, 1);
+    }
     bool ok = false;
     const quint64 value = digits.toULongLong(&ok);
-    if (!ok || digits.size() > 19 || value > max)
+    if (!ok || digits.size() > 19 || value > max) {
         throw RecordDataProblem{problem};
+    }
     return QString::number(value);
 }
 

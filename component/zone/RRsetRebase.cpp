@@ -1,8 +1,8 @@
 #include "RRsetRebase.h"
 
+#include "api/ApiError.h"
 #include "component/codec/RecordDataAddress.h"
 #include "component/codec/RecordDataCodec.h"
-#include "api/ApiError.h"
 
 #include <QStringList>
 

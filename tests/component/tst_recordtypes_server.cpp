@@ -2,9 +2,9 @@
 
 #include "api/ApiError.h"
 #include "api/TConnection.h"
-#include "component/transport/HttpClient.h"
 #include "component/PowerDnsComponent.h"
 #include "component/codec/RecordDataCodec.h"
+#include "component/transport/HttpClient.h"
 #include "platform/ComRuntime.h"
 
 #include <QJsonArray>
@@ -107,8 +107,9 @@ odd       IN TYPE34 \# 3 abcdef
 // A relative name of this many characters in labels of 63 letters: it takes two octets more on the wire.
 QString longName(int characters) {
     QString name;
-    while (name.size() < characters)
+    while (name.size() < characters) {
         name += QString(63, u'a') + u'.';
+    }
     return name.left(characters);
 }
 
@@ -117,16 +118,18 @@ const QStringList NaptrStart{u"100"_s, u"10"_s, u"u"_s, u"E2U+sip"_s};
 // The serial is the one thing a save may change on purpose.
 QStringList withoutSerial(QStringList records) {
     static const QRegularExpression soaSerial(uR"(( IN SOA \S+ \S+ )\d+)"_s);
-    for (QString& record : records)
+    for (QString& record : records) {
         record.replace(soaSerial, u"\\1SERIAL"_s);
+    }
     return records;
 }
 
 // Hexadecimal data as dig prints it: in capitals, a blank after every 56 digits.
 QString digHex(const QString& hex) {
     QStringList groups;
-    for (qsizetype i = 0; i < hex.size(); i += 56)
+    for (qsizetype i = 0; i < hex.size(); i += 56) {
         groups.append(hex.mid(i, 56).toUpper());
+    }
     return groups.join(u' ');
 }
 
@@ -157,8 +160,9 @@ QJsonObject TestRecordTypesServer::zoneJson(const QString& zone) const {
     request.url = m_server.apiBaseUrl() + u"/zones/"_s + zone + u'.';
     request.headers = {"X-API-Key: " + m_server.apiKey().toUtf8(), "Accept: application/json"};
     const component::HttpResponse response = component::HttpClient::perform(request);
-    if (response.status != 200)
+    if (response.status != 200) {
         return {};
+    }
     return QJsonDocument::fromJson(response.body).object();
 }
 
@@ -330,8 +334,9 @@ void TestRecordTypesServer::unchangedSaveOfAwkwardDataLosesNothing() {
     for (qint32 i = 0; i < records->get_Count(); ++i) {
         const auto data = records->get_Item(i)->get_Data();
         api::AllSevenValues values;
-        for (qint32 v = 0; v < 7; ++v)
+        for (qint32 v = 0; v < 7; ++v) {
             values[static_cast<size_t>(v)] = data->get_Value(v);
+        }
         data->SetValues(values);
     }
     m_connection.UpdateZone(zone, api::UpdateAllChanges);
