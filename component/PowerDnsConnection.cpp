@@ -60,7 +60,7 @@ std::shared_ptr<api::_Zone> PowerDnsConnection::GetZone(const QString& name) {
         // settings and the SOA are read now, the records when they are asked for.
         std::shared_ptr<ZoneSnapshot> snapshot =
             ZoneLoader::load(server->getRRsetsAnswer(wanted, PowerDnsNaming::absoluteName(wanted), u"SOA"_s));
-        ZoneLoader::checkName(*snapshot, wanted);
+        ZoneLoader::checkName(snapshot->name(), wanted);
         snapshot->readOnDemand(server);
         ZoneLoader::applyMetadata(*snapshot, server->getMetadata(wanted));
         zone = std::make_shared<PowerDnsZone>(std::move(snapshot));

@@ -111,6 +111,13 @@ struct ZoneLoader::Parsed {
 };
 
 std::shared_ptr<ZoneSnapshot> ZoneLoader::load(QByteArray zoneJson) {
+    auto zone = std::make_shared<ZoneSnapshot>();
+    zone->load(read(std::move(zoneJson)));
+    applyMetadata(*zone, {});
+    return zone;
+}
+
+ZoneSnapshot::Loaded ZoneLoader::read(QByteArray zoneJson) {
     ZoneSnapshot::Loaded loaded;
     Parsed parsed;
     parsed.source = std::move(zoneJson);
@@ -125,10 +132,7 @@ std::shared_ptr<ZoneSnapshot> ZoneLoader::load(QByteArray zoneJson) {
     }
     arrange(loaded, parsed);
     loaded.source = std::move(parsed.source);
-    auto zone = std::make_shared<ZoneSnapshot>();
-    zone->load(std::move(loaded));
-    applyMetadata(*zone, {});
-    return zone;
+    return loaded;
 }
 
 void ZoneLoader::readZone(JsonReader& reader, ZoneSnapshot::Loaded& zone, Parsed& parsed) {
@@ -335,10 +339,10 @@ void ZoneLoader::arrange(ZoneSnapshot::Loaded& zone, Parsed& parsed) {
     }
 }
 
-void ZoneLoader::checkName(const ZoneSnapshot& zone, const QString& wanted) {
-    if (zone.name().compare(PowerDnsNaming::withoutTrailingDot(wanted), Qt::CaseInsensitive) != 0) {
-        throw api::ApiError(u"The server's answer for the zone %1 could not be used: it holds the zone \"%2\"."_s.arg(
-            wanted, zone.name()));
+void ZoneLoader::checkName(const QString& name, const QString& wanted) {
+    if (name.compare(PowerDnsNaming::withoutTrailingDot(wanted), Qt::CaseInsensitive) != 0) {
+        throw api::ApiError(
+            u"The server's answer for the zone %1 could not be used: it holds the zone \"%2\"."_s.arg(wanted, name));
     }
 }
 

@@ -20,8 +20,10 @@ class ZoneLoader {
 public:
     // Keeps zoneJson: texts are read from it when first asked for.
     static std::shared_ptr<ZoneSnapshot> load(QByteArray zoneJson);
-    // Throws api::ApiError unless the answer is for the zone asked for.
-    static void checkName(const ZoneSnapshot& zone, const QString& wanted);
+    // The same answer read for a snapshot that exists already.
+    static ZoneSnapshot::Loaded read(QByteArray zoneJson);
+    // Throws api::ApiError unless the answer, for the zone of this name, is for the zone asked for.
+    static void checkName(const QString& name, const QString& wanted);
     // The zone's comment and default TTL from its metadata (the default TTL is the SOA's TTL without it).
     static void applyMetadata(ZoneSnapshot& zone, const QJsonArray& metadata);
 

@@ -143,26 +143,14 @@ void ZoneSnapshot::readAll() {
         throw api::ApiError(
             u"The zone %1 holds changes not yet saved: its records cannot be listed anew."_s.arg(m_name));
     }
-    const std::shared_ptr<ZoneSnapshot> whole = ZoneLoader::load(m_server->getZone(m_name));
-    ZoneLoader::checkName(*whole, m_name);
-    adoptRecordsOf(*whole);
-}
-
-void ZoneSnapshot::adoptRecordsOf(ZoneSnapshot& whole) {
-    // The settings read with the zone (comment, default TTL) stay; everything read from the zone answer is new.
-    m_secondary = whole.m_secondary;
-    m_primaryIp = whole.m_primaryIp;
-    m_soaEditApi = whole.m_soaEditApi;
-    m_soaIndex = whole.m_soaIndex;
-    m_source = std::move(whole.m_source);
-    m_types = std::move(whole.m_types);
-    m_rrsets = std::move(whole.m_rrsets);
-    m_records = std::move(whole.m_records);
-    m_rrsetByKey.clear();
-    m_rrsetByKeyBuilt = false;
+    ZoneSnapshot::Loaded whole = ZoneLoader::read(m_server->getZone(m_name));
+    ZoneLoader::checkName(whole.name, m_name);
+    // The name as asked for and the settings read with the zone (comment, default TTL) stay; everything read from
+    // the zone answer is new.
+    whole.name = m_name;
+    load(std::move(whole));
     m_partial = false;
     m_readRRsets.clear();
-    ++m_generation;
 }
 
 void ZoneSnapshot::readRRset(const QString& name, const QString& serverType) {
@@ -172,7 +160,7 @@ void ZoneSnapshot::readRRset(const QString& name, const QString& serverType) {
     const QString absolute = PowerDnsNaming::absoluteName(PowerDnsNaming::withoutTrailingDot(name));
     const std::shared_ptr<ZoneSnapshot> part =
         ZoneLoader::load(m_server->getRRsetsAnswer(m_name, absolute, serverType));
-    ZoneLoader::checkName(*part, m_name);
+    ZoneLoader::checkName(part->name(), m_name);
     mergeRRsetsOf(*part, PowerDnsNaming::withoutTrailingDot(name), serverType);
     m_readRRsets.insert(readKey(name, serverType));
 }

@@ -184,7 +184,6 @@ private:
     qint32 findRRset(const QString& name, const QString& serverType);
     static QString rrsetKey(const QString& name, const QString& serverType);
     qint32 findRecordToRemove(const QString& name, const QString& mnemonic, const QStringList& fields) const;
-    void adoptRecordsOf(ZoneSnapshot& whole);
     void mergeRRsetsOf(const ZoneSnapshot& part, const QString& name, const QString& serverType);
     static QString readKey(const QString& name, const QString& serverType);
     bool matchesFields(const Record& record, const QString& mnemonic, const QStringList& fields) const;
