@@ -17,6 +17,10 @@ public:
     // and EDNS, and the server's zone transfer sends it with a few other records: the server serves an answer
     // without it, and a transfer of the zone fails, well before 65,535.
     static constexpr qsizetype MaxRecordData = 64000;
+    // The largest values of unsigned fields of 8, 16 and 32 bits.
+    static constexpr quint64 MaxUint8 = 0xff;
+    static constexpr quint64 MaxUint16 = 0xffff;
+    static constexpr quint64 MaxUint32 = 0xffffffff;
 
     // Blank-separated words; a quoted string is one word with its quotes, blanks and escapes inside kept.
     static QStringList splitWords(const QString& content);
@@ -49,10 +53,6 @@ public:
 
     // An unsigned decimal number up to max, written without leading zeros (PowerDNS refuses them).
     static QString numberFromField(const QString& field, quint64 max);
-    // The largest values of unsigned fields of 8, 16 and 32 bits.
-    static constexpr quint64 MaxUint8 = 0xff;
-    static constexpr quint64 MaxUint16 = 0xffff;
-    static constexpr quint64 MaxUint32 = 0xffffffff;
 
 private:
     static std::optional<QByteArray> unescape(const QString& inner);
