@@ -19,9 +19,7 @@ constexpr int ClientWidth = 394;
 }  // namespace
 
 TFrmAbout::TFrmAbout(QWidget* parent) : QDialog(parent, WindowLook::dialogFlags()) {
-    setObjectName(u"FrmAbout"_s);
-    setWindowTitle(u"About..."_s);
-    setFont(WindowLook::font());
+    WindowLook::setUpDialog(*this, u"FrmAbout"_s, u"About..."_s);
     createControls();
     setFixedSize(ClientWidth, sizeHint().height());
 }

@@ -25,9 +25,7 @@ constexpr int ValueColumn = 1;
 }  // namespace
 
 TFrmAddRec::TFrmAddRec(QWidget* parent) : QDialog(parent, WindowLook::dialogFlags()) {
-    setObjectName(u"FrmAddRec"_s);
-    setWindowTitle(u"Add record"_s);
-    setFont(WindowLook::font());
+    WindowLook::setUpDialog(*this, u"FrmAddRec"_s, u"Add record"_s);
     setFixedSize(401, 295);
     createControls();
 }

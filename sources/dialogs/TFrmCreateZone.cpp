@@ -44,9 +44,7 @@ bool bypassesKeyFilter(int key) {
 }  // namespace
 
 TFrmCreateZone::TFrmCreateZone(QWidget* parent) : QDialog(parent, WindowLook::dialogFlags()) {
-    setObjectName(u"FrmCreateZone"_s);
-    setWindowTitle(u"Create new zone"_s);
-    setFont(WindowLook::font());
+    WindowLook::setUpDialog(*this, u"FrmCreateZone"_s, u"Create new zone"_s);
     setFixedSize(313, 105);
     createControls();
 }

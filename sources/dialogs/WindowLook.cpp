@@ -1,5 +1,6 @@
 #include "WindowLook.h"
 
+#include <QDialog>
 #include <QStringList>
 
 using namespace Qt::StringLiterals;
@@ -20,6 +21,12 @@ QFont font() {
 Qt::WindowFlags dialogFlags() {
     return Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
            Qt::WindowCloseButtonHint;
+}
+
+void setUpDialog(QDialog& dialog, const QString& objectName, const QString& caption) {
+    dialog.setObjectName(objectName);
+    dialog.setWindowTitle(caption);
+    dialog.setFont(font());
 }
 
 }  // namespace WindowLook
