@@ -84,7 +84,8 @@ public:
     ZoneSnapshot& operator=(const ZoneSnapshot&) = delete;
 
     // ---- State transitions ----
-    // Everything read from a zone answer; the settings of our own keep their defaults until loadSettings.
+    // Everything read from a zone answer. The settings of our own (comment, default TTL) are left as they are:
+    // loadSettings gives them.
     void load(Loaded loaded);
     // The zone's comment and default TTL as the server holds them.
     void loadSettings(const QString& comment, qint32 defaultTtl);
