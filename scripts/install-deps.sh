@@ -8,7 +8,7 @@ packages=(
   libcurl4-openssl-dev curl
   pdns-server pdns-backend-sqlite3 sqlite3 bind9-dnsutils
   xvfb xauth x11-apps imagemagick fonts-dejavu-core
-  libclang-rt-14-dev clang
+  libclang-rt-14-dev clang clang-format-16
 )
 
 missing=()

@@ -1,9 +1,15 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs the whole test suite: once in a normal build, then the worker, thread
-# and window tests under the thread sanitizer, then every test under the address and undefined-behaviour sanitizers.
+# Installs what is missing, checks the format of every source file, builds, and runs the whole test suite: once in a
+# normal build, then the worker, thread and window tests under the thread sanitizer, then every test under the
+# address and undefined-behaviour sanitizers.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
+
+echo "== Format =="
+# One clang-format version for everyone (.clang-format asks for what older ones lack): a file that it would change
+# fails the test command.
+find sources component tests bench tools -name '*.cpp' -o -name '*.h' | sort | xargs clang-format-16 --dry-run -Werror
 
 werror=OFF
 if [[ "${CI:-}" == "true" ]]; then werror=ON; fi

@@ -10,6 +10,7 @@
 #include "ZoneImages.h"
 #include "dialogs/TFrmAddRec.h"
 #include "dialogs/TFrmCreateZone.h"
+#include "dialogs/WindowLook.h"
 #include "platform/LinkLauncher.h"
 #include "worker/ConvertError.h"
 #include "worker/TDnsThread.h"
@@ -70,18 +71,6 @@ const QColor RecordEditColour(221, 255, 238);
 
 const QString MakerSite = u"https://www.varnel.example/"_s;
 
-QFont windowFont() {
-    // Where Tahoma is missing, a plain sans-serif face of similar width stands in.
-    static const bool substituted = [] {
-        QFont::insertSubstitutions(u"Tahoma"_s, {u"Verdana"_s, u"DejaVu Sans"_s, u"Liberation Sans"_s});
-        return true;
-    }();
-    Q_UNUSED(substituted);
-    QFont font(u"Tahoma"_s);
-    font.setPixelSize(11);
-    return font;
-}
-
 QHBoxLayout* newRow(QWidget* owner, int margin) {
     auto* layout = new QHBoxLayout(owner);
     layout->setContentsMargins(margin, margin, margin, margin);
@@ -110,7 +99,7 @@ TFrmMain::TFrmMain(QWidget* parent) : QMainWindow(parent), m_imgList(ZoneImages:
     setObjectName(u"FrmMain"_s);
     setWindowTitle(AppTitle::text());
     setWindowIcon(m_imgList.value(ZoneImages::PrimaryZone));
-    setFont(windowFont());
+    setFont(WindowLook::font());
     buildControls();
     buildMenu();
     connectHandlers();
