@@ -122,20 +122,25 @@ void TestE2eTls::connectThrough(Kind kind) {
 
 void TestE2eTls::expectListed() {
     QTRY_VERIFY_WITH_TIMEOUT(frm().btnConnDisconnect->isEnabled(), Timeout);
-    QCOMPARE(driver().logMessages().value(1), u"Found zones: 1"_s);
+    QTRY_VERIFY_WITH_TIMEOUT(driver().logMessages().contains(u"Found zones: 1"_s), Timeout);
     QCOMPARE(driver().zoneNodes(), QStringList{u"example.com"_s});
 }
 
-// The listing failed with the reason after the connect line, and nothing is listed.
+// The listing failed with the reason in the log, and nothing is listed. (A disconnect just before may still add its
+// own lines, so the failure is looked for rather than counted.)
 void TestE2eTls::expectRefused(Kind kind, const QString& reason) {
-    QTRY_COMPARE_WITH_TIMEOUT(driver().logMessages().size(), 2, Timeout);
+    const QString failure = u"DnsObj.GetAllZone.VarnelApi: "_s;
+    const auto failureLine = [&] {
+        const QStringList lines = driver().logMessages().filter(failure);
+        return lines.isEmpty() ? QString() : lines.constLast();
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(!failureLine().isEmpty(), Timeout);
     QTRY_VERIFY_WITH_TIMEOUT(frm().btnConnConnect->isEnabled(), Timeout);
     QVERIFY(!frm().btnConnDisconnect->isEnabled());
     QVERIFY(driver().zoneNodes().isEmpty());
-    const QString message = driver().logMessages().at(1);
-    QVERIFY2(message.startsWith(u"DnsObj.GetAllZone.VarnelApi: Unable to connect securely to the server at "
-                                "127.0.0.1:"_s +
-                                port(kind) + u": "_s + reason),
+    const QString message = failureLine();
+    QVERIFY2(message.startsWith(failure + u"Unable to connect securely to the server at 127.0.0.1:"_s + port(kind) +
+                                u": "_s + reason),
              qPrintable(message));
 }
 
