@@ -1,5 +1,6 @@
 #include "HttpClient.h"
 
+#include "TlsVerification.h"
 #include "api/ApiError.h"
 #include "platform/ThreadStop.h"
 
@@ -50,8 +51,9 @@ struct Transfer {
     bool reserved = false;
     bool tooLarge = false;
     bool outOfMemory = false;
-    curl_off_t bytesMoved = 0;     // download + upload so far, updated by libcurl
-    curl_off_t bytesReceived = 0;  // download alone
+    curl_off_t bytesMoved = 0;             // download + upload so far, updated by libcurl
+    curl_off_t bytesReceived = 0;          // download alone
+    char errorText[CURL_ERROR_SIZE] = {};  // libcurl's own words on a failure, such as why a certificate failed
 };
 
 // A zone of 100,000 records is some 15 MB: grown piece by piece, it would be copied over and over.
@@ -122,11 +124,6 @@ bool isConnectFailure(CURLcode code) {
     return code == CURLE_COULDNT_CONNECT || code == CURLE_COULDNT_RESOLVE_HOST || code == CURLE_COULDNT_RESOLVE_PROXY;
 }
 
-bool isTlsFailure(CURLcode code) {
-    return code == CURLE_SSL_CONNECT_ERROR || code == CURLE_PEER_FAILED_VERIFICATION || code == CURLE_SSL_CERTPROBLEM ||
-           code == CURLE_SSL_CACERT_BADFILE || code == CURLE_SSL_CIPHER;
-}
-
 bool hasConnected(CURL* easy) {
     curl_off_t connectTime = 0;
     curl_easy_getinfo(easy, CURLINFO_CONNECT_TIME_T, &connectTime);
@@ -145,13 +142,13 @@ QString seconds(qint64 milliseconds) {
     return QString::number(static_cast<double>(milliseconds) / 1000.0, 'g', 3);
 }
 
-[[noreturn]] void throwTransportFailure(CURL* easy, CURLcode code, const HttpRequest& request) {
+[[noreturn]] void throwTransportFailure(CURL* easy, CURLcode code, const HttpRequest& request,
+                                        const Transfer& transfer) {
     if (isConnectFailure(code)) {
         throw api::ApiError(u"Unable to connect to the server at %1 (%2)."_s.arg(request.peer, curlText(code)));
     }
-    if (isTlsFailure(code)) {
-        throw api::ApiError(
-            u"Unable to connect securely to the server at %1 (%2)."_s.arg(request.peer, curlText(code)));
+    if (TlsVerification::isTlsFailure(code)) {
+        throw api::ApiError(TlsVerification::failureMessage(easy, code, transfer.errorText, request.peer));
     }
     if (!hasConnected(easy)) {
         throw api::ApiError(u"Unable to connect to the server at %1 (%2)."_s.arg(request.peer, curlText(code)));
@@ -278,6 +275,10 @@ void configure(CURL* easy, const HttpRequest& request, const QByteArray& url, cu
     curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &noteProgress);
     curl_easy_setopt(easy, CURLOPT_XFERINFODATA, transfer);
     curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(transfer->limit));
+    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, transfer->errorText);
+    if (request.url.startsWith(u"https://"_s)) {
+        TlsVerification::configure(easy, request.peer);
+    }
     if (request.method == "GET") {
         curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
     } else {
@@ -329,7 +330,7 @@ void throwUnlessComplete(CURL* easy, CURLcode result, const HttpRequest& request
         throwTimeout(easy, request, timeoutMs);
     }
     if (result != CURLE_OK) {
-        throwTransportFailure(easy, result, request);
+        throwTransportFailure(easy, result, request, transfer);
     }
 }
 

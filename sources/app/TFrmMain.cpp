@@ -3,6 +3,7 @@
 #include "AppTitle.h"
 #include "ApplicationErrorBox.h"
 #include "BevelSplitter.h"
+#include "CaFileChoice.h"
 #include "DigitsOnlyFilter.h"
 #include "RecordListModel.h"
 #include "TFrmAbout.h"
@@ -112,6 +113,7 @@ TFrmMain::TFrmMain(QWidget* parent) : QMainWindow(parent), m_imgList(ZoneImages:
     WindowSettings::restoreGeometry(*this);
     FormCreate();
     showRememberedConnection();
+    CaFileChoice::applyRemembered();
 }
 
 TFrmMain::~TFrmMain() {
@@ -486,6 +488,14 @@ void TFrmMain::buildMenu() {
     mnuFileRefresh = file->addAction(u"&Refresh"_s);
     mnuFileRefresh->setObjectName(u"mnuFileRefresh"_s);
     file->addSeparator();
+    mnuFileCaFile = file->addAction(u"&CA File..."_s);
+    mnuFileCaFile->setObjectName(u"mnuFileCaFile"_s);
+    mnuFileCaFileClear = file->addAction(u"&Trust System Authorities Only"_s);
+    mnuFileCaFileClear->setObjectName(u"mnuFileCaFileClear"_s);
+    // The command line may give a CA file after the window is made: the item follows whatever is in use.
+    connect(file, &QMenu::aboutToShow, this,
+            [this] { mnuFileCaFileClear->setEnabled(!CaFileChoice::current().isEmpty()); });
+    file->addSeparator();
     mnuFileExit = file->addAction(u"&Exit"_s);
     mnuFileExit->setObjectName(u"mnuFileExit"_s);
     QMenu* help = bar->addMenu(u"&Help"_s);
@@ -519,6 +529,8 @@ void TFrmMain::connectHandlers() {
                 [this, handler] { runHandler([this, handler] { (this->*handler)(); }); });
     };
     onTrigger(mnuFileRefresh, &TFrmMain::mnuFileRefreshClick);
+    onTrigger(mnuFileCaFile, &TFrmMain::mnuFileCaFileClick);
+    onTrigger(mnuFileCaFileClear, &TFrmMain::mnuFileCaFileClearClick);
     onTrigger(mnuFileExit, &TFrmMain::mnuFileExitClick);
     onTrigger(mnuHelpAbout, &TFrmMain::mnuHelpAboutClick);
     connectHighlightMoves();
@@ -785,6 +797,17 @@ void TFrmMain::btnRecordRemoveClick() {
 void TFrmMain::mnuFileRefreshClick() {
     const qint32 groupId = ConvertError::toInt32(edtGroupId->text());
     leaveRecordEdits([this, groupId] { m_dnsThread->RequestRefresh(groupId); });
+}
+
+void TFrmMain::mnuFileCaFileClick() {
+    if (CaFileChoice::choose(this)) {
+        LogMsg(CaFileChoice::describe());
+    }
+}
+
+void TFrmMain::mnuFileCaFileClearClick() {
+    CaFileChoice::forget();
+    LogMsg(CaFileChoice::describe());
 }
 
 void TFrmMain::mnuFileExitClick() {

@@ -17,6 +17,8 @@ int main(int argc, char* argv[]) {
     }
     QApplication application(argc, argv);
     QApplication::setApplicationName(AppTitle::text());
+    // Desktops match the window to the installed entry (and its icon) by this name.
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.varnel.VarnelClient"));
     component::registerPowerDnsComponent();
 
     AppWindows windows;
