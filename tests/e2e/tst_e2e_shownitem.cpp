@@ -344,6 +344,9 @@ void TestE2eShownItem::zoneSaveActsOnHighlightedZone() {
     move(frm().tvZones, how);
     QCOMPARE(driver().highlightedZone(), target);
     QTRY_VERIFY_WITH_TIMEOUT(driver().zoneShown(target), Timeout);
+    // Type-ahead moves the highlight over several nodes; a load raised by one of them may still be pending and
+    // would show the zone again over what is typed next. A user types once the strip has settled.
+    waitPasses(2);
     MainWindowDriver::setText(frm().edtZoneMinTTL, u"1234"_s);
     driver().click(frm().btnZoneSave);
     QTRY_COMPARE_WITH_TIMEOUT(driver().logMessages(), QStringList({u"Zone ["_s + target + u"] has been updated"_s}),
