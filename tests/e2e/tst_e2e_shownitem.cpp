@@ -388,6 +388,10 @@ void TestE2eShownItem::zoneSaveActsOnHighlightedZone() {
     move(frm().tvZones, how);
     QCOMPARE(highlightedZone(), target);
     QTRY_VERIFY_WITH_TIMEOUT(zoneShown(target), Timeout);
+    // A move over several zones (type-ahead) raises a load per step; each loads the zone highlighted when it runs,
+    // so the target can be loaded again after it is first shown. The user types once the loads are served.
+    waitPasses(2);
+    QVERIFY(zoneShown(target));
     MainWindowDriver::setText(frm().edtZoneMinTTL, u"1234"_s);
     driver().click(frm().btnZoneSave);
     QTRY_COMPARE_WITH_TIMEOUT(driver().logMessages(), QStringList({u"Zone ["_s + target + u"] has been updated"_s}),
