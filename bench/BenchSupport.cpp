@@ -1,11 +1,13 @@
 #include "BenchSupport.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
@@ -44,6 +46,50 @@ QString zoneText(const QString& zone, int records) {
     return text;
 }
 
+QString mixedZoneText(const QString& zone, int records) {
+    QString text =
+        u"$TTL 3600\n@ IN SOA ns1.%1. hostmaster.%1. 2024010101 10800 3600 604800 300\n"
+        "@ IN NS ns1.%1.\nns1 IN A 192.0.2.1\n"_s.arg(zone);
+    text.reserve(static_cast<qsizetype>(records) * 64);
+    const QString longText = QString(u'x').repeated(180);
+    for (int i = 3; i < records; ++i) {
+        const QString number = QString::number(i);
+        const QString host = i % 7 == 0 ? u"www.h"_s + number : i % 11 == 0 ? u"a.b.h"_s + number : u"h"_s + number;
+        switch (i % 10) {
+            case 0:
+            case 1:
+            case 2:
+                text += host + u" IN A 10."_s + QString::number((i >> 16) & 255) + u'.' +
+                        QString::number((i >> 8) & 255) + u'.' + QString::number(i & 255) + u'\n';
+                break;
+            case 3:
+            case 4:
+                text += host + u" IN AAAA 2001:db8::"_s + QString::number(i >> 16, 16) + u':' +
+                        QString::number(i & 0xffff, 16) + u'\n';
+                break;
+            case 5:
+                text += host + u" IN MX 10 mail"_s + number + u'.' + zone + u".\n";
+                break;
+            case 6:
+                text += host + u" IN TXT \"v="_s + number + u"\"\n";
+                break;
+            case 7:
+                text += host + u" IN TXT \"text of record "_s + number + u" that says a little more than most\"\n";
+                break;
+            case 8:
+                text += host + u" 300 IN CNAME target"_s + number + u'.' + zone + u".\n";
+                break;
+            default:
+                text += u"_sip._tcp."_s + host + u" IN SRV 10 60 5060 sip"_s + number + u'.' + zone + u".\n";
+                if (i % 100 == 9) {
+                    text += host + u" IN TXT \""_s + longText + u"\"\n";  // now and then a long one
+                }
+                break;
+        }
+    }
+    return text;
+}
+
 double median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
     return values[values.size() / 2];
@@ -58,11 +104,14 @@ QString writeHeaderFile(const PdnsServer& server, const QString& folder) {
 }
 
 double curlDownloadMs(const PdnsServer& server, const QString& zone, const QString& target, const QString& headers) {
+    return curlGetMs(server.apiBaseUrl() + u"/zones/"_s + zone + u'.', target, headers);
+}
+
+double curlGetMs(const QString& url, const QString& target, const QString& headers) {
     QElapsedTimer timer;
     timer.start();
     QProcess curl;
-    curl.start(u"curl"_s, {u"-s"_s, u"-f"_s, u"-o"_s, target, u"-H"_s, u'@' + headers,
-                           server.apiBaseUrl() + u"/zones/"_s + zone + u'.'});
+    curl.start(u"curl"_s, {u"-s"_s, u"-f"_s, u"-o"_s, target, u"-H"_s, u'@' + headers, url});
     curl.waitForFinished(600000);
     const double elapsed = static_cast<double>(timer.nsecsElapsed()) / 1e6;
     if (curl.exitCode() != 0) {
@@ -95,6 +144,34 @@ double curlPatchMs(const PdnsServer& server, const QString& zone, const QString&
         std::fprintf(stderr, "curl PATCH failed with exit code %d\n", curl.exitCode());
     }
     return elapsed;
+}
+
+double statusMiB(const char* field) {
+    QFile status(u"/proc/self/status"_s);
+    if (!status.open(QIODevice::ReadOnly)) {
+        return -1;
+    }
+    const QByteArray prefix = QByteArray(field) + ':';
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith(prefix)) {
+            return line.mid(prefix.size()).trimmed().split(' ').first().toDouble() / 1024.0;
+        }
+    }
+    return -1;
+}
+
+bool waitUntil(const std::function<bool()>& done, int timeoutMs) {
+    QElapsedTimer timer;
+    timer.start();
+    QTimer wakeUp;
+    wakeUp.start(50);
+    while (!done()) {
+        if (timer.elapsed() > timeoutMs) {
+            return false;
+        }
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    return true;
 }
 
 }  // namespace bench

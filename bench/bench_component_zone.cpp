@@ -7,8 +7,8 @@
 // machine slows both alike.
 
 #include "BenchSupport.h"
-#include "component/HttpClient.h"
 #include "component/PowerDnsConnection.h"
+#include "component/transport/HttpClient.h"
 #include "fixtures/PdnsServer.h"
 
 #include <QCoreApplication>

@@ -44,6 +44,8 @@ namespace {
 using bench::curlDownloadMs;
 using bench::curlPatchMs;
 using bench::median;
+using bench::statusMiB;
+using bench::waitUntil;
 using bench::writeHeaderFile;
 using bench::zoneText;
 
@@ -103,37 +105,6 @@ private:
     const QElapsedTimer& m_clock;
     mutable Marks m_marks;
 };
-
-// A line of /proc/self/status in MiB, e.g. VmHWM (peak resident memory) or VmRSS.
-double statusMiB(const char* field) {
-    QFile status(u"/proc/self/status"_s);
-    if (!status.open(QIODevice::ReadOnly)) {
-        return -1;
-    }
-    const QByteArray prefix = QByteArray(field) + ':';
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith(prefix)) {
-            return line.mid(prefix.size()).trimmed().split(' ').first().toDouble() / 1024.0;
-        }
-    }
-    return -1;
-}
-
-// Serves the event loop until done() holds; false after timeoutMs.
-// Sleeps between events rather than spinning, so that the worker and the server keep both cores.
-bool waitUntil(const std::function<bool()>& done, int timeoutMs = 600000) {
-    QElapsedTimer timer;
-    timer.start();
-    QTimer wakeUp;
-    wakeUp.start(50);
-    while (!done()) {
-        if (timer.elapsed() > timeoutMs) {
-            return false;
-        }
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    }
-    return true;
-}
 
 struct LoadRound {
     double total = 0;     // click to list laid out and drawn

@@ -1,5 +1,6 @@
 #include "PowerDnsApi.h"
 
+#include "PowerDnsNaming.h"
 #include "api/ApiError.h"
 
 #include <QJsonDocument>
@@ -28,12 +29,8 @@ QString zonePath(const QString& zoneName) {
 PowerDnsApi::PowerDnsApi(ServerAddress address, QString apiKey)
     : m_address(std::move(address)), m_apiKey(std::move(apiKey)) {}
 
-QString PowerDnsApi::absoluteName(const QString& name) {
-    return name.endsWith(u'.') ? name : name + u'.';
-}
-
 QString PowerDnsApi::zoneId(const QString& zoneName) {
-    const QByteArray name = absoluteName(zoneName).toUtf8();
+    const QByteArray name = PowerDnsNaming::absoluteName(zoneName).toUtf8();
     QString id;
     id.reserve(name.size() + 8);
     for (const char c : name) {

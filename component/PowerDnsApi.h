@@ -1,7 +1,7 @@
 #pragma once
 
-#include "HttpClient.h"
-#include "ServerAddress.h"
+#include "component/transport/HttpClient.h"
+#include "component/transport/ServerAddress.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -33,8 +33,6 @@ public:
     void putMetadata(const QString& zoneName, const QString& kind, const QStringList& values);
     void deleteMetadata(const QString& zoneName, const QString& kind);
 
-    // A name as the API takes it: absolute, with its final dot.
-    static QString absoluteName(const QString& name);
     // The zone's id in a URL: absolute name with every character outside [A-Za-z0-9.-] written as =XX.
     static QString zoneId(const QString& zoneName);
 

@@ -1,11 +1,12 @@
 #include "PowerDnsConnection.h"
 
 #include "PowerDnsApi.h"
-#include "PowerDnsZone.h"
-#include "PowerDnsZoneList.h"
-#include "ZoneLoader.h"
-#include "ZoneSaver.h"
+#include "PowerDnsNaming.h"
 #include "api/ApiError.h"
+#include "component/zone/PowerDnsZone.h"
+#include "component/zone/PowerDnsZoneList.h"
+#include "component/zone/ZoneLoader.h"
+#include "component/zone/ZoneSaver.h"
 
 #include <algorithm>
 
@@ -44,7 +45,7 @@ std::shared_ptr<api::_Zone> PowerDnsConnection::NewZone(const QString& name, con
                                                         const QString& hostmaster) {
     std::shared_ptr<api::_Zone> zone;
     guarded([&] {
-        const QString newName = zoneName(name);
+        const QString newName = PowerDnsNaming::zoneName(name);
         zone = std::make_shared<PowerDnsZone>(ZoneSnapshot::createNew(newName, nameServer, hostmaster));
     });
     return zone;
@@ -53,13 +54,13 @@ std::shared_ptr<api::_Zone> PowerDnsConnection::NewZone(const QString& name, con
 std::shared_ptr<api::_Zone> PowerDnsConnection::GetZone(const QString& name) {
     std::shared_ptr<api::_Zone> zone;
     guarded([&] {
-        const QString wanted = zoneName(name);
+        const QString wanted = PowerDnsNaming::zoneName(name);
         const auto server = api();
         // Nothing read earlier is used again: others change the zone without a trace we could rely on. The
         // settings and the SOA are read now, the records when they are asked for.
         std::shared_ptr<ZoneSnapshot> snapshot =
-            ZoneLoader::load(server->getRRsetsAnswer(wanted, PowerDnsApi::absoluteName(wanted), u"SOA"_s));
-        ZoneLoader::checkName(*snapshot, wanted);
+            ZoneLoader::load(server->getRRsetsAnswer(wanted, PowerDnsNaming::absoluteName(wanted), u"SOA"_s));
+        ZoneLoader::checkName(snapshot->name(), wanted);
         snapshot->readOnDemand(server);
         ZoneLoader::applyMetadata(*snapshot, server->getMetadata(wanted));
         zone = std::make_shared<PowerDnsZone>(std::move(snapshot));
@@ -77,7 +78,7 @@ std::shared_ptr<api::_ZoneList> PowerDnsConnection::GetZoneList(qint32 groupId) 
 }
 
 void PowerDnsConnection::DeleteZone(const QString& name) {
-    guarded([&] { api()->deleteZone(zoneName(name)); });
+    guarded([&] { api()->deleteZone(PowerDnsNaming::zoneName(name)); });
 }
 
 void PowerDnsConnection::UpdateZone(const std::shared_ptr<api::_Zone>& zone, qint32 /*mode: every mode saves all*/) {
@@ -96,21 +97,6 @@ std::shared_ptr<PowerDnsApi> PowerDnsConnection::api() const {
         throw api::ApiError(u"No server has been given yet: connect to a server first."_s);
     }
     return server;
-}
-
-QString PowerDnsConnection::zoneName(const QString& name) {
-    QString trimmed = name.trimmed();
-    if (trimmed.endsWith(u'.') && trimmed.size() > 1) {
-        trimmed.chop(1);
-    }
-    if (trimmed.isEmpty()) {
-        throw api::ApiError(u"A zone name is needed."_s);
-    }
-    // An empty label is no domain name, and ".." would also change the path of the request.
-    if (trimmed.startsWith(u'.') || trimmed.contains(u".."_s)) {
-        throw api::ApiError(u"The zone name \"%1\" is not a valid domain name."_s.arg(name));
-    }
-    return trimmed;
 }
 
 void PowerDnsConnection::guarded(const std::function<void()>& call) const {

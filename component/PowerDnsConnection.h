@@ -28,7 +28,6 @@ public:
 
 private:
     std::shared_ptr<PowerDnsApi> api() const;
-    static QString zoneName(const QString& name);
     // Runs a call and rethrows its failure with the password blotted out of the message.
     void guarded(const std::function<void()>& call) const;
 

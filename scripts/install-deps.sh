@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Installs what building, testing and the demo need on Debian 12, and nothing that is already there.
+# Installs what building, testing, packaging and the demo need on Debian 12, and nothing that is already there.
 set -euo pipefail
 
 packages=(
@@ -9,7 +9,9 @@ packages=(
   pdns-server pdns-backend-sqlite3 sqlite3 bind9-dnsutils
   pdns-backend-pgsql postgresql-15
   xvfb xauth x11-apps imagemagick fonts-dejavu-core
-  libclang-rt-14-dev clang
+  libclang-rt-14-dev clang clang-format-16
+  nginx-light openssl ca-certificates
+  librsvg2-bin desktop-file-utils appstream dpkg-dev file
 )
 
 missing=()
@@ -28,11 +30,14 @@ if ((${#missing[@]})); then
   DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
-# The Debian package starts a system-wide server on port 53 where it can; the project only ever runs private ones.
-if command -v systemctl >/dev/null 2>&1 && systemctl is-active --quiet pdns 2>/dev/null; then
-  systemctl stop pdns || true
-  systemctl disable pdns >/dev/null 2>&1 || true
-fi
+# The Debian packages start system-wide servers where they can (pdns on port 53, nginx on port 80 of every
+# address); the project only ever runs private ones on 127.0.0.1.
+for service in pdns nginx; do
+  if command -v systemctl >/dev/null 2>&1 && systemctl is-active --quiet "$service" 2>/dev/null; then
+    systemctl stop "$service" || true
+    systemctl disable "$service" >/dev/null 2>&1 || true
+  fi
+done
 
 # Installing PostgreSQL makes the machine's own cluster and starts it on port 5432 where it can. The tests never use
 # it (each makes a private cluster on a free port): one that this script brought in is stopped and kept from starting
@@ -46,3 +51,4 @@ if [[ " ${missing[*]-} " == *" postgresql-15 "* ]]; then
     $SUDO pg_ctlcluster 15 main stop >/dev/null 2>&1 || true
   fi
 fi
+

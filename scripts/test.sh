@@ -1,10 +1,16 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs the whole test suite: once in a normal build (the server tests on
-# sqlite3 and again on PostgreSQL), then the worker, thread and window tests under the thread sanitizer, then every
-# test on sqlite3 under the address and undefined-behaviour sanitizers.
+# Installs what is missing, checks the format of every source file, builds, and runs the whole test suite: once in a
+# normal build (the server tests on sqlite3 and again on PostgreSQL, the TLS tests through nginx), then the install
+# and package check, then the worker, thread and window tests under the thread sanitizer, then every test on sqlite3
+# under the address and undefined-behaviour sanitizers.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
+
+echo "== Format =="
+# One clang-format version for everyone (.clang-format asks for what older ones lack): a file that it would change
+# fails the test command.
+find sources component tests bench tools -name '*.cpp' -o -name '*.h' | sort | xargs clang-format-16 --dry-run -Werror
 
 werror=OFF
 if [[ "${CI:-}" == "true" ]]; then werror=ON; fi
@@ -20,6 +26,9 @@ echo "== Build and test =="
 configure build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build --parallel "$jobs"
 (cd build && ctest --output-on-failure --timeout 600 -j2)
+
+echo "== Install and package =="
+bash scripts/check-package.sh build
 
 echo "== Thread sanitizer: thread layer, worker and window =="
 tsan_tests=(tst_tthread tst_tdnsthread tst_frmmain tst_e2e_mainwindow tst_e2e_shownitem tst_e2e_dailytool tst_model_saves)

@@ -23,7 +23,9 @@ void TConnection::Connect() {
     m_interface = std::dynamic_pointer_cast<_Connection>(object);
 }
 
-void TConnection::Disconnect() { m_interface.reset(); }
+void TConnection::Disconnect() {
+    m_interface.reset();
+}
 
 std::shared_ptr<_Connection> TConnection::DefaultInterface() {
     Connect();
@@ -37,18 +39,21 @@ void TConnection::InitConnection(const QString& server, qint32 port, const QStri
     DefaultInterface()->InitConnection(server, port, password);
 }
 
-std::shared_ptr<_Zone> TConnection::NewZone(const QString& name, const QString& nameServer,
-                                            const QString& hostmaster) {
+std::shared_ptr<_Zone> TConnection::NewZone(const QString& name, const QString& nameServer, const QString& hostmaster) {
     return DefaultInterface()->NewZone(name, nameServer, hostmaster);
 }
 
-std::shared_ptr<_Zone> TConnection::GetZone(const QString& name) { return DefaultInterface()->GetZone(name); }
+std::shared_ptr<_Zone> TConnection::GetZone(const QString& name) {
+    return DefaultInterface()->GetZone(name);
+}
 
 std::shared_ptr<_ZoneList> TConnection::GetZoneList(qint32 groupId) {
     return DefaultInterface()->GetZoneList(groupId);
 }
 
-void TConnection::DeleteZone(const QString& name) { DefaultInterface()->DeleteZone(name); }
+void TConnection::DeleteZone(const QString& name) {
+    DefaultInterface()->DeleteZone(name);
+}
 
 void TConnection::UpdateZone(const std::shared_ptr<_Zone>& zone, qint32 mode) {
     DefaultInterface()->UpdateZone(zone, mode);

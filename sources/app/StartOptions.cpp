@@ -1,7 +1,9 @@
 #include "StartOptions.h"
 
 #include "AppTitle.h"
+#include "CaFileChoice.h"
 #include "TFrmMain.h"
+#include "platform/TrustedAuthorities.h"
 #include "worker/ConvertError.h"
 
 #include <QCommandLineOption>
@@ -49,8 +51,12 @@ StartOptions StartOptions::parse(const QStringList& arguments) {
                                      u"Reads the API key from FILE (line breaks at its end are dropped); the key "
                                      u"itself is never taken on the command line, where others could read it."_s,
                                      u"FILE"_s);
+    const QCommandLineOption caFile(u"ca-file"_s,
+                                    u"Trusts the certificate authorities in FILE (PEM) besides the system's for "
+                                    u"https:// servers, for this run; File > CA File remembers one."_s,
+                                    u"FILE"_s);
     const QCommandLineOption connect(u"connect"_s, u"Connects as soon as the window shows."_s);
-    parser.addOptions({server, port, group, keyFile, connect, help, version});
+    parser.addOptions({server, port, group, keyFile, caFile, connect, help, version});
 
     if (!parser.parse(arguments)) {
         return refused(programName, parser.errorText());
@@ -90,6 +96,15 @@ StartOptions StartOptions::parse(const QStringList& arguments) {
             return refused(programName, error);
         }
     }
+    if (parser.isSet(caFile)) {
+        const QString path = QFileInfo(parser.value(caFile)).absoluteFilePath();
+        const QString problem = platform::TrustedAuthorities::problemWithFile(path);
+        if (!problem.isEmpty()) {
+            return refused(programName,
+                           u"cannot use the CA file '"_s + parser.value(caFile) + u"': "_s + problem + u"."_s);
+        }
+        options.m_caFile = path;
+    }
     options.m_connect = parser.isSet(connect);
     return options;
 }
@@ -124,6 +139,9 @@ void StartOptions::applyTo(TFrmMain& window) const {
     }
     if (m_key) {
         window.edtConnPass->setText(*m_key);
+    }
+    if (m_caFile) {
+        CaFileChoice::applyForThisRun(*m_caFile);
     }
     if (m_connect) {
         QTimer::singleShot(0, window.btnConnConnect, &QPushButton::click);
@@ -161,5 +179,6 @@ QString StartOptions::helpText(const QString& programName, const QString& parser
     const qsizetype firstLineEnd = parserHelp.indexOf(u'\n');
     return u"Usage: "_s + programName + u" [options]"_s + withoutTrailingLineBreaks(parserHelp.mid(firstLineEnd)) +
            u"\n\nA connection that worked (server, port and group, never the key) is remembered\n"
-           u"for the next start; the options above take precedence over it."_s;
+           u"for the next start, as is the CA file chosen in File > CA File; the options above\n"
+           u"take precedence over them."_s;
 }

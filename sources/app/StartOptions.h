@@ -29,9 +29,12 @@ public:
     const std::optional<QString>& port() const { return m_port; }
     const std::optional<qint32>& groupId() const { return m_groupId; }
     const std::optional<QString>& key() const { return m_key; }
+    // Absolute; checked to hold certificates.
+    const std::optional<QString>& caFile() const { return m_caFile; }
     bool connectAtStart() const { return m_connect; }
 
-    // Fills what the options give into the window's boxes and the worker's group. With --connect the press is
+    // Fills what the options give into the window's boxes and the worker's group, and trusts the CA file for this
+    // run over the remembered one. With --connect the press is
     // queued: it comes from the event loop, after the window has shown, through the button's own handler.
     void applyTo(TFrmMain& window) const;
 
@@ -46,5 +49,6 @@ private:
     std::optional<QString> m_port;
     std::optional<qint32> m_groupId;
     std::optional<QString> m_key;
+    std::optional<QString> m_caFile;
     bool m_connect = false;
 };

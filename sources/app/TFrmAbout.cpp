@@ -1,5 +1,6 @@
 #include "TFrmAbout.h"
 
+#include "dialogs/WindowLook.h"
 #include "platform/LinkLauncher.h"
 
 #include <QFont>
@@ -17,14 +18,8 @@ constexpr int ClientWidth = 394;
 
 }  // namespace
 
-TFrmAbout::TFrmAbout(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                          Qt::WindowCloseButtonHint) {
-    setObjectName(u"FrmAbout"_s);
-    setWindowTitle(u"About..."_s);
-    QFont tahoma(u"Tahoma"_s);
-    tahoma.setPixelSize(11);
-    setFont(tahoma);
+TFrmAbout::TFrmAbout(QWidget* parent) : QDialog(parent, WindowLook::dialogFlags()) {
+    WindowLook::setUpDialog(*this, u"FrmAbout"_s, u"About..."_s);
     createControls();
     setFixedSize(ClientWidth, sizeHint().height());
 }

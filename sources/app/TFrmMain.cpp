@@ -3,6 +3,7 @@
 #include "AppTitle.h"
 #include "ApplicationErrorBox.h"
 #include "BevelSplitter.h"
+#include "CaFileChoice.h"
 #include "DigitsOnlyFilter.h"
 #include "RecordListModel.h"
 #include "TFrmAbout.h"
@@ -10,6 +11,7 @@
 #include "ZoneImages.h"
 #include "dialogs/TFrmAddRec.h"
 #include "dialogs/TFrmCreateZone.h"
+#include "dialogs/WindowLook.h"
 #include "platform/LinkLauncher.h"
 #include "worker/ConvertError.h"
 #include "worker/TDnsThread.h"
@@ -70,18 +72,6 @@ const QColor RecordEditColour(221, 255, 238);
 
 const QString MakerSite = u"https://www.varnel.example/"_s;
 
-QFont windowFont() {
-    // Where Tahoma is missing, a plain sans-serif face of similar width stands in.
-    static const bool substituted = [] {
-        QFont::insertSubstitutions(u"Tahoma"_s, {u"Verdana"_s, u"DejaVu Sans"_s, u"Liberation Sans"_s});
-        return true;
-    }();
-    Q_UNUSED(substituted);
-    QFont font(u"Tahoma"_s);
-    font.setPixelSize(11);
-    return font;
-}
-
 QHBoxLayout* newRow(QWidget* owner, int margin) {
     auto* layout = new QHBoxLayout(owner);
     layout->setContentsMargins(margin, margin, margin, margin);
@@ -110,7 +100,7 @@ TFrmMain::TFrmMain(QWidget* parent) : QMainWindow(parent), m_imgList(ZoneImages:
     setObjectName(u"FrmMain"_s);
     setWindowTitle(AppTitle::text());
     setWindowIcon(m_imgList.value(ZoneImages::PrimaryZone));
-    setFont(windowFont());
+    setFont(WindowLook::font());
     buildControls();
     buildMenu();
     connectHandlers();
@@ -123,6 +113,7 @@ TFrmMain::TFrmMain(QWidget* parent) : QMainWindow(parent), m_imgList(ZoneImages:
     WindowSettings::restoreGeometry(*this);
     FormCreate();
     showRememberedConnection();
+    CaFileChoice::applyRemembered();
 }
 
 TFrmMain::~TFrmMain() {
@@ -497,6 +488,14 @@ void TFrmMain::buildMenu() {
     mnuFileRefresh = file->addAction(u"&Refresh"_s);
     mnuFileRefresh->setObjectName(u"mnuFileRefresh"_s);
     file->addSeparator();
+    mnuFileCaFile = file->addAction(u"&CA File..."_s);
+    mnuFileCaFile->setObjectName(u"mnuFileCaFile"_s);
+    mnuFileCaFileClear = file->addAction(u"&Trust System Authorities Only"_s);
+    mnuFileCaFileClear->setObjectName(u"mnuFileCaFileClear"_s);
+    // The command line may give a CA file after the window is made: the item follows whatever is in use.
+    connect(file, &QMenu::aboutToShow, this,
+            [this] { mnuFileCaFileClear->setEnabled(!CaFileChoice::current().isEmpty()); });
+    file->addSeparator();
     mnuFileExit = file->addAction(u"&Exit"_s);
     mnuFileExit->setObjectName(u"mnuFileExit"_s);
     QMenu* help = bar->addMenu(u"&Help"_s);
@@ -530,6 +529,8 @@ void TFrmMain::connectHandlers() {
                 [this, handler] { runHandler([this, handler] { (this->*handler)(); }); });
     };
     onTrigger(mnuFileRefresh, &TFrmMain::mnuFileRefreshClick);
+    onTrigger(mnuFileCaFile, &TFrmMain::mnuFileCaFileClick);
+    onTrigger(mnuFileCaFileClear, &TFrmMain::mnuFileCaFileClearClick);
     onTrigger(mnuFileExit, &TFrmMain::mnuFileExitClick);
     onTrigger(mnuHelpAbout, &TFrmMain::mnuHelpAboutClick);
     connectHighlightMoves();
@@ -796,6 +797,17 @@ void TFrmMain::btnRecordRemoveClick() {
 void TFrmMain::mnuFileRefreshClick() {
     const qint32 groupId = ConvertError::toInt32(edtGroupId->text());
     leaveRecordEdits([this, groupId] { m_dnsThread->RequestRefresh(groupId); });
+}
+
+void TFrmMain::mnuFileCaFileClick() {
+    if (CaFileChoice::choose(this)) {
+        LogMsg(CaFileChoice::describe());
+    }
+}
+
+void TFrmMain::mnuFileCaFileClearClick() {
+    CaFileChoice::forget();
+    LogMsg(CaFileChoice::describe());
 }
 
 void TFrmMain::mnuFileExitClick() {

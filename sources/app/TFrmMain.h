@@ -140,6 +140,8 @@ public:
     QLabel* lblStatus = nullptr;
 
     QAction* mnuFileRefresh = nullptr;
+    QAction* mnuFileCaFile = nullptr;
+    QAction* mnuFileCaFileClear = nullptr;
     QAction* mnuFileExit = nullptr;
     QAction* mnuHelpAbout = nullptr;
 
@@ -186,6 +188,8 @@ private:
     void btnRecordSaveClick();
     void btnRecordRemoveClick();
     void mnuFileRefreshClick();
+    void mnuFileCaFileClick();
+    void mnuFileCaFileClearClick();
     void mnuFileExitClick();
     void mnuHelpAboutClick();
     void lblStatusClick();

@@ -11,6 +11,7 @@ namespace {
 const QString ServerKey = u"connection/server"_s;
 const QString PortKey = u"connection/port"_s;
 const QString GroupKey = u"connection/groupId"_s;
+const QString CaFileKey = u"tls/caFile"_s;
 const QString GeometryKey = u"window/geometry"_s;
 
 QString splitterKey(const QSplitter& splitter) {
@@ -39,6 +40,19 @@ void WindowSettings::rememberConnection(const Connection& connection) {
     settings->setValue(ServerKey, connection.server);
     settings->setValue(PortKey, connection.port);
     settings->setValue(GroupKey, connection.groupId);
+}
+
+QString WindowSettings::caFile() {
+    return open()->value(CaFileKey).toString();
+}
+
+void WindowSettings::rememberCaFile(const QString& path) {
+    const std::unique_ptr<QSettings> settings = open();
+    if (path.isEmpty()) {
+        settings->remove(CaFileKey);
+    } else {
+        settings->setValue(CaFileKey, path);
+    }
 }
 
 void WindowSettings::saveLayout(const QWidget& window, const QList<const QSplitter*>& splitters) {

@@ -11,7 +11,8 @@ class QSplitter;
 class QWidget;
 
 // What the main window keeps between runs, in the user's settings: the last connection that listed a group (server,
-// port and group, never the key), the window's place and size, and where its splitters stand.
+// port and group, never the key), the CA file chosen for secure connections, the window's place and size, and where
+// its splitters stand.
 class WindowSettings {
 public:
     struct Connection {
@@ -23,6 +24,10 @@ public:
     // Nothing on a first start.
     static std::optional<Connection> rememberedConnection();
     static void rememberConnection(const Connection& connection);
+
+    // Empty when none was chosen, or the choice was taken back.
+    static QString caFile();
+    static void rememberCaFile(const QString& path);
 
     // Each splitter is kept under its object name.
     static void saveLayout(const QWidget& window, const QList<const QSplitter*>& splitters);

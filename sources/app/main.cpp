@@ -1,6 +1,5 @@
 #include "app/AppTitle.h"
 #include "app/AppWindows.h"
-#include "app/ScreenshotRun.h"
 #include "app/StartOptions.h"
 #include "app/TFrmMain.h"
 #include "component/PowerDnsComponent.h"
@@ -18,18 +17,13 @@ int main(int argc, char* argv[]) {
     }
     QApplication application(argc, argv);
     QApplication::setApplicationName(AppTitle::text());
+    // Desktops match the window to the installed entry (and its icon) by this name.
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.varnel.VarnelClient"));
     component::registerPowerDnsComponent();
 
     AppWindows windows;
     options.applyTo(windows.frmMain());
     windows.frmMain().show();
-
-    ScreenshotRun::Settings pictures = ScreenshotRun::fromEnvironment();
-    std::unique_ptr<ScreenshotRun> screenshotRun;
-    if (!pictures.outputDir.isEmpty()) {
-        screenshotRun = std::make_unique<ScreenshotRun>(windows, pictures);
-        screenshotRun->start();
-    }
 
     const int exitCode = QApplication::exec();
     // The window has closed and asked the worker to stop; let it leave its pass before the windows go.

@@ -1,11 +1,11 @@
 #include "TFrmAddRec.h"
 
 #include "DialogLayout.h"
+#include "WindowLook.h"
 #include "model/RecordOwnerName.h"
 #include "model/RecordTypeCatalogue.h"
 
 #include <QComboBox>
-#include <QFont>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -24,14 +24,8 @@ constexpr int ValueColumn = 1;
 
 }  // namespace
 
-TFrmAddRec::TFrmAddRec(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                          Qt::WindowCloseButtonHint) {
-    setObjectName(u"FrmAddRec"_s);
-    setWindowTitle(u"Add record"_s);
-    QFont tahoma(u"Tahoma"_s);
-    tahoma.setPixelSize(11);
-    setFont(tahoma);
+TFrmAddRec::TFrmAddRec(QWidget* parent) : QDialog(parent, WindowLook::dialogFlags()) {
+    WindowLook::setUpDialog(*this, u"FrmAddRec"_s, u"Add record"_s);
     setFixedSize(401, 295);
     createControls();
 }

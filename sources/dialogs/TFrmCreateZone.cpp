@@ -1,9 +1,9 @@
 #include "TFrmCreateZone.h"
 
 #include "DialogLayout.h"
+#include "WindowLook.h"
 #include "platform/TRegExpr.h"
 
-#include <QFont>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -43,14 +43,8 @@ bool bypassesKeyFilter(int key) {
 
 }  // namespace
 
-TFrmCreateZone::TFrmCreateZone(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                          Qt::WindowCloseButtonHint) {
-    setObjectName(u"FrmCreateZone"_s);
-    setWindowTitle(u"Create new zone"_s);
-    QFont tahoma(u"Tahoma"_s);
-    tahoma.setPixelSize(11);
-    setFont(tahoma);
+TFrmCreateZone::TFrmCreateZone(QWidget* parent) : QDialog(parent, WindowLook::dialogFlags()) {
+    WindowLook::setUpDialog(*this, u"FrmCreateZone"_s, u"Create new zone"_s);
     setFixedSize(313, 105);
     createControls();
 }

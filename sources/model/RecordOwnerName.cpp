@@ -8,8 +8,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr qsizetype kMaxLabelOctets = 63;
-constexpr qsizetype kMaxNameOctets = 253;  // in text form without the final dot: 255 octets on the wire
+constexpr qsizetype MaxLabelOctets = 63;
+constexpr qsizetype MaxNameOctets = 253;  // in text form without the final dot: 255 octets on the wire
 
 bool isLetterDigitOrHyphen(QChar c) {
     return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'-';
@@ -35,7 +35,7 @@ RecordOwnerName::RecordOwnerName(const QString& typed, const QString& zone) {
         return;
     }
     const QString full = join(relative, zone);
-    if (full.toUtf8().size() > kMaxNameOctets) {
+    if (full.toUtf8().size() > MaxNameOctets) {
         return;
     }
     m_problem = Problem::None;
@@ -68,7 +68,7 @@ bool RecordOwnerName::isValidRelative(const QString& relative) {
 }
 
 bool RecordOwnerName::isValidLabel(const QString& label, bool first) {
-    if (label.isEmpty() || label.toUtf8().size() > kMaxLabelOctets) {
+    if (label.isEmpty() || label.toUtf8().size() > MaxLabelOctets) {
         return false;
     }
     if (label == u"*"_s) {

@@ -1,7 +1,8 @@
 #include "TDnsObj.h"
 
-#include "ControlTrim.h"
 #include "platform/ComError.h"
+#include "platform/ControlTrim.h"
+#include "platform/StrictInt32.h"
 
 #include <exception>
 #include <optional>
@@ -14,33 +15,6 @@ QString errorText(const std::exception& error) {
         return comError->message();
     }
     return QString::fromLocal8Bit(error.what());
-}
-
-// A signed 32-bit decimal number with an optional sign. Blanks, other digits than 0-9 and hexadecimal notation
-// are refused, so that what the user typed is exactly the number used.
-std::optional<qint32> toInt32(const QString& text) {
-    qsizetype position = 0;
-    bool negative = false;
-    if (!text.isEmpty() && (text.front() == u'+' || text.front() == u'-')) {
-        negative = text.front() == u'-';
-        position = 1;
-    }
-    if (position == text.size()) {
-        return std::nullopt;
-    }
-    const qint64 limit = negative ? qint64(1) << 31 : (qint64(1) << 31) - 1;
-    qint64 value = 0;
-    for (; position < text.size(); ++position) {
-        const char16_t c = text.at(position).unicode();
-        if (c < u'0' || c > u'9') {
-            return std::nullopt;
-        }
-        value = value * 10 + (c - u'0');
-        if (value > limit) {
-            return std::nullopt;
-        }
-    }
-    return static_cast<qint32>(negative ? -value : value);
 }
 
 constexpr qint32 LowestPort = 2;
@@ -76,7 +50,7 @@ bool TDnsObj::Connect(const QString& server, const QString& port, const QString&
     if (!IpPattern.Exec(Server)) {
         return refuseConnect(QStringLiteral("Wrong IP for connect to DNS server!"));
     }
-    const std::optional<qint32> portValue = toInt32(Port);
+    const std::optional<qint32> portValue = platform::strictInt32(Port);
     if (!portValue) {
         return refuseConnect(QStringLiteral("Wrong PORT for connect to DNS server! Please use only numbers."));
     }
@@ -134,7 +108,7 @@ void TDnsObj::appendListedZone(api::_ZoneList& list, qint32 index) {
 }
 
 bool TDnsObj::CreateZone(const QString& zoneName, const QString& ip) {
-    if (trimControlCharacters(zoneName).isEmpty()) {
+    if (platform::trimControlCharacters(zoneName).isEmpty()) {
         return false;
     }
     return guarded(QStringLiteral("DnsObj.CreateZone.VarnelApi: "), [&] {
@@ -180,6 +154,7 @@ bool TDnsObj::RemoveZone(const QString& zoneName) {
 
 void TDnsObj::ClearZones() {
     Zones.clear();
+    ++m_zoneListGeneration;
 }
 
 void TDnsObj::CheckConnectionLost(const QString& errorText) {

@@ -30,6 +30,10 @@ public:
     NamedObjectList<TDnsZone> Zones;
     qint32 GroupId = 0;
 
+    // Rises whenever the zone list is emptied, so that every zone object of before is freed: by every zone list
+    // query that got the list, also when reading its zones failed half-way.
+    quint64 ZoneListGeneration() const { return m_zoneListGeneration; }
+
     bool Connect(const QString& server, const QString& port, const QString& password);
     void Disconnect();
     bool GetAllZone();
@@ -45,4 +49,6 @@ private:
     bool refuseConnect(const QString& message);
     void appendListedZone(api::_ZoneList& list, qint32 index);
     std::unique_ptr<TDnsZone> zoneFromServer(const QString& zoneName);
+
+    quint64 m_zoneListGeneration = 0;
 };

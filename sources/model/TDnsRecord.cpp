@@ -1,7 +1,7 @@
 #include "TDnsRecord.h"
 
-#include "ControlTrim.h"
 #include "RecordTypeCatalogue.h"
+#include "platform/ControlTrim.h"
 
 namespace {
 
@@ -51,7 +51,7 @@ QString TDnsRecord::GetValue(qint32 index) const {
 void TDnsRecord::SetValue(qint32 index, const QString& text) {
     if (isValueIndex(index)) {
         keepServerState();
-        Values[static_cast<size_t>(index)] = trimControlCharacters(text);
+        Values[static_cast<size_t>(index)] = platform::trimControlCharacters(text);
     }
 }
 

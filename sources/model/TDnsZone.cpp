@@ -1,9 +1,9 @@
 #include "TDnsZone.h"
 
-#include "ControlTrim.h"
 #include "RecordOwnerName.h"
 #include "api/ApiError.h"
 #include "api/TConnection.h"
+#include "platform/ControlTrim.h"
 #include "platform/DisposalThread.h"
 
 #include <QHash>
@@ -162,6 +162,8 @@ bool TDnsZone::Save() {
     }
     m_written.clear();
     m_changedOnServer = nullptr;
+    m_writtenBySave.clear();
+    m_droppedBySave.clear();
     const std::shared_ptr<api::_Zone> zone = connection().GetZone(ZoneName);
     try {
         putChangedSettings(*zone);
@@ -194,9 +196,12 @@ void TDnsZone::settleRecords() {
         if (record.RecordState == TRecordState::Modified) {
             record.RecordState = TRecordState::Saved;
             record.TakeAsServerState();
+            m_writtenBySave.append(&record);
         } else if (isKeptSoa(record)) {
             // The server still holds it at its position; dropping it would shift every later position.
             record.RecordState = TRecordState::Loaded;
+        } else if (record.RecordState == TRecordState::Deleted) {
+            m_droppedBySave.append(&record);
         }
     }
     m_written.clear();
@@ -261,6 +266,11 @@ void TDnsZone::shareWrittenRRsetSettings() {
     }
 }
 
+bool TDnsZone::SaveDroppedRecords(const TDnsRecord* apart) const {
+    return std::any_of(m_droppedBySave.cbegin(), m_droppedBySave.cend(),
+                       [apart](const TDnsRecord* dropped) { return dropped != apart; });
+}
+
 bool TDnsZone::isKeptSoa(const TDnsRecord& record) {
     return record.RecordType == u"SOA" && record.RecordState == TRecordState::Deleted;
 }
@@ -317,12 +327,14 @@ TDataValues TDnsZone::valuesOf(api::_Record& record) {
     TDataValues values;
     const qint32 count = std::min(data->get_Count(), qint32(std::tuple_size_v<TDataValues>));
     for (qint32 j = 0; j < count; ++j) {
-        values[static_cast<size_t>(j)] = trimControlCharacters(data->get_Value(j));  // as a loaded record holds them
+        values[static_cast<size_t>(j)] =
+            platform::trimControlCharacters(data->get_Value(j));  // as a loaded record holds them
     }
     return values;
 }
 
 void TDnsZone::ClearRecords() {
+    m_writtenBySave.clear();
     // Freed aside: a large zone's records take long to free, and a reload of the zone must not wait for that.
     if (!Records.isEmpty()) {
         platform::DisposalThread::dispose(std::move(Records));

@@ -4,6 +4,7 @@
 #include "TDataValues.h"
 #include "TDnsRecord.h"
 
+#include <QList>
 #include <QString>
 
 #include "api/ApiError.h"
@@ -65,6 +66,12 @@ public:
     void ApplyRecordChange(const std::shared_ptr<api::_Zone>& zone, TDnsRecord& record);
     void ClearRecords();
 
+    // What the last committed save did with the records. The ones it wrote, as Records holds them now (until the
+    // records change again); none after a failed save.
+    const QList<const TDnsRecord*>& RecordsWrittenBySave() const { return m_writtenBySave; }
+    // Whether it dropped (and freed) records marked deleted, apart from the one given.
+    bool SaveDroppedRecords(const TDnsRecord* apart = nullptr) const;
+
 private:
     struct Settings {
         qint32 defaultTtl = 0;
@@ -99,4 +106,6 @@ private:
     // The records written by the running save, with the server's handle of each.
     std::vector<std::pair<TDnsRecord*, std::shared_ptr<api::_Record>>> m_written;
     TDnsRecord* m_changedOnServer = nullptr;  // the record the running save found changed elsewhere
+    QList<const TDnsRecord*> m_writtenBySave;
+    QList<const TDnsRecord*> m_droppedBySave;  // freed: compared, never followed
 };

@@ -31,7 +31,9 @@ void requireJoined() {
 
 }  // namespace
 
-void ComRuntime::joinApartment(ApartmentModel) { ++t_apartmentDepth; }
+void ComRuntime::joinApartment(ApartmentModel) {
+    ++t_apartmentDepth;
+}
 
 void ComRuntime::leaveApartment() {
     if (t_apartmentDepth > 0) {
@@ -39,7 +41,9 @@ void ComRuntime::leaveApartment() {
     }
 }
 
-bool ComRuntime::isJoined() { return t_apartmentDepth > 0; }
+bool ComRuntime::isJoined() {
+    return t_apartmentDepth > 0;
+}
 
 void ComRuntime::registerRunningObject(const QUuid& classId, std::shared_ptr<ComObject> object) {
     std::lock_guard lock(registry().mutex);
@@ -79,7 +83,8 @@ std::shared_ptr<ComObject> ComRuntime::createInstance(const QUuid& classId) {
 }
 
 QString ComRuntime::notJoinedMessage() {
-    return QStringLiteral("The component runtime has not been initialised on this thread (CoInitializeEx was not called).");
+    return QStringLiteral(
+        "The component runtime has not been initialised on this thread (CoInitializeEx was not called).");
 }
 
 }  // namespace platform

@@ -37,7 +37,11 @@ public:
 };
 
 // The familiar spellings, for the worker's loop.
-inline void CoInitializeEx(ApartmentModel model) { ComRuntime::joinApartment(model); }
-inline void CoUninitialize() { ComRuntime::leaveApartment(); }
+inline void CoInitializeEx(ApartmentModel model) {
+    ComRuntime::joinApartment(model);
+}
+inline void CoUninitialize() {
+    ComRuntime::leaveApartment();
+}
 
 }  // namespace platform

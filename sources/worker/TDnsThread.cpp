@@ -15,7 +15,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr std::chrono::milliseconds kPassPause{200};
+constexpr std::chrono::milliseconds PassPause{200};
 
 QString errorMessage(const std::exception_ptr& error) {
     try {
@@ -47,29 +47,8 @@ QString joinedData(const TDnsRecord& record) {
     return joined;
 }
 
-// The records that the next save of zone writes as changed.
-QList<const TDnsRecord*> recordsToWrite(const TDnsZone& zone) {
-    QList<const TDnsRecord*> records;
-    for (const auto& entry : zone.Records) {
-        if (entry.object->RecordState == TRecordState::Modified) {
-            records.append(entry.object.get());
-        }
-    }
-    return records;
-}
-
 IMainView::RecordRow recordRow(const TDnsRecord& record) {
     return IMainView::RecordRow{&record, record.RecordName, record.RecordType, joinedData(record)};
-}
-
-// Records that a successful save of zone will free, apart from except.
-bool savesDropRecords(const TDnsZone& zone, const TDnsRecord* except) {
-    for (const auto& entry : zone.Records) {
-        if (entry.object.get() != except && entry.object->RecordState == TRecordState::Deleted) {
-            return true;
-        }
-    }
-    return false;
 }
 
 }  // namespace
@@ -234,15 +213,15 @@ TDnsThread::RaisingLock::~RaisingLock() {
 void TDnsThread::PauseBetweenPasses() {
     // A request raised during the pause ends it: a click is served at once instead of after the rest of the
     // pause. The stop request is looked at every few milliseconds, since Terminate() does not notify us.
-    constexpr std::chrono::milliseconds kStopCheck{20};
-    const auto deadline = std::chrono::steady_clock::now() + kPassPause;
+    constexpr std::chrono::milliseconds StopCheck{20};
+    const auto deadline = std::chrono::steady_clock::now() + PassPause;
     std::unique_lock lock(m_requestMutex);
     while (!Terminated() && !anyRequestPending()) {
         const auto now = std::chrono::steady_clock::now();
         if (now >= deadline) {
             break;
         }
-        m_requestRaised.wait_until(lock, std::min(deadline, now + kStopCheck));
+        m_requestRaised.wait_until(lock, std::min(deadline, now + StopCheck));
     }
 }
 
@@ -303,8 +282,9 @@ void TDnsThread::DoConnect() {
         std::lock_guard lock(m_requestMutex);
         Dns.GroupId = GroupId;
     }
+    const quint64 listBefore = Dns.ZoneListGeneration();
     const bool listed = Dns.GetAllZone();
-    if (zoneListReplaced(listed)) {
+    if (Dns.ZoneListGeneration() != listBefore) {
         CurrentZone = nullptr;
     }
     if (listed) {
@@ -344,8 +324,9 @@ void TDnsThread::DoRefresh() {
         return;
     }
     Dns.GroupId = groupId;
+    const quint64 listBefore = Dns.ZoneListGeneration();
     const bool listed = Dns.GetAllZone();
-    const bool replaced = zoneListReplaced(listed);
+    const bool replaced = Dns.ZoneListGeneration() != listBefore;
     if (replaced) {
         CurrentZone = nullptr;
     }
@@ -583,14 +564,8 @@ void TDnsThread::DoSaveZone() {
     zone->SetComments(edits.comments);
     zone->SetDefaultTtl(ConvertError::toInt32(edits.defaultTtl));
     zone->SetMinimumTtl(ConvertError::toInt32(edits.minimumTtl));
-    const bool dropsRecords = savesDropRecords(*zone, nullptr);
-    const QList<const TDnsRecord*> written = recordsToWrite(*zone);
     if (zone->Save()) {
-        if (dropsRecords) {
-            clearRecordPanesIfShown(zone);
-        } else {
-            showSavedRecords(*zone, written);
-        }
+        showSavedRecords(*zone);
         logText(u"Zone ["_s + name + u"] has been updated"_s);
     } else {
         logText(u"Error update zone: "_s + name + u"."_s + Dns.LastMessage);
@@ -688,15 +663,9 @@ void TDnsThread::saveShownRecord(RecordSaveEnd& end) {
     for (qsizetype i = 0; i < edits.fieldValues.size(); ++i) {
         record->SetValue(static_cast<qint32>(i), edits.fieldValues.at(i));
     }
-    const bool dropsRecords = savesDropRecords(*zone, nullptr);
-    const QList<const TDnsRecord*> written = recordsToWrite(*zone);
     if (zone->Save()) {
         end.saved = true;
-        if (dropsRecords) {
-            clearRecordPanesIfShown(zone);
-        } else {
-            showSavedRecords(*zone, written);
-        }
+        showSavedRecords(*zone);
         logText(u"Record has been saved."_s);
     } else {
         logText(u"Record can not be saved in secondary zone "_s + zone->ZoneName);
@@ -731,10 +700,9 @@ void TDnsThread::DoRemoveRecord() {
     TDnsRecord* record = zone->Records.at(index);
     zone->ZoneState = TZoneState::Modified;
     record->RecordState = TRecordState::Deleted;
-    const bool dropsOthers = savesDropRecords(*zone, record);
     if (zone->Save()) {
         ShowRecordRemoved(record);  // only the row's identity is used: the record itself is gone
-        if (dropsOthers) {
+        if (zone->SaveDroppedRecords(record)) {
             clearRecordPanesIfShown(zone);
         }
         logText(u"Record has been removed."_s);
@@ -757,12 +725,6 @@ TDnsZone* TDnsThread::zoneAtNode(int position) const {
         return nullptr;
     }
     return Dns.Zones.at(position);
-}
-
-// Every successful zone-list query frees all zones; a failed one has freed them too unless the list query itself
-// failed, which leaves the list as it was. Addresses cannot tell: a new zone may take a freed zone's address.
-bool TDnsThread::zoneListReplaced(bool listed) const {
-    return listed || !Dns.LastMessage.startsWith(u"DnsObj.GetAllZone.VarnelApi: "_s);
 }
 
 void TDnsThread::clearRecordPanes() {
@@ -802,8 +764,14 @@ void TDnsThread::showZoneCount() {
     m_view.setStatusZonesCaption(u"   "_s + QString::number(m_view.zoneNodeCount()) + u"   "_s);
 }
 
-// The rows of the records a save wrote show them as saved, as long as the list shows their zone.
-void TDnsThread::showSavedRecords(const TDnsZone& zone, const QList<const TDnsRecord*>& saved) {
+// After a committed save of zone. Where it dropped records, their rows point to freed records and the panes are
+// emptied; else the rows of the records it wrote show them as saved, as long as the list shows their zone.
+void TDnsThread::showSavedRecords(const TDnsZone& zone) {
+    if (zone.SaveDroppedRecords()) {
+        clearRecordPanesIfShown(&zone);
+        return;
+    }
+    const QList<const TDnsRecord*>& saved = zone.RecordsWrittenBySave();
     if (!showsZone(&zone) || saved.isEmpty()) {
         return;
     }

@@ -130,11 +130,10 @@ private:
     void showNoRecord(const QString& comments);  // main thread
     void showNoZone();                           // main thread
     void showZoneCount();                        // main thread
-    void showSavedRecords(const TDnsZone& zone, const QList<const TDnsRecord*>& saved);
+    void showSavedRecords(const TDnsZone& zone);
 
     // Freed-record safety.
     TDnsZone* zoneAtNode(int position) const;
-    bool zoneListReplaced(bool listed) const;
     void clearRecordPanes();
     void clearRecordPanesIfShown(const TDnsZone* zone);
 

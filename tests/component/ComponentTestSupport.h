@@ -1,7 +1,7 @@
 #pragma once
 
-#include "component/HttpClient.h"
 #include "component/PowerDnsConnection.h"
+#include "component/transport/HttpClient.h"
 #include "fixtures/PdnsServer.h"
 
 #include <QString>

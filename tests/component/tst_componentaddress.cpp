@@ -1,7 +1,7 @@
 #include "component/PowerDnsApi.h"
 #include "component/PowerDnsConnection.h"
-#include "component/ServerAddress.h"
-#include "component/ZoneSaver.h"
+#include "component/transport/ServerAddress.h"
+#include "component/zone/ZoneSaver.h"
 
 #include "api/ApiError.h"
 

@@ -46,7 +46,7 @@ private:
 
 namespace {
 
-const QString recordZone =
+const QString RecordZone =
     uR"($TTL 3600
 @      IN SOA ns1.rec.test. hostmaster.rec.test. 2024010101 10800 3600 604800 300
 @      IN NS  ns1.rec.test.
@@ -70,7 +70,7 @@ void TestComponentRecords::initTestCase() {
 
 void TestComponentRecords::init() {
     QString error;
-    QVERIFY2(m_server.loadZone(m_zone, recordZone, u"0"_s, &error), qPrintable(error));
+    QVERIFY2(m_server.loadZone(m_zone, RecordZone, u"0"_s, &error), qPrintable(error));
 }
 
 void TestComponentRecords::recordsReadAsTheServerHoldsThem() {
@@ -394,14 +394,14 @@ void TestComponentRecords::refusedPatchChangesNothing() {
 }
 
 void TestComponentRecords::saveOfOneRecordSendsTheSameBodyForAnyZoneSize() {
-    QString bigZone = recordZone;
+    QString bigZone = RecordZone;
     for (int i = 0; i < 3000; ++i) {
         bigZone += u"host%1 IN A 198.51.%2.%3\n"_s.arg(i).arg(i / 250).arg(i % 250 + 1);
     }
     qint64 sizes[2] = {0, 0};
     for (int round = 0; round < 2; ++round) {
         QString error;
-        QVERIFY2(m_server.loadZone(m_zone, round == 0 ? recordZone : bigZone, u"0"_s, &error), qPrintable(error));
+        QVERIFY2(m_server.loadZone(m_zone, round == 0 ? RecordZone : bigZone, u"0"_s, &error), qPrintable(error));
         const auto zone = readZone();
         zone->get_Records()->get_Item(indexOf(zone, u"txt.rec.test"_s, u"TXT"_s))->put_Ttl(60);
         save(zone);

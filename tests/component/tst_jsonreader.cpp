@@ -1,4 +1,4 @@
-#include "component/JsonReader.h"
+#include "component/transport/JsonReader.h"
 
 #include <QTest>
 

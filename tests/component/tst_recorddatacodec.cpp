@@ -1,4 +1,4 @@
-#include "component/RecordDataCodec.h"
+#include "component/codec/RecordDataCodec.h"
 
 #include "api/ApiError.h"
 
@@ -16,8 +16,9 @@ QString repeated(QChar c, int count) {
 // A relative name of this many characters in labels of 63 letters: it takes two octets more on the wire.
 QString longName(int characters) {
     QString name;
-    while (name.size() < characters)
+    while (name.size() < characters) {
         name += repeated(u'a', 63) + u'.';
+    }
     return name.left(characters);
 }
 
@@ -264,8 +265,9 @@ void TestRecordDataCodec::serverContentSurvivesDecodeAndEncode() {
     QFETCH(QString, content);
     QFETCH(QStringList, fields);
     content.replace(u"LONG300"_s, repeated(u'b', 300)).replace(u"A255"_s, repeated(u'a', 255));
-    for (QString& field : fields)
+    for (QString& field : fields) {
         field.replace(u"LONG300"_s, repeated(u'b', 300)).replace(u"A255"_s, repeated(u'a', 255));
+    }
 
     const QStringList decoded = RecordDataCodec::decode(type, content);
     QCOMPARE(decoded, fields);
@@ -387,8 +389,9 @@ void TestRecordDataCodec::valuesAtTheWireLimitsAreTaken() {
     QFETCH(QStringList, fields);
     QFETCH(QString, content);
     const QString encoded = RecordDataCodec::encode(type, fields);
-    if (!content.isEmpty())
+    if (!content.isEmpty()) {
         QCOMPARE(encoded, content);
+    }
 }
 
 void TestRecordDataCodec::malformedFieldsAreRefusedNamingTypeAndField() {

@@ -2,9 +2,9 @@
 
 #include "api/ApiError.h"
 #include "api/TConnection.h"
-#include "component/HttpClient.h"
 #include "component/PowerDnsComponent.h"
-#include "component/RecordDataCodec.h"
+#include "component/codec/RecordDataCodec.h"
+#include "component/transport/HttpClient.h"
 #include "platform/ComRuntime.h"
 
 #include <QJsonArray>
@@ -49,11 +49,11 @@ private:
 
 namespace {
 
-const QString typesZone = u"types.test"_s;
-const QString limitsZone = u"limits.test"_s;
-const QString awkwardZone = u"awk.test"_s;
+const QString TypesZone = u"types.test"_s;
+const QString LimitsZone = u"limits.test"_s;
+const QString AwkwardZone = u"awk.test"_s;
 
-const QString typesZoneText =
+const QString TypesZoneText =
     uR"($TTL 3600
 @      IN SOA ns1.types.test. hostmaster.types.test. 2024010101 10800 3600 604800 300
 @      IN NS  ns1.types.test.
@@ -107,26 +107,29 @@ odd       IN TYPE34 \# 3 abcdef
 // A relative name of this many characters in labels of 63 letters: it takes two octets more on the wire.
 QString longName(int characters) {
     QString name;
-    while (name.size() < characters)
+    while (name.size() < characters) {
         name += QString(63, u'a') + u'.';
+    }
     return name.left(characters);
 }
 
-const QStringList naptrStart{u"100"_s, u"10"_s, u"u"_s, u"E2U+sip"_s};
+const QStringList NaptrStart{u"100"_s, u"10"_s, u"u"_s, u"E2U+sip"_s};
 
 // The serial is the one thing a save may change on purpose.
 QStringList withoutSerial(QStringList records) {
     static const QRegularExpression soaSerial(uR"(( IN SOA \S+ \S+ )\d+)"_s);
-    for (QString& record : records)
+    for (QString& record : records) {
         record.replace(soaSerial, u"\\1SERIAL"_s);
+    }
     return records;
 }
 
 // Hexadecimal data as dig prints it: in capitals, a blank after every 56 digits.
 QString digHex(const QString& hex) {
     QStringList groups;
-    for (qsizetype i = 0; i < hex.size(); i += 56)
+    for (qsizetype i = 0; i < hex.size(); i += 56) {
         groups.append(hex.mid(i, 56).toUpper());
+    }
     return groups.join(u' ');
 }
 
@@ -135,7 +138,7 @@ QString digHex(const QString& hex) {
 void TestRecordTypesServer::initTestCase() {
     QString error;
     QVERIFY2(m_server.start(&error), qPrintable(error));
-    QVERIFY2(m_server.loadZone(typesZone, typesZoneText, u"0"_s, &error), qPrintable(error));
+    QVERIFY2(m_server.loadZone(TypesZone, TypesZoneText, u"0"_s, &error), qPrintable(error));
     component::registerPowerDnsComponent();
     platform::ComRuntime::joinApartment();
     m_connection.InitConnection(m_server.address(), m_server.apiPort(), m_server.apiKey());
@@ -157,8 +160,9 @@ QJsonObject TestRecordTypesServer::zoneJson(const QString& zone) const {
     request.url = m_server.apiBaseUrl() + u"/zones/"_s + zone + u'.';
     request.headers = {"X-API-Key: " + m_server.apiKey().toUtf8(), "Accept: application/json"};
     const component::HttpResponse response = component::HttpClient::perform(request);
-    if (response.status != 200)
+    if (response.status != 200) {
         return {};
+    }
     return QJsonDocument::fromJson(response.body).object();
 }
 
@@ -171,7 +175,7 @@ void TestRecordTypesServer::addedRecordReadsBackAndIsServed_data() {
 
     const auto row = [](const QString& label, const QString& type, const QStringList& typed, const QStringList& shown,
                         const QString& served) {
-        const QString name = label.isEmpty() ? typesZone : label + u'.' + typesZone;
+        const QString name = label.isEmpty() ? TypesZone : label + u'.' + TypesZone;
         QTest::addRow("%s %s", qPrintable(type), qPrintable(label)) << name << type << typed << shown << served;
     };
     row(u"a"_s, u"A"_s, {u"192.0.2.10"_s}, {u"192.0.2.10"_s}, u"192.0.2.10"_s);
@@ -252,11 +256,11 @@ void TestRecordTypesServer::addedRecordReadsBackAndIsServed() {
     QFETCH(QStringList, shown);
     QFETCH(QString, served);
 
-    const auto zone = m_connection.GetZone(typesZone);
+    const auto zone = m_connection.GetZone(TypesZone);
     zone->get_Records()->Add(name, type, sixFrom(typed));
     m_connection.UpdateZone(zone, api::UpdateAllChanges);
 
-    const auto fresh = m_connection.GetZone(typesZone);
+    const auto fresh = m_connection.GetZone(TypesZone);
     const qint32 index = indexOf(fresh, name, type, shown.first());
     QVERIFY2(index >= 0, qPrintable(describe(fresh).join(u'\n')));
     const auto record = fresh->get_Records()->get_Item(index);
@@ -270,7 +274,7 @@ void TestRecordTypesServer::fieldsThatCannotBeEncodedNeverReachTheServer() {
     const QString name = u"bad.types.test"_s;
     QString message;
     try {
-        const auto zone = m_connection.GetZone(typesZone);
+        const auto zone = m_connection.GetZone(TypesZone);
         zone->get_Records()->Add(name, u"X25"_s, sixFrom({u"31a"_s}));
         m_connection.UpdateZone(zone, api::UpdateAllChanges);
     } catch (const api::ApiError& error) {
@@ -278,7 +282,7 @@ void TestRecordTypesServer::fieldsThatCannotBeEncodedNeverReachTheServer() {
     }
     QVERIFY2(message.contains(u"X25 record, field \"PSDN address\""_s), qPrintable(message));
     QCOMPARE(m_server.dig(name, u"X25"_s), QStringList());
-    QCOMPARE(indexOf(m_connection.GetZone(typesZone), name, u"X25"_s), -1);
+    QCOMPARE(indexOf(m_connection.GetZone(TypesZone), name, u"X25"_s), -1);
 }
 
 void TestRecordTypesServer::badValuesOfNewTypesNeverReachTheServer_data() {
@@ -304,51 +308,52 @@ void TestRecordTypesServer::badValuesOfNewTypesNeverReachTheServer() {
     QFETCH(QString, type);
     QFETCH(QStringList, typed);
     QFETCH(QString, field);
-    const QString name = u"bad-"_s + type.toLower() + u'.' + typesZone;
-    const QStringList servedBefore = servedRecords(typesZone);
+    const QString name = u"bad-"_s + type.toLower() + u'.' + TypesZone;
+    const QStringList servedBefore = servedRecords(TypesZone);
     QString message;
     try {
-        const auto zone = m_connection.GetZone(typesZone);
+        const auto zone = m_connection.GetZone(TypesZone);
         zone->get_Records()->Add(name, type, sixFrom(typed));
         m_connection.UpdateZone(zone, api::UpdateAllChanges);
     } catch (const api::ApiError& error) {
         message = error.message();
     }
     QVERIFY2(message.contains(type + u" record, field \""_s + field + u'"'), qPrintable(message));
-    QCOMPARE(servedRecords(typesZone), servedBefore);
+    QCOMPARE(servedRecords(TypesZone), servedBefore);
 }
 
 void TestRecordTypesServer::unchangedSaveOfAwkwardDataLosesNothing() {
     QString error;
-    QVERIFY2(m_server.loadZone(awkwardZone, awkwardZoneText(), u"0"_s, &error), qPrintable(error));
-    const QStringList servedBefore = servedRecords(awkwardZone);
+    QVERIFY2(m_server.loadZone(AwkwardZone, awkwardZoneText(), u"0"_s, &error), qPrintable(error));
+    const QStringList servedBefore = servedRecords(AwkwardZone);
     QVERIFY(servedBefore.size() > 25);
 
-    const auto zone = m_connection.GetZone(awkwardZone);
+    const auto zone = m_connection.GetZone(AwkwardZone);
     const QStringList readBefore = describe(zone);
     const auto records = zone->get_Records();
     for (qint32 i = 0; i < records->get_Count(); ++i) {
         const auto data = records->get_Item(i)->get_Data();
         api::AllSevenValues values;
-        for (qint32 v = 0; v < 7; ++v)
+        for (qint32 v = 0; v < 7; ++v) {
             values[static_cast<size_t>(v)] = data->get_Value(v);
+        }
         data->SetValues(values);
     }
     m_connection.UpdateZone(zone, api::UpdateAllChanges);
 
-    QCOMPARE(servedRecords(awkwardZone), servedBefore);
-    QCOMPARE(describe(m_connection.GetZone(awkwardZone)), readBefore);
+    QCOMPARE(servedRecords(AwkwardZone), servedBefore);
+    QCOMPARE(describe(m_connection.GetZone(AwkwardZone)), readBefore);
 }
 
 // The component sends only what changed, so the save above never runs the encoder on unchanged records. Here every
 // RRset is written back with its content encoded from its decoded fields: the server must take it and serve the same.
 void TestRecordTypesServer::reencodedContentIsWhatTheServerHolds() {
     QString error;
-    QVERIFY2(m_server.loadZone(awkwardZone, awkwardZoneText(), u"0"_s, &error), qPrintable(error));
-    const QStringList servedBefore = servedRecords(awkwardZone);
+    QVERIFY2(m_server.loadZone(AwkwardZone, awkwardZoneText(), u"0"_s, &error), qPrintable(error));
+    const QStringList servedBefore = servedRecords(AwkwardZone);
 
     QJsonArray rrsets;
-    for (const QJsonValue& value : zoneJson(awkwardZone).value(u"rrsets"_s).toArray()) {
+    for (const QJsonValue& value : zoneJson(AwkwardZone).value(u"rrsets"_s).toArray()) {
         QJsonObject rrset = value.toObject();
         const QString mnemonic = RecordDataCodec::mnemonicFromServerType(rrset.value(u"type"_s).toString());
         QJsonArray records;
@@ -369,14 +374,14 @@ void TestRecordTypesServer::reencodedContentIsWhatTheServerHolds() {
 
     component::HttpRequest request;
     request.method = "PATCH";
-    request.url = m_server.apiBaseUrl() + u"/zones/"_s + awkwardZone + u'.';
+    request.url = m_server.apiBaseUrl() + u"/zones/"_s + AwkwardZone + u'.';
     request.headers = {"X-API-Key: " + m_server.apiKey().toUtf8(), "Accept: application/json",
                        "Content-Type: application/json"};
     request.body = QJsonDocument(QJsonObject{{u"rrsets"_s, rrsets}}).toJson(QJsonDocument::Compact);
     const component::HttpResponse response = component::HttpClient::perform(request);
     QVERIFY2(response.status == 204, response.body.constData());
 
-    QCOMPARE(servedRecords(awkwardZone), servedBefore);
+    QCOMPARE(servedRecords(AwkwardZone), servedBefore);
 }
 
 void TestRecordTypesServer::valuesDnsCannotCarryNeverReachTheServer_data() {
@@ -395,11 +400,11 @@ void TestRecordTypesServer::valuesDnsCannotCarryNeverReachTheServer_data() {
     row("MX label of 64 bytes", u"mx"_s, u"MX"_s, {u"10"_s, QString(64, u'a') + u".limits.test"_s},
         u"Mail server host name (FQDN)"_s);
     row("CNAME of 256 bytes", u"cname"_s, u"CNAME"_s, {longName(254)}, u"Alias name (FQDN)"_s);
-    row("NAPTR regexp y", u"naptr1"_s, u"NAPTR"_s, naptrStart + QStringList{u"y"_s}, u"Regular expression"_s);
-    row("NAPTR regexp ^x", u"naptr2"_s, u"NAPTR"_s, naptrStart + QStringList{u"^x"_s}, u"Regular expression"_s);
-    row("NAPTR regexp with two delimiters", u"naptr3"_s, u"NAPTR"_s, naptrStart + QStringList{u"!^x!y"_s},
+    row("NAPTR regexp y", u"naptr1"_s, u"NAPTR"_s, NaptrStart + QStringList{u"y"_s}, u"Regular expression"_s);
+    row("NAPTR regexp ^x", u"naptr2"_s, u"NAPTR"_s, NaptrStart + QStringList{u"^x"_s}, u"Regular expression"_s);
+    row("NAPTR regexp with two delimiters", u"naptr3"_s, u"NAPTR"_s, NaptrStart + QStringList{u"!^x!y"_s},
         u"Regular expression"_s);
-    row("NAPTR regexp with flag g", u"naptr4"_s, u"NAPTR"_s, naptrStart + QStringList{u"!^x!y!g"_s},
+    row("NAPTR regexp with flag g", u"naptr4"_s, u"NAPTR"_s, NaptrStart + QStringList{u"!^x!y!g"_s},
         u"Regular expression"_s);
     row("NAPTR flags with a sign", u"naptr5"_s, u"NAPTR"_s, {u"100"_s, u"10"_s, u"u+"_s, u"E2U+sip"_s}, u"Flags"_s);
 }
@@ -409,10 +414,10 @@ void TestRecordTypesServer::valuesDnsCannotCarryNeverReachTheServer() {
     QFETCH(QString, type);
     QFETCH(QStringList, fields);
     QFETCH(QString, caption);
-    const QString name = label + u".bad."_s + typesZone;
+    const QString name = label + u".bad."_s + TypesZone;
     QString message;
     try {
-        const auto zone = m_connection.GetZone(typesZone);
+        const auto zone = m_connection.GetZone(TypesZone);
         zone->get_Records()->Add(name, type, sixFrom(fields));
         m_connection.UpdateZone(zone, api::UpdateAllChanges);
     } catch (const api::ApiError& error) {
@@ -420,7 +425,7 @@ void TestRecordTypesServer::valuesDnsCannotCarryNeverReachTheServer() {
     }
     QVERIFY2(message.startsWith(type + u" record, field \""_s + caption + u'"'), qPrintable(message));
     QCOMPARE(m_server.dig(name, type), QStringList());
-    QCOMPARE(indexOf(m_connection.GetZone(typesZone), name, type), -1);
+    QCOMPARE(indexOf(m_connection.GetZone(TypesZone), name, type), -1);
 }
 
 void TestRecordTypesServer::valuesAtTheLimitsAreServed_data() {
@@ -445,9 +450,9 @@ void TestRecordTypesServer::valuesAtTheLimitsAreServed_data() {
     row("MX label of 63 bytes", u"mx"_s, u"MX"_s, {u"10"_s, QString(63, u'a') + u".limits.test"_s},
         u"10 "_s + QString(63, u'a') + u".limits.test."_s, 0);
     row("CNAME of 255 bytes", u"cname"_s, u"CNAME"_s, {longName(253)}, longName(253) + u'.', 0);
-    row("NAPTR empty regexp", u"naptr1"_s, u"NAPTR"_s, naptrStart + QStringList{QString(), u"sip.limits.test"_s},
+    row("NAPTR empty regexp", u"naptr1"_s, u"NAPTR"_s, NaptrStart + QStringList{QString(), u"sip.limits.test"_s},
         u"100 10 \"u\" \"E2U+sip\" \"\" sip.limits.test."_s, 0);
-    row("NAPTR regexp with flag i", u"naptr2"_s, u"NAPTR"_s, naptrStart + QStringList{u"!^x!y!i"_s},
+    row("NAPTR regexp with flag i", u"naptr2"_s, u"NAPTR"_s, NaptrStart + QStringList{u"!^x!y!i"_s},
         u"100 10 \"u\" \"E2U+sip\" \"!^x!y!i\" ."_s, 0);
 }
 
@@ -459,13 +464,13 @@ void TestRecordTypesServer::valuesAtTheLimitsAreServed() {
     QFETCH(QString, served);
     QFETCH(int, servedLength);
     QString error;
-    QVERIFY2(m_server.loadZone(limitsZone,
+    QVERIFY2(m_server.loadZone(LimitsZone,
                                u"@ 3600 IN SOA ns1.limits.test. hm.limits.test. 1 10800 3600 604800 300\n"
                                "@ 3600 IN NS ns1.limits.test.\nns1 3600 IN A 192.0.2.1\n"_s,
                                u"0"_s, &error),
              qPrintable(error));
-    const QString name = label + u'.' + limitsZone;
-    const auto zone = m_connection.GetZone(limitsZone);
+    const QString name = label + u'.' + LimitsZone;
+    const auto zone = m_connection.GetZone(LimitsZone);
     zone->get_Records()->Add(name, type, sixFrom(fields));
     m_connection.UpdateZone(zone, api::UpdateAllChanges);
 
@@ -477,7 +482,7 @@ void TestRecordTypesServer::valuesAtTheLimitsAreServed() {
         QVERIFY2(answers.first().startsWith(served), qPrintable(answers.first().left(300)));
         QCOMPARE(answers.first().size(), servedLength);
     }
-    const QStringList transferred = m_server.digAxfrOrList(limitsZone);
+    const QStringList transferred = m_server.digAxfrOrList(LimitsZone);
     const auto inTransfer = std::count_if(transferred.cbegin(), transferred.cend(), [&](const QString& line) {
         return line.startsWith(name + u". 3600 IN "_s + type + u' ');
     });

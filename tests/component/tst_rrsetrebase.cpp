@@ -1,4 +1,4 @@
-#include "component/RRsetRebase.h"
+#include "component/zone/RRsetRebase.h"
 
 #include <QTest>
 

@@ -1,5 +1,6 @@
-#include "component/LazyText.h"
-#include "component/ZoneLoader.h"
+#include "component/PowerDnsNaming.h"
+#include "component/transport/LazyText.h"
+#include "component/zone/ZoneLoader.h"
 
 #include "api/ApiError.h"
 
@@ -49,7 +50,7 @@ QByteArray zone(const QList<QByteArray>& rrsets, const char* extra = "") {
            extra + R"("rrsets": [)" + rrsets.join(", ") + "]}";
 }
 
-const QList<QByteArray> sampleRRsets = {
+const QList<QByteArray> SampleRRsets = {
     rrset("www.z.test.", "A", 300, {"192.0.2.2", "192.0.2.1"}),
     rrset("b.a.z.test.", "TXT", 60, {R"(\"deep\")"}),
     rrset("z.test.", "NS", 3600, {"ns2.z.test.", "ns1.z.test."}),
@@ -71,7 +72,7 @@ QStringList TestZoneLoader::lines(const component::ZoneSnapshot& snapshot) {
 }
 
 void TestZoneLoader::recordsComeInAFixedOrder() {
-    const auto snapshot = ZoneLoader::load(zone(sampleRRsets));
+    const auto snapshot = ZoneLoader::load(zone(SampleRRsets));
     QCOMPARE(snapshot->name(), u"z.test"_s);
     const QStringList expected = {
         u"z.test SOA ns1.z.test|hostmaster@z.test|7|10800|3600|604800|300"_s,
@@ -88,8 +89,8 @@ void TestZoneLoader::recordsComeInAFixedOrder() {
 }
 
 void TestZoneLoader::orderDoesNotDependOnTheServersOrder() {
-    QList<QByteArray> reversed(sampleRRsets.rbegin(), sampleRRsets.rend());
-    QCOMPARE(lines(*ZoneLoader::load(zone(reversed))), lines(*ZoneLoader::load(zone(sampleRRsets))));
+    QList<QByteArray> reversed(SampleRRsets.rbegin(), SampleRRsets.rend());
+    QCOMPARE(lines(*ZoneLoader::load(zone(reversed))), lines(*ZoneLoader::load(zone(SampleRRsets))));
 }
 
 void TestZoneLoader::commentsAndTtlBelongToTheRRset() {
@@ -131,13 +132,13 @@ void TestZoneLoader::secondaryZoneHasItsPrimaryWithoutPort() {
 }
 
 void TestZoneLoader::metadataGivesCommentAndDefaultTtl() {
-    const auto snapshot = ZoneLoader::load(zone(sampleRRsets));
+    const auto snapshot = ZoneLoader::load(zone(SampleRRsets));
     QCOMPARE(snapshot->defaultTtl(), 3600);  // the SOA's TTL without a setting of our own
     QCOMPARE(snapshot->minimumTtl(), 300);
     const QJsonArray metadata = {
         QJsonObject{{u"kind"_s, u"SOA-EDIT-API"_s}, {u"metadata"_s, QJsonArray{u"DEFAULT"_s}}},
-        QJsonObject{{u"kind"_s, ZoneLoader::commentKind()}, {u"metadata"_s, QJsonArray{u"team zone"_s}}},
-        QJsonObject{{u"kind"_s, ZoneLoader::defaultTtlKind()}, {u"metadata"_s, QJsonArray{u"7200"_s}}}};
+        QJsonObject{{u"kind"_s, component::PowerDnsNaming::commentKind()}, {u"metadata"_s, QJsonArray{u"team zone"_s}}},
+        QJsonObject{{u"kind"_s, component::PowerDnsNaming::defaultTtlKind()}, {u"metadata"_s, QJsonArray{u"7200"_s}}}};
     ZoneLoader::applyMetadata(*snapshot, metadata);
     QCOMPARE(snapshot->comment(), u"team zone"_s);
     QCOMPARE(snapshot->defaultTtl(), 7200);
@@ -147,7 +148,7 @@ void TestZoneLoader::refusesAnswersThatAreNoZone_data() {
     QTest::addColumn<QByteArray>("json");
     QTest::newRow("list") << QByteArray("[]");
     QTest::newRow("no records") << QByteArray(R"({"name": "z.test."})");
-    QTest::newRow("cut short") << zone(sampleRRsets).chopped(20);
+    QTest::newRow("cut short") << zone(SampleRRsets).chopped(20);
     QTest::newRow("ttl not a number") << QByteArray(R"({"rrsets": [{"name": "a.", "ttl": "x"}]})");
     QTest::newRow("web page") << QByteArray("<html>Welcome</html>");
 }

@@ -12,14 +12,14 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QStringList addableTypes{u"A"_s,     u"A6"_s,    u"AAAA"_s,  u"AFSDB"_s, u"ATMA"_s,  u"CAA"_s,   u"CNAME"_s,
+const QStringList AddableTypes{u"A"_s,     u"A6"_s,    u"AAAA"_s,  u"AFSDB"_s, u"ATMA"_s,  u"CAA"_s,   u"CNAME"_s,
                                u"DNAME"_s, u"DS"_s,    u"HINFO"_s, u"HTTPS"_s, u"ISDN"_s,  u"LOC"_s,   u"MB"_s,
                                u"MG"_s,    u"MINFO"_s, u"MR"_s,    u"MX"_s,    u"NAPTR"_s, u"NS"_s,    u"NSAP"_s,
                                u"PTR"_s,   u"RP"_s,    u"RT"_s,    u"SRV"_s,   u"SPF"_s,   u"SSHFP"_s, u"SVCB"_s,
                                u"TLSA"_s,  u"TXT"_s,   u"URI"_s,   u"X25"_s};
 
-const QString typeMessage = u"Please select record type."_s;
-const QString nameMessage = u"Please check record name, allowed chars: 0..9, a..z, A..Z, -, ."_s;
+const QString TypeMessage = u"Please select record type."_s;
+const QString NameMessage = u"Please check record name, allowed chars: 0..9, a..z, A..Z, -, ."_s;
 
 }  // namespace
 
@@ -82,7 +82,7 @@ private slots:
         for (int i = 0; i < types(dialog)->count(); ++i) {
             offered.append(types(dialog)->itemText(i));
         }
-        QCOMPARE(offered, addableTypes);
+        QCOMPARE(offered, AddableTypes);
         QVERIFY(!offered.contains(u"SOA"_s));
         QVERIFY(offered.indexOf(u"SRV"_s) < offered.indexOf(u"SPF"_s));
     }
@@ -151,20 +151,20 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("type");     // empty: none chosen
         QTest::addColumn<QString>("message");  // empty: the dialog closes with OK
-        QTest::newRow("no type, good name") << u"www"_s << QString() << typeMessage;
-        QTest::newRow("no type, empty name") << QString() << QString() << typeMessage;
-        QTest::newRow("no type, bad name") << u"bad name"_s << QString() << typeMessage;
+        QTest::newRow("no type, good name") << u"www"_s << QString() << TypeMessage;
+        QTest::newRow("no type, empty name") << QString() << QString() << TypeMessage;
+        QTest::newRow("no type, bad name") << u"bad name"_s << QString() << TypeMessage;
         QTest::newRow("good") << u"www"_s << u"A"_s << QString();
         QTest::newRow("dots and hyphens only") << u"-.-"_s << u"A"_s << QString();
         QTest::newRow("empty name is the apex") << QString() << u"A"_s << QString();
-        QTest::newRow("blank") << u"my host"_s << u"A"_s << nameMessage;
+        QTest::newRow("blank") << u"my host"_s << u"A"_s << NameMessage;
         QTest::newRow("underscore") << u"_sip._tcp"_s << u"SRV"_s << QString();
         QTest::newRow("asterisk") << u"*"_s << u"A"_s << QString();
         QTest::newRow("at sign is the apex") << u"@"_s << u"MX"_s << QString();
-        QTest::newRow("at sign inside") << u"a@b"_s << u"MX"_s << nameMessage;
-        QTest::newRow("empty label") << u"a..b"_s << u"A"_s << nameMessage;
-        QTest::newRow("label of 64 octets") << QString(64, u'a') << u"A"_s << nameMessage;
-        QTest::newRow("line break after name") << u"www\n"_s << u"A"_s << nameMessage;
+        QTest::newRow("at sign inside") << u"a@b"_s << u"MX"_s << NameMessage;
+        QTest::newRow("empty label") << u"a..b"_s << u"A"_s << NameMessage;
+        QTest::newRow("label of 64 octets") << QString(64, u'a') << u"A"_s << NameMessage;
+        QTest::newRow("line break after name") << u"www\n"_s << u"A"_s << NameMessage;
         QTest::newRow("values not checked") << u"mail"_s << u"MX"_s << QString();
     }
     void checkOnOk() {
@@ -220,7 +220,7 @@ private slots:
         QTest::newRow("relative that names the zone")
             << u"www.example.com"_s << u"www.example.com.example.com"_s << u"www.example.com"_s << QString();
         QTest::newRow("absolute outside") << u"mail.example.org."_s << QString() << QString() << outside;
-        QTest::newRow("space") << u"my host"_s << QString() << QString() << nameMessage;
+        QTest::newRow("space") << u"my host"_s << QString() << QString() << NameMessage;
     }
     void namesRelativeToTheZone() {
         QFETCH(QString, name);

@@ -109,12 +109,6 @@ private:
     MainWindowDriver driver() const { return MainWindowDriver(frm()); }
     bool resetZones();
     void connectToServer();
-    bool zoneShown(const QString& zone) const;
-    void openZone(const QString& zone);
-    bool recordShown(int row) const;
-    void openRecord(const QString& name, const QString& type);
-    int highlightedRow() const;
-    QString highlightedZone() const;
     void waitPasses(int passes) const;
     QStringList shownRows() const;
     QStringList shownColumn(int column) const;
@@ -168,43 +162,6 @@ void TestE2eDailyTool::connectToServer() {
     QTRY_VERIFY_WITH_TIMEOUT(frm().btnConnDisconnect->isEnabled(), Timeout);
     QCOMPARE(driver().zoneNodes(), QStringList({Zone, OtherZone}));
     driver().clearLog();
-}
-
-bool TestE2eDailyTool::zoneShown(const QString& zone) const {
-    return highlightedZone() == zone && driver().findRecord(zone, u"SOA"_s) >= 0 &&
-           !frm().edtZoneMinTTL->text().isEmpty();
-}
-
-void TestE2eDailyTool::openZone(const QString& zone) {
-    QVERIFY(driver().clickZone(zone));
-    QTRY_VERIFY_WITH_TIMEOUT(zoneShown(zone), Timeout);
-}
-
-bool TestE2eDailyTool::recordShown(int row) const {
-    QStringList values;
-    for (const IMainView::FieldRow& field : driver().fieldRows()) {
-        values.append(field.second);
-    }
-    return highlightedRow() == row && !values.isEmpty() &&
-           values.join(u',') == driver().recordCell(row, RecordListModel::DataColumn) &&
-           !frm().edtRecTTL->text().isEmpty();
-}
-
-void TestE2eDailyTool::openRecord(const QString& name, const QString& type) {
-    const int row = driver().findRecord(name, type);
-    QVERIFY2(row >= 0, qPrintable(name + u' ' + type));
-    driver().clickRecordRow(row);
-    QTRY_VERIFY_WITH_TIMEOUT(recordShown(row), Timeout);
-}
-
-int TestE2eDailyTool::highlightedRow() const {
-    const QModelIndexList rows = frm().lvRecords->selectionModel()->selectedRows();
-    return rows.isEmpty() ? -1 : rows.first().row();
-}
-
-QString TestE2eDailyTool::highlightedZone() const {
-    const QList<QTreeWidgetItem*> selected = frm().tvZones->selectedItems();
-    return selected.isEmpty() ? QString() : selected.first()->text(0);
 }
 
 // Whatever was raised before has been served once the worker has finished this many more passes.
@@ -292,10 +249,10 @@ void TestE2eDailyTool::deleteKeyRemovesHighlightedRecord() {
     QFETCH(QString, type);
     QFETCH(bool, removed);
     connectToServer();
-    openZone(Zone);
+    driver().openZone(Zone, Timeout);
     const QStringList before = m_server->digAxfrOrList(Zone);
     const QStringList served = m_server->dig(name, type);
-    openRecord(name, type);
+    driver().openRecord(name, type, Timeout);
     QTest::keyClick(frm().lvRecords, Qt::Key_Delete);
     if (!removed) {
         waitPasses(2);
@@ -318,8 +275,8 @@ void TestE2eDailyTool::saveKeySavesWhatIsTyped_data() {
 void TestE2eDailyTool::saveKeySavesWhatIsTyped() {
     QFETCH(bool, cellEditorOpen);
     connectToServer();
-    openZone(Zone);
-    openRecord(u"h2.daily.example"_s, u"A"_s);
+    driver().openZone(Zone, Timeout);
+    driver().openRecord(u"h2.daily.example"_s, u"A"_s, Timeout);
     MainWindowDriver::setText(frm().edtRecTTL, u"4321"_s);
     if (cellEditorOpen) {
         const QModelIndex value = frm().vleRecData->model()->index(0, 1);
@@ -344,7 +301,7 @@ void TestE2eDailyTool::saveKeySavesWhatIsTyped() {
 // connection bar while connected.
 void TestE2eDailyTool::keysFollowTheirButtonsRules() {
     connectToServer();
-    openZone(Zone);
+    driver().openZone(Zone, Timeout);
     const QStringList before = m_server->digAxfrOrList(Zone);
     QTest::keyClick(frm().lvRecords, Qt::Key_S, Qt::ControlModifier);
     QTest::keyClick(frm().lvRecords, Qt::Key_Delete);
@@ -376,10 +333,10 @@ void TestE2eDailyTool::leavingUnsavedEditsAsks() {
     QFETCH(Leave, leave);
     QFETCH(int, answer);
     connectToServer();
-    openZone(Zone);
+    driver().openZone(Zone, Timeout);
     const QStringList before = m_server->digAxfrOrList(Zone);
-    openRecord(u"h2.daily.example"_s, u"A"_s);
-    const int editedRow = highlightedRow();
+    driver().openRecord(u"h2.daily.example"_s, u"A"_s, Timeout);
+    const int editedRow = driver().highlightedRow();
     const int nextRow = editedRow + 1;
     MainWindowDriver::setText(frm().edtRecTTL, u"4321"_s);
     driver().setFieldValue(0, u"192.0.2.203"_s);
@@ -408,8 +365,8 @@ void TestE2eDailyTool::leavingUnsavedEditsAsks() {
 
     if (answer == QMessageBox::Cancel) {
         waitPasses(2);
-        QCOMPARE(highlightedRow(), editedRow);
-        QCOMPARE(highlightedZone(), Zone);
+        QCOMPARE(driver().highlightedRow(), editedRow);
+        QCOMPARE(driver().highlightedZone(), Zone);
         QCOMPARE(frm().edtRecTTL->text(), u"4321"_s);
         QCOMPARE(driver().fieldRows().value(0).second, u"192.0.2.203"_s);
         QCOMPARE(m_server->digAxfrOrList(Zone), before);
@@ -418,10 +375,10 @@ void TestE2eDailyTool::leavingUnsavedEditsAsks() {
     switch (leave) {
         case Leave::DownKey:
         case Leave::ClickRow:
-            QTRY_VERIFY_WITH_TIMEOUT(recordShown(nextRow), Timeout);
+            QTRY_VERIFY_WITH_TIMEOUT(driver().recordShown(nextRow), Timeout);
             break;
         case Leave::ClickZone:
-            QTRY_VERIFY_WITH_TIMEOUT(zoneShown(OtherZone), Timeout);
+            QTRY_VERIFY_WITH_TIMEOUT(driver().zoneShown(OtherZone), Timeout);
             break;
         case Leave::RefreshKey:
             QTRY_VERIFY_WITH_TIMEOUT(driver().zoneNodesRefilled(), Timeout);
@@ -440,15 +397,15 @@ void TestE2eDailyTool::leavingUnsavedEditsAsks() {
 // Moving on from a record whose editors hold what it holds asks nothing.
 void TestE2eDailyTool::leavingWithoutEditsAsksNothing() {
     connectToServer();
-    openZone(Zone);
-    openRecord(u"h2.daily.example"_s, u"A"_s);
-    const int nextRow = highlightedRow() + 1;
+    driver().openZone(Zone, Timeout);
+    driver().openRecord(u"h2.daily.example"_s, u"A"_s, Timeout);
+    const int nextRow = driver().highlightedRow() + 1;
     ModalAnswer answered(QMessageBox::Cancel);
     frm().lvRecords->setFocus();
     QTest::keyClick(frm().lvRecords, Qt::Key_Down);
-    QTRY_VERIFY_WITH_TIMEOUT(recordShown(nextRow), Timeout);
+    QTRY_VERIFY_WITH_TIMEOUT(driver().recordShown(nextRow), Timeout);
     QVERIFY(driver().clickZone(OtherZone));
-    QTRY_VERIFY_WITH_TIMEOUT(zoneShown(OtherZone), Timeout);
+    QTRY_VERIFY_WITH_TIMEOUT(driver().zoneShown(OtherZone), Timeout);
     QVERIFY(!answered.seen().shown);
 }
 
@@ -473,7 +430,7 @@ void TestE2eDailyTool::findShowsMatchingRecords() {
     QFETCH(QString, typed);
     QFETCH(QStringList, found);
     connectToServer();
-    openZone(Zone);
+    driver().openZone(Zone, Timeout);
     const QStringList all = shownRows();
     QCOMPARE(all.size(), 12);
     frm().edtRecFilter->setFocus();
@@ -492,11 +449,11 @@ void TestE2eDailyTool::findShowsMatchingRecords() {
 // The text looked for holds after a save and a reload of the zone, and is gone in another zone.
 void TestE2eDailyTool::findHoldsForTheSameZoneOnly() {
     connectToServer();
-    openZone(Zone);
+    driver().openZone(Zone, Timeout);
     QTest::keyClicks(frm().edtRecFilter, u"192.0.2.2"_s);
     const QStringList found = shownRows();
     QCOMPARE(found.size(), 2);
-    openRecord(u"a.h2.daily.example"_s, u"A"_s);
+    driver().openRecord(u"a.h2.daily.example"_s, u"A"_s, Timeout);
     MainWindowDriver::setText(frm().edtRecTTL, u"999"_s);
     driver().click(frm().btnRecordSave);
     QTRY_COMPARE_WITH_TIMEOUT(driver().logMessages(), QStringList({u"Record has been saved."_s}), Timeout);
@@ -508,7 +465,7 @@ void TestE2eDailyTool::findHoldsForTheSameZoneOnly() {
     QCOMPARE(frm().edtRecFilter->text(), u"192.0.2.2"_s);
     QCOMPARE(shownRows(), found);
 
-    openZone(OtherZone);
+    driver().openZone(OtherZone, Timeout);
     QCOMPARE(frm().edtRecFilter->text(), QString());
     QCOMPARE(driver().recordCount(), 3);
 }
@@ -530,7 +487,7 @@ void TestE2eDailyTool::saveAndRemoveOnFoundRows() {
     QFETCH(QString, target);
     QFETCH(bool, sortedDescending);
     connectToServer();
-    openZone(Zone);
+    driver().openZone(Zone, Timeout);
     const QStringList before = withoutSoa(m_server->digAxfrOrList(Zone));
     QTest::keyClicks(frm().edtRecFilter, u"192.0.2.2"_s);
     if (sortedDescending) {
@@ -538,7 +495,7 @@ void TestE2eDailyTool::saveAndRemoveOnFoundRows() {
         clickHeader(RecordListModel::NameColumn);
         QCOMPARE(frm().lvRecords->header()->sortIndicatorOrder(), Qt::DescendingOrder);
     }
-    openRecord(target, u"A"_s);
+    driver().openRecord(target, u"A"_s, Timeout);
     const QString line =
         before.filter(QRegularExpression(u"^"_s + QRegularExpression::escape(target) + u"\\. "_s)).value(0);
     QVERIFY(!line.isEmpty());
@@ -582,7 +539,7 @@ void TestE2eDailyTool::headerClicksSort() {
     QFETCH(int, column);
     QFETCH(QStringList, ascending);
     connectToServer();
-    openZone(Zone);
+    driver().openZone(Zone, Timeout);
     const QStringList serverOrder = shownRows();
     const auto inOrder = [&](QStringList cells, const QStringList& wanted) {
         cells.removeIf([&](const QString& cell) { return !wanted.contains(cell); });
@@ -603,12 +560,12 @@ void TestE2eDailyTool::headerClicksSort() {
 // Sorting moves rows, not the highlight: the record on screen stays highlighted, and Save writes to it.
 void TestE2eDailyTool::sortKeepsTheHighlightOnItsRecord() {
     connectToServer();
-    openZone(Zone);
-    openRecord(u"h10.daily.example"_s, u"A"_s);
+    driver().openZone(Zone, Timeout);
+    driver().openRecord(u"h10.daily.example"_s, u"A"_s, Timeout);
     clickHeader(RecordListModel::NameColumn);
     const int row = driver().findRecord(u"h10.daily.example"_s, u"A"_s);
-    QCOMPARE(highlightedRow(), row);
-    QVERIFY(recordShown(row));
+    QCOMPARE(driver().highlightedRow(), row);
+    QVERIFY(driver().recordShown(row));
     MainWindowDriver::setText(frm().edtRecTTL, u"555"_s);
     QTest::keyClick(frm().edtRecTTL, Qt::Key_S, Qt::ControlModifier);
     QTRY_COMPARE_WITH_TIMEOUT(driver().logMessages(), QStringList({u"Record has been saved."_s}), Timeout);

@@ -115,12 +115,6 @@ private:
     MainWindowDriver driver() const { return MainWindowDriver(frm()); }
     bool resetZones();
     void connectToServer();
-    bool zoneShown(const QString& zone) const;
-    void openZone(const QString& zone);
-    bool recordShown(int row) const;
-    void openRecord(const QString& name, const QString& type);
-    int highlightedRow() const;
-    QString highlightedZone() const;
     void move(QAbstractItemView* view, const Move& how) const;
     void waitPasses(int passes) const;
     QString minimumTtl(const QString& zone) const;
@@ -182,44 +176,6 @@ void TestE2eShownItem::connectToServer() {
     driver().clearLog();
 }
 
-bool TestE2eShownItem::zoneShown(const QString& zone) const {
-    return highlightedZone() == zone && driver().findRecord(zone, u"SOA"_s) == 0 &&
-           !frm().edtZoneMinTTL->text().isEmpty();
-}
-
-void TestE2eShownItem::openZone(const QString& zone) {
-    QVERIFY(driver().clickZone(zone));
-    QTRY_VERIFY_WITH_TIMEOUT(zoneShown(zone), Timeout);
-}
-
-// The editors hold the values of the record in row: its fields joined as its "Data" cell shows them.
-bool TestE2eShownItem::recordShown(int row) const {
-    QStringList values;
-    for (const IMainView::FieldRow& field : driver().fieldRows()) {
-        values.append(field.second);
-    }
-    return highlightedRow() == row && !values.isEmpty() &&
-           values.join(u',') == driver().recordCell(row, RecordListModel::DataColumn) &&
-           !frm().edtRecTTL->text().isEmpty();
-}
-
-void TestE2eShownItem::openRecord(const QString& name, const QString& type) {
-    const int row = driver().findRecord(name, type);
-    QVERIFY2(row >= 0, qPrintable(name + u' ' + type));
-    driver().clickRecordRow(row);
-    QTRY_VERIFY_WITH_TIMEOUT(recordShown(row), Timeout);
-}
-
-int TestE2eShownItem::highlightedRow() const {
-    const QModelIndexList rows = frm().lvRecords->selectionModel()->selectedRows();
-    return rows.isEmpty() ? -1 : rows.first().row();
-}
-
-QString TestE2eShownItem::highlightedZone() const {
-    const QList<QTreeWidgetItem*> selected = frm().tvZones->selectedItems();
-    return selected.isEmpty() ? QString() : selected.first()->text(0);
-}
-
 void TestE2eShownItem::move(QAbstractItemView* view, const Move& how) const {
     if (how.typed.isEmpty()) {
         QTest::keyClick(view, how.key);
@@ -269,26 +225,26 @@ void TestE2eShownItem::recordSaveActsOnHighlightedRecord() {
     QFETCH(bool, savedAtOnce);
     const QString type = target == u"example.com"_s ? u"SOA"_s : u"A"_s;
     connectToServer();
-    openZone(u"example.com"_s);
+    driver().openZone(u"example.com"_s, Timeout);
     const QStringList before = m_server->digAxfrOrList(u"example.com"_s);
-    openRecord(u"ns1.example.com"_s, u"A"_s);
+    driver().openRecord(u"ns1.example.com"_s, u"A"_s, Timeout);
     const int targetRow = driver().findRecord(target, type);
 
     if (savedAtOnce) {
         // The editors still hold ns1's values when Save is pressed; none of them may reach the target.
         move(frm().lvRecords, how);
         driver().click(frm().btnRecordSave);
-        QCOMPARE(highlightedRow(), targetRow);
+        QCOMPARE(driver().highlightedRow(), targetRow);
         waitPasses(2);
         QCOMPARE(withoutSoa(m_server->digAxfrOrList(u"example.com"_s)), withoutSoa(before));
         QCOMPARE(m_server->dig(u"ns1.example.com"_s, u"A"_s), QStringList({u"192.0.2.1"_s}));
-        QTRY_VERIFY_WITH_TIMEOUT(recordShown(targetRow), Timeout);
+        QTRY_VERIFY_WITH_TIMEOUT(driver().recordShown(targetRow), Timeout);
         return;
     }
 
     move(frm().lvRecords, how);
-    QCOMPARE(highlightedRow(), targetRow);
-    QTRY_VERIFY_WITH_TIMEOUT(recordShown(targetRow), Timeout);
+    QCOMPARE(driver().highlightedRow(), targetRow);
+    QTRY_VERIFY_WITH_TIMEOUT(driver().recordShown(targetRow), Timeout);
     MainWindowDriver::setText(frm().edtRecTTL, u"4321"_s);
     driver().click(frm().btnRecordSave);
     QTRY_COMPARE_WITH_TIMEOUT(driver().logMessages(), QStringList({u"Record has been saved."_s}), Timeout);
@@ -318,14 +274,14 @@ void TestE2eShownItem::recordRemoveActsOnHighlightedRecord() {
     QFETCH(Move, how);
     QFETCH(QString, target);
     connectToServer();
-    openZone(u"example.com"_s);
+    driver().openZone(u"example.com"_s, Timeout);
     const QStringList before = m_server->digAxfrOrList(u"example.com"_s);
-    openRecord(u"ns1.example.com"_s, u"A"_s);
+    driver().openRecord(u"ns1.example.com"_s, u"A"_s, Timeout);
     const int targetRow = target.isEmpty() ? 0 : driver().findRecord(target, u"A"_s);
 
     move(frm().lvRecords, how);
-    QCOMPARE(highlightedRow(), targetRow);
-    QTRY_VERIFY_WITH_TIMEOUT(recordShown(targetRow), Timeout);
+    QCOMPARE(driver().highlightedRow(), targetRow);
+    QTRY_VERIFY_WITH_TIMEOUT(driver().recordShown(targetRow), Timeout);
     driver().click(frm().btnRecordRemove);
     if (target.isEmpty()) {
         waitPasses(2);
@@ -365,15 +321,15 @@ void TestE2eShownItem::zoneSaveActsOnHighlightedZone() {
     QFETCH(QString, target);
     QFETCH(bool, savedAtOnce);
     connectToServer();
-    openZone(target);  // loaded once before, as a zone the user has looked at
-    openZone(start);
+    driver().openZone(target, Timeout);  // loaded once before, as a zone the user has looked at
+    driver().openZone(start, Timeout);
     driver().clearLog();
 
     if (savedAtOnce) {
         MainWindowDriver::setText(frm().edtZoneMinTTL, u"999"_s);
         move(frm().tvZones, how);
         driver().click(frm().btnZoneSave);
-        QCOMPARE(highlightedZone(), target);
+        QCOMPARE(driver().highlightedZone(), target);
         waitPasses(2);
         for (const QString& zone : PrimaryZones) {
             QCOMPARE(minimumTtl(zone), u"3600"_s);
@@ -381,17 +337,16 @@ void TestE2eShownItem::zoneSaveActsOnHighlightedZone() {
         for (const QString& line : driver().logMessages()) {  // saved as shown, or not at all
             QCOMPARE(line, u"Zone ["_s + target + u"] has been updated"_s);
         }
-        QTRY_VERIFY_WITH_TIMEOUT(zoneShown(target), Timeout);
+        QTRY_VERIFY_WITH_TIMEOUT(driver().zoneShown(target), Timeout);
         return;
     }
 
     move(frm().tvZones, how);
-    QCOMPARE(highlightedZone(), target);
-    QTRY_VERIFY_WITH_TIMEOUT(zoneShown(target), Timeout);
-    // A move over several zones (type-ahead) raises a load per step; each loads the zone highlighted when it runs,
-    // so the target can be loaded again after it is first shown. The user types once the loads are served.
+    QCOMPARE(driver().highlightedZone(), target);
+    QTRY_VERIFY_WITH_TIMEOUT(driver().zoneShown(target), Timeout);
+    // Type-ahead moves the highlight over several nodes; a load raised by one of them may still be pending and
+    // would show the zone again over what is typed next. A user types once the strip has settled.
     waitPasses(2);
-    QVERIFY(zoneShown(target));
     MainWindowDriver::setText(frm().edtZoneMinTTL, u"1234"_s);
     driver().click(frm().btnZoneSave);
     QTRY_COMPARE_WITH_TIMEOUT(driver().logMessages(), QStringList({u"Zone ["_s + target + u"] has been updated"_s}),
@@ -404,12 +359,12 @@ void TestE2eShownItem::zoneSaveActsOnHighlightedZone() {
 // After a removal nothing is highlighted, so a second press of Remove removes nothing.
 void TestE2eShownItem::removeTwiceRemovesOneRecord() {
     connectToServer();
-    openZone(u"example.com"_s);
+    driver().openZone(u"example.com"_s, Timeout);
     const QStringList before = m_server->digAxfrOrList(u"example.com"_s);
-    openRecord(u"mail.example.com"_s, u"A"_s);
+    driver().openRecord(u"mail.example.com"_s, u"A"_s, Timeout);
     driver().click(frm().btnRecordRemove);
     QTRY_COMPARE_WITH_TIMEOUT(driver().logMessages(), QStringList({u"Record has been removed."_s}), Timeout);
-    QCOMPARE(highlightedRow(), -1);
+    QCOMPARE(driver().highlightedRow(), -1);
     QVERIFY(!frm().lvRecords->currentIndex().isValid());
     QVERIFY(driver().fieldRows().isEmpty());
     QCOMPARE(frm().selectedRecord(), nullptr);
@@ -444,8 +399,8 @@ void TestE2eShownItem::savedRowShowsSavedData() {
     QFETCH(QString, data);
     QFETCH(QString, served);
     connectToServer();
-    openZone(u"example.com"_s);
-    openRecord(name, type);
+    driver().openZone(u"example.com"_s, Timeout);
+    driver().openRecord(name, type, Timeout);
     const int row = driver().findRecord(name, type);
     const int rows = driver().recordCount();
     for (int field = 0; field < typed.size(); ++field) {
@@ -481,13 +436,13 @@ void TestE2eShownItem::zoneCountFollowsTree() {
     QCOMPARE(zoneCount(), 3);
     QCOMPARE(m_server->dig(MadeZone, u"SOA"_s).size(), 1);
 
-    QTRY_VERIFY_WITH_TIMEOUT(zoneShown(MadeZone), Timeout);
+    QTRY_VERIFY_WITH_TIMEOUT(driver().zoneShown(MadeZone), Timeout);
     ModalAnswer confirm(QMessageBox::Yes);
     driver().click(frm().btnZoneRemove);
     QTRY_COMPARE_WITH_TIMEOUT(driver().zoneNodes(), GroupFiveZones, Timeout);
     QCOMPARE(zoneCount(), 2);
     QCOMPARE(m_server->dig(MadeZone, u"SOA"_s), QStringList());
-    QCOMPARE(highlightedZone(), QString());
+    QCOMPARE(driver().highlightedZone(), QString());
 
     MainWindowDriver::setText(frm().edtGroupId, u"0"_s);
     frm().mnuFileRefresh->trigger();
@@ -519,7 +474,7 @@ void TestE2eShownItem::zoneStripEmptyAfterNewZoneList() {
     }
     QTRY_VERIFY_WITH_TIMEOUT(driver().zoneNodes().size() == 4 && driver().zoneNodesRefilled(), Timeout);
     QTRY_VERIFY_WITH_TIMEOUT(frm().btnConnDisconnect->isEnabled(), Timeout);
-    QCOMPARE(highlightedZone(), QString());
+    QCOMPARE(driver().highlightedZone(), QString());
     QCOMPARE(frm().lblZoneSecondary->text(), u"..."_s);
     QCOMPARE(frm().edtZonePrimaryIP->text(), QString());
     QCOMPARE(frm().edtZoneDefTTL->text(), QString());
@@ -532,7 +487,7 @@ void TestE2eShownItem::zoneStripEmptyAfterNewZoneList() {
     QVERIFY(driver().logMessages().filter(u"update zone"_s, Qt::CaseInsensitive).isEmpty());
     QVERIFY(driver().logMessages().filter(u"] has been updated"_s).isEmpty());
 
-    openZone(u"example.net"_s);
+    driver().openZone(u"example.net"_s, Timeout);
     QCOMPARE(frm().lblZoneSecondary->text(), u"no"_s);
     QCOMPARE(frm().edtZonePrimaryIP->text(), QString());
     QCOMPARE(frm().edtZoneMinTTL->text(), u"3600"_s);

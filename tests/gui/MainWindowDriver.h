@@ -4,6 +4,7 @@
 #include "app/TFrmMain.h"
 
 #include <QAbstractItemModel>
+#include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -129,6 +130,46 @@ public:
     void setFieldValue(int row, const QString& value) const { m_frm.vleRecData->item(row, 1)->setText(value); }
 
     void click(QPushButton* button) const { QTest::mouseClick(button, Qt::LeftButton); }
+
+    int highlightedRow() const {
+        const QModelIndexList rows = m_frm.lvRecords->selectionModel()->selectedRows();
+        return rows.isEmpty() ? -1 : rows.first().row();
+    }
+
+    QString highlightedZone() const {
+        const QList<QTreeWidgetItem*> selected = m_frm.tvZones->selectedItems();
+        return selected.isEmpty() ? QString() : selected.first()->text(0);
+    }
+
+    // The zone's node is highlighted and the panes show its settings and its SOA row.
+    bool zoneShown(const QString& zone) const {
+        return highlightedZone() == zone && findRecord(zone, QStringLiteral("SOA")) >= 0 &&
+               !m_frm.edtZoneMinTTL->text().isEmpty();
+    }
+
+    // The row is highlighted and the editors hold its record's values: its fields joined as its "Data" cell shows.
+    bool recordShown(int row) const {
+        QStringList values;
+        for (const IMainView::FieldRow& field : fieldRows()) {
+            values.append(field.second);
+        }
+        return highlightedRow() == row && !values.isEmpty() &&
+               values.join(u',') == recordCell(row, RecordListModel::DataColumn) && !m_frm.edtRecTTL->text().isEmpty();
+    }
+
+    // A click on the zone's node, waited for until the panes show the zone.
+    void openZone(const QString& zone, int timeoutMs) const {
+        QVERIFY(clickZone(zone));
+        QTRY_VERIFY_WITH_TIMEOUT(zoneShown(zone), timeoutMs);
+    }
+
+    // A click on the record's row, waited for until the editors show the record.
+    void openRecord(const QString& name, const QString& type, int timeoutMs) const {
+        const int row = findRecord(name, type);
+        QVERIFY2(row >= 0, qPrintable(name + u' ' + type));
+        clickRecordRow(row);
+        QTRY_VERIFY_WITH_TIMEOUT(recordShown(row), timeoutMs);
+    }
 
 private:
     static constexpr int MarkRole = Qt::UserRole + 100;

@@ -1,5 +1,6 @@
 #include "app/StartOptions.h"
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -31,6 +32,8 @@ private slots:
     void parse();
     void refuse_data();
     void refuse();
+    void caFile_data();
+    void caFile();
     void programAnswersWithoutDisplay_data();
     void programAnswersWithoutDisplay();
 
@@ -49,6 +52,7 @@ void TestStartOptions::initTestCase() {
     writeKeyFile(u"blanks"_s, " " + Key.toUtf8() + " \n");
     writeKeyFile(u"empty"_s, QByteArray());
     writeKeyFile(u"breaks"_s, "\r\n\n");
+    writeKeyFile(u"ca.pem"_s, "-----BEGIN CERTIFICATE-----\nMIIB\n-----END CERTIFICATE-----\n");
 }
 
 void TestStartOptions::writeKeyFile(const QString& name, const QByteArray& content) const {
@@ -144,8 +148,9 @@ void TestStartOptions::parse() {
             break;
         case Outcome::PrintHelp:
             QVERIFY2(options.text().startsWith(u"Usage: varnel-client [options]\n"_s), qPrintable(options.text()));
-            for (const QString& option : {u"--server <ADDRESS>"_s, u"--port <PORT>"_s, u"--group <ID>"_s,
-                                          u"--key-file <FILE>"_s, u"--connect"_s, u"--version"_s}) {
+            for (const QString& option :
+                 {u"--server <ADDRESS>"_s, u"--port <PORT>"_s, u"--group <ID>"_s, u"--key-file <FILE>"_s,
+                  u"--ca-file <FILE>"_s, u"--connect"_s, u"--version"_s}) {
                 QVERIFY2(options.text().contains(option), qPrintable(option));
             }
             break;
@@ -181,6 +186,13 @@ void TestStartOptions::refuse_data() {
     QTest::newRow("key file without value")
         << QStringList{u"--connect"_s, u"--key-file"_s} << u"Missing value after '--key-file'."_s;
     QTest::newRow("argument that is no option") << QStringList{u"127.0.0.1"_s} << u"Unexpected argument '127.0.0.1'."_s;
+    QTest::newRow("missing CA file") << QStringList{u"--ca-file"_s, Folder + u"/missing.pem"_s}
+                                     << u"cannot use the CA file '%dir%/missing.pem': No such file or directory."_s;
+    QTest::newRow("CA file is a folder") << QStringList{u"--ca-file"_s, Folder}
+                                         << u"cannot use the CA file '%dir%': it is a folder."_s;
+    QTest::newRow("CA file without certificate")
+        << QStringList{u"--ca-file"_s, Folder + u"/plain"_s}
+        << u"cannot use the CA file '%dir%/plain': it holds no certificate in PEM form (-----BEGIN CERTIFICATE-----)."_s;
 }
 
 void TestStartOptions::refuse() {
@@ -192,6 +204,26 @@ void TestStartOptions::refuse() {
     QCOMPARE(options.text(), Program + u": "_s + message.replace(Folder, m_dir.path()));
     QVERIFY(!options.text().contains(u'\n'));
     QVERIFY(!options.key().has_value());
+}
+
+void TestStartOptions::caFile_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("caFile");  // empty: none
+    QTest::newRow("not given") << QStringList() << QString();
+    QTest::newRow("absolute") << QStringList{u"--ca-file"_s, Folder + u"/ca.pem"_s} << Folder + u"/ca.pem"_s;
+    QTest::newRow("relative to the working folder") << QStringList{u"--ca-file=ca.pem"_s} << Folder + u"/ca.pem"_s;
+}
+
+// The file is checked at start and kept by its absolute path, so that a later change of folder does not lose it.
+void TestStartOptions::caFile() {
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, caFile);
+    const QString workingFolder = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(m_dir.path()));
+    const StartOptions options = StartOptions::parse(withFolder(arguments));
+    QVERIFY(QDir::setCurrent(workingFolder));
+    QCOMPARE(options.outcome(), Outcome::OpenWindow);
+    QCOMPARE(options.caFile().value_or(QString()), caFile.replace(Folder, m_dir.path()));
 }
 
 void TestStartOptions::programAnswersWithoutDisplay_data() {

@@ -1,6 +1,6 @@
 #include "api/ApiError.h"
-#include "component/HttpClient.h"
 #include "component/PowerDnsComponent.h"
+#include "component/transport/HttpClient.h"
 #include "fixtures/FaultProxy.h"
 #include "fixtures/PdnsServer.h"
 #include "model/TDnsObj.h"

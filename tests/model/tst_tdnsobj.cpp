@@ -207,6 +207,31 @@ private slots:
         QCOMPARE(dns.LinkState, quint8(1));
     }
 
+    // Every zone object of before is freed exactly when the generation rises: the worker drops what it showed then.
+    void zoneListGenerationRisesWhenTheZonesAreReplaced_data() {
+        QTest::addColumn<QString>("failing");  // the call that fails, or empty
+        QTest::addColumn<bool>("listed");
+        QTest::addColumn<bool>("replaced");
+        QTest::newRow("listed") << QString() << true << true;
+        QTest::newRow("list query fails") << u"GetZoneList"_s << false << false;
+        QTest::newRow("reading a zone fails") << u"ZoneListItem.get_Name"_s << false << true;
+    }
+
+    void zoneListGenerationRisesWhenTheZonesAreReplaced() {
+        QFETCH(QString, failing);
+        QFETCH(bool, listed);
+        QFETCH(bool, replaced);
+        m_fake->addZone(u"a.test"_s);
+        TDnsObj dns;
+        QVERIFY(dns.GetAllZone());
+        const quint64 before = dns.ZoneListGeneration();
+        if (!failing.isEmpty()) {
+            m_fake->failNext(failing, u"broken answer"_s);
+        }
+        QCOMPARE(dns.GetAllZone(), listed);
+        QCOMPARE(dns.ZoneListGeneration() != before, replaced);
+    }
+
     void failureWhileReadingTheThirdZoneKeepsTheFirstTwo_data() {
         QTest::addColumn<QString>("operation");
         QTest::addColumn<int>("passingCalls");

@@ -315,6 +315,47 @@ private slots:
         QCOMPARE(m_fake->records(Zone)[0].type, u"SOA"_s);
     }
 
+    // The worker follows what the save did: rows of written records are updated, dropped records end the rows.
+    void saveTellsWhichRecordsItWroteAndWhetherItDroppedAny_data() {
+        QTest::addColumn<int>("changed");  // position of a record changed, or -1
+        QTest::addColumn<int>("deleted");  // position of a record marked deleted, or -1
+        QTest::addColumn<bool>("fails");
+        QTest::addColumn<bool>("dropped");
+        QTest::newRow("changed and removed") << 2 << 3 << false << true;
+        QTest::newRow("changed only") << 4 << -1 << false << false;
+        QTest::newRow("SOA marked deleted stays") << -1 << 0 << false << false;
+        QTest::newRow("failed save") << 2 << 3 << true << false;
+    }
+
+    void saveTellsWhichRecordsItWroteAndWhetherItDroppedAny() {
+        QFETCH(int, changed);
+        QFETCH(int, deleted);
+        QFETCH(bool, fails);
+        QFETCH(bool, dropped);
+        TDnsZone& zone = loadedZone();
+        QList<const TDnsRecord*> written;
+        if (changed >= 0) {
+            TDnsRecord& record = recordAt(zone, changed);
+            record.RecordState = TRecordState::Modified;
+            record.SetTtl(42);
+            written << &record;
+        }
+        const TDnsRecord* const removed = deleted >= 0 ? &recordAt(zone, deleted) : nullptr;
+        if (deleted >= 0) {
+            recordAt(zone, deleted).RecordState = TRecordState::Deleted;
+        }
+        if (fails) {
+            m_fake->failNext(u"UpdateZone"_s, u"refused by the server"_s);
+            QVERIFY_THROWS_EXCEPTION(api::ApiError, zone.Save());
+            written.clear();
+        } else {
+            QVERIFY(zone.Save());
+        }
+        QCOMPARE(zone.RecordsWrittenBySave(), written);
+        QCOMPARE(zone.SaveDroppedRecords(), dropped);
+        QVERIFY(!zone.SaveDroppedRecords(removed));  // the one removed is not counted when asked apart
+    }
+
     void failedSaveSettlesNothingAndTheNextSaveSendsTheSameChanges() {
         TDnsZone& zone = loadedZone();
         TDnsRecord& www1 = recordAt(zone, 2);

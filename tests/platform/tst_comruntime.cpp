@@ -12,7 +12,7 @@ namespace {
 
 class Thing : public ComObject {};
 
-const QUuid kClassId{QStringLiteral("{11111111-2222-3333-4444-555555555555}")};
+const QUuid ClassId{QStringLiteral("{11111111-2222-3333-4444-555555555555}")};
 
 }  // namespace
 
@@ -21,18 +21,18 @@ class TestComRuntime : public QObject {
 
 private slots:
     void cleanup() {
-        ComRuntime::revokeRunningObject(kClassId);
-        ComRuntime::revokeFactory(kClassId);
+        ComRuntime::revokeRunningObject(ClassId);
+        ComRuntime::revokeFactory(ClassId);
         while (ComRuntime::isJoined()) {
             ComRuntime::leaveApartment();
         }
     }
 
     void obtainingWithoutJoiningFails() {
-        ComRuntime::registerFactory(kClassId, [] { return std::make_shared<Thing>(); });
+        ComRuntime::registerFactory(ClassId, [] { return std::make_shared<Thing>(); });
         QVERIFY(!ComRuntime::isJoined());
-        QVERIFY_THROWS_EXCEPTION(platform::ComError, ComRuntime::createInstance(kClassId));
-        QVERIFY_THROWS_EXCEPTION(platform::ComError, ComRuntime::getActiveObject(kClassId));
+        QVERIFY_THROWS_EXCEPTION(platform::ComError, ComRuntime::createInstance(ClassId));
+        QVERIFY_THROWS_EXCEPTION(platform::ComError, ComRuntime::getActiveObject(ClassId));
     }
 
     void joiningIsPerThreadAndNests() {
@@ -51,21 +51,21 @@ private slots:
     void runningObjectIsSharedFactoryMakesNewOnes() {
         ComRuntime::joinApartment();
         auto running = std::make_shared<Thing>();
-        QCOMPARE(ComRuntime::getActiveObject(kClassId), nullptr);
-        ComRuntime::registerRunningObject(kClassId, running);
-        QCOMPARE(ComRuntime::getActiveObject(kClassId), running);
+        QCOMPARE(ComRuntime::getActiveObject(ClassId), nullptr);
+        ComRuntime::registerRunningObject(ClassId, running);
+        QCOMPARE(ComRuntime::getActiveObject(ClassId), running);
 
         int made = 0;
-        ComRuntime::registerFactory(kClassId, [&made] {
+        ComRuntime::registerFactory(ClassId, [&made] {
             ++made;
             return std::make_shared<Thing>();
         });
-        auto first = ComRuntime::createInstance(kClassId);
-        auto second = ComRuntime::createInstance(kClassId);
+        auto first = ComRuntime::createInstance(ClassId);
+        auto second = ComRuntime::createInstance(ClassId);
         QCOMPARE(made, 2);
         QVERIFY(first != second);
-        ComRuntime::revokeFactory(kClassId);
-        QCOMPARE(ComRuntime::createInstance(kClassId), nullptr);
+        ComRuntime::revokeFactory(ClassId);
+        QCOMPARE(ComRuntime::createInstance(ClassId), nullptr);
     }
 };
 

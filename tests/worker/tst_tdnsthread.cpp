@@ -15,9 +15,9 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr int kWait = 15000;
-const QString kServer = u"127.0.0.1"_s;
-const QString kPort = u"8081"_s;
+constexpr int Wait = 15000;
+const QString Server = u"127.0.0.1"_s;
+const QString Port = u"8081"_s;
 
 QString notConnected(const QString& words) {
     return u"Try "_s + words + u": Tool has been disconnected. Please try connect."_s;
@@ -139,24 +139,24 @@ void TestTDnsThread::startThread(bool createSuspended) {
 // Two finished passes after now: a request raised before has been served.
 bool TestTDnsThread::waitPasses(int passes) {
     const quint64 target = m_thread->passCount() + static_cast<quint64>(passes);
-    return QTest::qWaitFor([&] { return m_thread->passCount() >= target; }, kWait);
+    return QTest::qWaitFor([&] { return m_thread->passCount() >= target; }, Wait);
 }
 
 // The line has been logged and the pass that logged it has ended, so its window updates are done too.
 bool TestTDnsThread::waitForLog(const QString& line) {
-    return QTest::qWaitFor([&] { return m_view->log.contains(line); }, kWait) && waitPasses(1);
+    return QTest::qWaitFor([&] { return m_view->log.contains(line); }, Wait) && waitPasses(1);
 }
 
 bool TestTDnsThread::connectToFake() {
-    m_thread->RequestConnect(kServer, kPort, u"secret"_s);
-    return QTest::qWaitFor([&] { return m_view->statusConnect == u"   Connected   "_s; }, kWait);
+    m_thread->RequestConnect(Server, Port, u"secret"_s);
+    return QTest::qWaitFor([&] { return m_view->statusConnect == u"   Connected   "_s; }, Wait);
 }
 
 bool TestTDnsThread::selectZone(int node) {
     m_view->selectedNode = node;
     m_view->rows.clear();
     m_thread->RequestZoneSelect();
-    return QTest::qWaitFor([&] { return !m_view->rows.isEmpty(); }, kWait);
+    return QTest::qWaitFor([&] { return !m_view->rows.isEmpty(); }, Wait);
 }
 
 bool TestTDnsThread::selectRecord(const QString& name, const QString& type) {
@@ -165,7 +165,7 @@ bool TestTDnsThread::selectRecord(const QString& name, const QString& type) {
     }
     m_view->recordTtl.clear();
     m_thread->RequestRecordSelect();
-    return QTest::qWaitFor([&] { return !m_view->recordTtl.isEmpty(); }, kWait);
+    return QTest::qWaitFor([&] { return !m_view->recordTtl.isEmpty(); }, Wait);
 }
 
 TDataValues TestTDnsThread::values(const QStringList& texts) const {
@@ -188,7 +188,7 @@ void TestTDnsThread::connectListsZonesInConnectedLook() {
     QVERIFY(!m_view->connectEnabled);
     QVERIFY(m_view->disconnectEnabled);
     QCOMPARE(m_view->statusZones, u"   2   "_s);
-    QCOMPARE(m_fake->initServer(), kServer);
+    QCOMPARE(m_fake->initServer(), Server);
     QCOMPARE(m_fake->initPort(), 8081);
     QCOMPARE(m_fake->initPassword(), u"secret"_s);
     QVERIFY(!m_view->log.join(u'\n').contains(u"secret"_s));
@@ -198,12 +198,12 @@ void TestTDnsThread::refusedConnect_data() {
     QTest::addColumn<QString>("server");
     QTest::addColumn<QString>("port");
     QTest::addColumn<QString>("message");
-    QTest::newRow("host name") << u"dns.example"_s << kPort << u"Wrong IP for connect to DNS server!"_s;
-    QTest::newRow("port not a number") << kServer << u"abc"_s
+    QTest::newRow("host name") << u"dns.example"_s << Port << u"Wrong IP for connect to DNS server!"_s;
+    QTest::newRow("port not a number") << Server << u"abc"_s
                                        << u"Wrong PORT for connect to DNS server! Please use only numbers."_s;
-    QTest::newRow("empty port") << kServer << QString()
+    QTest::newRow("empty port") << Server << QString()
                                 << u"Wrong PORT for connect to DNS server! Please use only numbers."_s;
-    QTest::newRow("port above range") << kServer << u"65535"_s << u"Wrong value PORT for connect to DNS server!"_s;
+    QTest::newRow("port above range") << Server << u"65535"_s << u"Wrong value PORT for connect to DNS server!"_s;
 }
 
 void TestTDnsThread::refusedConnect() {
@@ -224,7 +224,7 @@ void TestTDnsThread::refusedConnect() {
 
 void TestTDnsThread::failedZoneListGivesDisconnectedLook() {
     m_fake->failNext(u"GetZoneList"_s, u"Unable to connect to 127.0.0.1"_s);
-    m_thread->RequestConnect(kServer, kPort, u"secret"_s);
+    m_thread->RequestConnect(Server, Port, u"secret"_s);
     QVERIFY(waitForLog(u"DnsObj.GetAllZone.VarnelApi: Unable to connect to 127.0.0.1"_s));
     QCOMPARE(m_view->log.size(), 2);
     QCOMPARE(m_view->statusConnect, u"   Disconnected   "_s);
@@ -251,7 +251,7 @@ void TestTDnsThread::disconnectLogsServerAndEmptiesWindow() {
 }
 
 void TestTDnsThread::connectAndDisconnectPendingTogether() {
-    m_thread->RequestConnect(kServer, kPort, u"secret"_s);
+    m_thread->RequestConnect(Server, Port, u"secret"_s);
     m_thread->RequestDisconnect();
     QVERIFY(waitForLog(u"Disconnected from 127.0.0.1"_s));
     QCOMPARE(m_view->log,
@@ -314,10 +314,10 @@ void TestTDnsThread::failedListQueryKeepsTree() {
 }
 
 void TestTDnsThread::reportsOnlyConnectionsThatListed() {
-    m_thread->RequestConnect(kServer, u"abc"_s, u"secret"_s);
+    m_thread->RequestConnect(Server, u"abc"_s, u"secret"_s);
     QVERIFY(waitForLog(u"Wrong PORT for connect to DNS server! Please use only numbers."_s));
     m_fake->failNext(u"GetZoneList"_s, u"Unable to connect to 127.0.0.1"_s);
-    m_thread->RequestConnect(kServer, kPort, u"secret"_s);
+    m_thread->RequestConnect(Server, Port, u"secret"_s);
     QVERIFY(waitForLog(u"DnsObj.GetAllZone.VarnelApi: Unable to connect to 127.0.0.1"_s));
     QCOMPARE(m_view->established, QStringList());
 
@@ -368,7 +368,7 @@ void TestTDnsThread::pendingRequestsServedInFixedOrder() {
         m_thread->RequestZoneSelect();
         m_thread->RequestDisconnect();
     };
-    m_thread->RequestConnect(kServer, kPort, u"secret"_s);
+    m_thread->RequestConnect(Server, Port, u"secret"_s);
     QVERIFY(waitForLog(notConnected(u"refresh list zones"_s)));
     QCOMPARE(m_view->log, QStringList({
                               u"Try connect to 127.0.0.1:8081"_s,
@@ -522,11 +522,11 @@ void TestTDnsThread::selectRecordShowsFields() {
 void TestTDnsThread::createZoneAddsSelectsAndLoads() {
     QVERIFY(connectToFake());
     m_thread->QueueZoneCreate(u"new.test"_s, u"127.0.0.9"_s);
-    QVERIFY(QTest::qWaitFor([&] { return m_view->nodes.size() == 3; }, kWait));
+    QVERIFY(QTest::qWaitFor([&] { return m_view->nodes.size() == 3; }, Wait));
     QCOMPARE(m_view->nodes.last().name, u"new.test"_s);
     QCOMPARE(m_view->nodes.last().secondary, false);
     QCOMPARE(m_view->selectedNode, 2);
-    QVERIFY(QTest::qWaitFor([&] { return m_view->rowNames().contains(u"ns1.new.test/A"_s); }, kWait));
+    QVERIFY(QTest::qWaitFor([&] { return m_view->rowNames().contains(u"ns1.new.test/A"_s); }, Wait));
     QCOMPARE(m_view->statusZones, u"   3   "_s);
     QCOMPARE(m_view->log.size(), 2);  // the window logs the request; the worker adds nothing
     QVERIFY(m_fake->zoneNames().contains(u"new.test"_s));
@@ -551,7 +551,7 @@ void TestTDnsThread::onlyLatestCreateZoneIsServed() {
         }
     };
     m_thread->RequestRefresh(5);
-    QVERIFY(QTest::qWaitFor([&] { return m_view->nodes.size() == 2; }, kWait));
+    QVERIFY(QTest::qWaitFor([&] { return m_view->nodes.size() == 2; }, Wait));
     QVERIFY(waitPasses());
     QCOMPARE(m_view->nodeNames(), QStringList({u"c.test"_s, u"second.test"_s}));
     QVERIFY(!m_fake->zoneNames().contains(u"first.test"_s));
@@ -563,7 +563,7 @@ void TestTDnsThread::removeZone() {
     m_view->recordTtl = u"5"_s;
     m_view->selectedNode = 1;
     m_thread->QueueZoneRemove(u"B.TEST"_s);  // letter case ignored
-    QVERIFY(QTest::qWaitFor([&] { return m_view->nodes.size() == 1; }, kWait));
+    QVERIFY(QTest::qWaitFor([&] { return m_view->nodes.size() == 1; }, Wait));
     QCOMPARE(m_view->nodeNames(), QStringList({u"a.test"_s}));
     QVERIFY(m_view->rows.isEmpty());  // emptied whichever zone they showed
     QVERIFY(m_view->fields.isEmpty());
@@ -622,7 +622,7 @@ void TestTDnsThread::createRecord() {
     QVERIFY(selectZone(0));
     m_thread->QueueRecordCreate(u"www2"_s, u"A"_s, values({u"1.2.3.5"_s}));
     QVERIFY(waitForLog(u"Record [www2(A)] in zone a.test has been created"_s));
-    QVERIFY(QTest::qWaitFor([&] { return m_view->rowNames().contains(u"www2.a.test/A"_s); }, kWait));
+    QVERIFY(QTest::qWaitFor([&] { return m_view->rowNames().contains(u"www2.a.test/A"_s); }, Wait));
     QCOMPARE(m_view->zoneClicks, 1);
 }
 
@@ -805,7 +805,7 @@ void TestTDnsThread::refusedAddShowsRecordsAgain() {
     m_fake->failNext(u"UpdateZone"_s, u"Not in expected format"_s);
     m_thread->QueueRecordCreate(u"bad"_s, u"A"_s, values({u"1.2.3.500"_s}));
     QVERIFY(waitForLog(u"Not in expected format"_s));
-    QVERIFY(QTest::qWaitFor([&] { return m_view->rowNames() == rowsBefore; }, kWait));
+    QVERIFY(QTest::qWaitFor([&] { return m_view->rowNames() == rowsBefore; }, Wait));
     QCOMPARE(m_view->zoneClicks, 1);
 }
 
@@ -823,7 +823,7 @@ void TestTDnsThread::newZoneListEmptiesZoneStrip() {
     QCOMPARE(m_view->settings.secondaryCaption, u" YES "_s);
     m_view->log.clear();
     if (reconnect) {
-        m_thread->RequestConnect(kServer, kPort, u"secret"_s);
+        m_thread->RequestConnect(Server, Port, u"secret"_s);
         QVERIFY(waitForLog(u"Found zones: 2"_s));
     } else {
         m_thread->RequestRefresh(5);
@@ -878,7 +878,7 @@ void TestTDnsThread::recordPanesEmptiedWhenRecordsFreed() {
             break;
         case 3:
             m_thread->QueueZoneRemove(u"b.test"_s);
-            QVERIFY(QTest::qWaitFor([&] { return m_view->nodes.size() == 1; }, kWait));
+            QVERIFY(QTest::qWaitFor([&] { return m_view->nodes.size() == 1; }, Wait));
             break;
         case 4:
             // A removal that failed leaves the record marked; the next zone save drops it.
@@ -890,7 +890,7 @@ void TestTDnsThread::recordPanesEmptiedWhenRecordsFreed() {
             QVERIFY(waitForLog(u"Zone [a.test] has been updated"_s));
             break;
         case 5:
-            m_thread->RequestConnect(kServer, kPort, u"secret"_s);
+            m_thread->RequestConnect(Server, Port, u"secret"_s);
             QVERIFY(waitForLog(u"Found zones: 2"_s));
             break;
     }
@@ -950,8 +950,8 @@ void TestTDnsThread::destroyWhileServerCallHangs() {
     FakeComponent::uninstall();
     auto hanging = std::make_shared<HangingComponent>();
     platform::ComRuntime::registerRunningObject(api::CLASS_Connection, hanging);
-    m_thread->RequestConnect(kServer, kPort, u"secret"_s);
-    QVERIFY(QTest::qWaitFor([&] { return hanging->hanging.load(); }, kWait));
+    m_thread->RequestConnect(Server, Port, u"secret"_s);
+    QVERIFY(QTest::qWaitFor([&] { return hanging->hanging.load(); }, Wait));
     m_thread.reset();  // no events served from here on: must neither hang nor crash
     QVERIFY(hanging->sawStop.load());
     QCoreApplication::processEvents();
@@ -962,16 +962,16 @@ void TestTDnsThread::disconnectEndsAHangingCall() {
     FakeComponent::uninstall();
     auto hanging = std::make_shared<HangingComponent>();
     platform::ComRuntime::registerRunningObject(api::CLASS_Connection, hanging);
-    m_thread->RequestConnect(kServer, kPort, u"secret"_s);
-    QVERIFY(QTest::qWaitFor([&] { return hanging->hanging.load(); }, kWait));
+    m_thread->RequestConnect(Server, Port, u"secret"_s);
+    QVERIFY(QTest::qWaitFor([&] { return hanging->hanging.load(); }, Wait));
     m_thread->RequestDisconnect();
     QVERIFY(waitForLog(u"Disconnected from 127.0.0.1"_s));
     QVERIFY(hanging->sawStop.load());
     // The worker goes on: a new connection is served, and its call is no longer cancelled.
     hanging->hanging = false;
     hanging->sawStop = false;
-    m_thread->RequestConnect(kServer, kPort, u"secret"_s);
-    QVERIFY(QTest::qWaitFor([&] { return hanging->hanging.load(); }, kWait));
+    m_thread->RequestConnect(Server, Port, u"secret"_s);
+    QVERIFY(QTest::qWaitFor([&] { return hanging->hanging.load(); }, Wait));
     QTest::qWait(300);
     QVERIFY(!hanging->sawStop.load());
     m_thread.reset();
@@ -981,7 +981,7 @@ void TestTDnsThread::disconnectEndsAHangingCall() {
 }
 
 void TestTDnsThread::destroyWhileWorkerWaitsForWindow() {
-    m_thread->RequestConnect(kServer, kPort, u"secret"_s);
+    m_thread->RequestConnect(Server, Port, u"secret"_s);
     // The worker soon waits for its first log line, which this thread does not serve.
     QThread::msleep(300);
     m_thread.reset();

@@ -1,0 +1,54 @@
+#include "PowerDnsNaming.h"
+
+#include "api/ApiError.h"
+
+using namespace Qt::StringLiterals;
+
+namespace component {
+
+QString PowerDnsNaming::withoutTrailingDot(const QString& name) {
+    return name.size() > 1 && name.endsWith(u'.') ? name.chopped(1) : name;
+}
+
+QByteArrayView PowerDnsNaming::withoutTrailingDot(QByteArrayView name) {
+    return name.size() > 1 && name.endsWith('.') ? name.chopped(1) : name;
+}
+
+QString PowerDnsNaming::absoluteName(const QString& name) {
+    return name.endsWith(u'.') ? name : name + u'.';
+}
+
+QString PowerDnsNaming::zoneName(const QString& typed) {
+    const QString name = withoutTrailingDot(typed.trimmed());
+    if (name.isEmpty()) {
+        throw api::ApiError(u"A zone name is needed."_s);
+    }
+    if (name.startsWith(u'.') || name.contains(u".."_s)) {
+        throw api::ApiError(u"The zone name \"%1\" is not a valid domain name."_s.arg(typed));
+    }
+    return name;
+}
+
+bool PowerDnsNaming::isSecondaryKind(const QString& kind) {
+    return kind.compare(u"Slave"_s, Qt::CaseInsensitive) == 0 || kind.compare(u"Secondary"_s, Qt::CaseInsensitive) == 0;
+}
+
+QString PowerDnsNaming::addressWithoutPort(const QString& primary) {
+    if (primary.startsWith(u'[')) {
+        return primary.mid(1, primary.indexOf(u']') - 1);
+    }
+    if (primary.count(u':') == 1) {
+        return primary.section(u':', 0, 0);
+    }
+    return primary;
+}
+
+QString PowerDnsNaming::commentKind() {
+    return u"X-VARNEL-COMMENT"_s;
+}
+
+QString PowerDnsNaming::defaultTtlKind() {
+    return u"X-VARNEL-DEFAULT-TTL"_s;
+}
+
+}  // namespace component

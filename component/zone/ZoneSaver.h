@@ -1,0 +1,77 @@
+#pragma once
+
+#include "RRsetRebase.h"
+#include "ServerRRset.h"
+#include "ZoneSnapshot.h"
+
+#include <QByteArray>
+#include <QJsonObject>
+
+#include <optional>
+#include <vector>
+
+namespace component {
+
+class PowerDnsApi;
+
+// Sends what the user changed in a snapshot. A new zone goes as one POST. For an existing zone the RRsets the
+// user touched are read just before the write and the user's changes applied to them, so that what others
+// changed meanwhile stays; one PATCH (one transaction on the server) carries them, then the changed metadata
+// follow; and the RRsets are read back: the save is done only when the server holds every change. The serial is
+// raised by the server where its SOA-EDIT-API does so, else here. A save that changes nothing sends nothing.
+// Failures are api::ApiError with the outcome of the write; on success the snapshot becomes the saved state.
+class ZoneSaver {
+public:
+    ZoneSaver(PowerDnsApi& api, ZoneSnapshot& zone);
+
+    void save(const QString& account);
+
+    // After a save: whether it sent a write to the server.
+    bool wroteToServer() const { return m_wroteToServer; }
+
+    // The serial a changing save writes: the one set by hand when it is ahead of the one on the server, else one
+    // more than that (serial arithmetic, so it never moves backwards).
+    static quint32 raisedSerial(quint32 onServer, quint32 wanted);
+
+private:
+    struct RRsetWork {
+        size_t rrset = 0;
+        bool isSoa = false;
+        bool raiseOnly = false;  // the SOA goes along only to raise the serial
+        std::vector<RRsetRebase::Edit> edits;
+        std::optional<RRsetRebase> rebase;
+        std::vector<int> soaFieldsSet;  // SOA fields the user changed
+        bool send = false;
+        ServerRRset after;               // as read back
+        std::vector<QString> spellings;  // the server's text of each added or changed record
+    };
+
+    void create(const QString& account);
+    void update();
+    std::vector<RRsetWork> collectWork() const;
+    std::vector<RRsetRebase::Edit> editsOf(size_t rrset) const;
+    ServerRRset readRRset(size_t rrset);
+    void rebase(RRsetWork& work);
+    void rebaseSoa(RRsetWork& work);
+    bool rrsetChanged(const RRsetWork& work) const;
+    qint32 ttlToWrite(const RRsetWork& work) const;
+    QJsonObject rrsetChange(const RRsetWork& work) const;
+    void write(const QByteArray& body, std::vector<RRsetWork>& work);
+    // Reads the written RRsets back; the first one that does not hold the user's changes, or none.
+    std::optional<size_t> unconfirmed(std::vector<RRsetWork>& work);
+    bool holds(RRsetWork& work);
+    bool soaHolds(const RRsetWork& work) const;
+    void saveMetadata();
+    bool metadataHolds();
+    bool metadataChanged() const;
+    [[noreturn]] void throwConflict(const RRsetWork& work) const;
+    [[noreturn]] void throwOverwritten(const RRsetWork& work) const;
+    void markSaved(const std::vector<RRsetWork>& work);
+    ZoneSnapshot::ReadBack readBackOf(const RRsetWork& work) const;
+
+    PowerDnsApi& m_api;
+    ZoneSnapshot& m_zone;
+    bool m_wroteToServer = false;
+};
+
+}  // namespace component

@@ -1,0 +1,54 @@
+#include "CaFileChoice.h"
+
+#include "WindowSettings.h"
+#include "platform/TrustedAuthorities.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+
+using namespace Qt::StringLiterals;
+
+void CaFileChoice::applyRemembered() {
+    platform::TrustedAuthorities::setExtraFile(WindowSettings::caFile());
+}
+
+void CaFileChoice::applyForThisRun(const QString& path) {
+    platform::TrustedAuthorities::setExtraFile(path);
+}
+
+bool CaFileChoice::choose(QWidget* parent) {
+    const QString start = current().isEmpty() ? QDir::homePath() : current();
+    const QString chosen = QFileDialog::getOpenFileName(parent, u"Choose the CA File for Secure Connections"_s, start,
+                                                        u"Certificates (*.pem *.crt *.cer);;All files (*)"_s);
+    if (chosen.isEmpty()) {
+        return false;
+    }
+    const QString path = QFileInfo(chosen).absoluteFilePath();
+    const QString problem = platform::TrustedAuthorities::problemWithFile(path);
+    if (!problem.isEmpty()) {
+        QMessageBox::warning(
+            parent, u"CA File"_s,
+            u"The file '%1' cannot serve as CA file: %2.\n\nThe CA file in use stays as it was."_s.arg(path, problem));
+        return false;
+    }
+    platform::TrustedAuthorities::setExtraFile(path);
+    WindowSettings::rememberCaFile(path);
+    return true;
+}
+
+void CaFileChoice::forget() {
+    platform::TrustedAuthorities::setExtraFile({});
+    WindowSettings::rememberCaFile({});
+}
+
+QString CaFileChoice::current() {
+    return platform::TrustedAuthorities::extraFile();
+}
+
+QString CaFileChoice::describe() {
+    const QString file = current();
+    return file.isEmpty() ? u"Secure connections trust the system's certificate authorities"_s
+                          : u"Secure connections trust the system's certificate authorities and those in "_s + file;
+}

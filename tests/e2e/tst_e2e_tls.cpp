@@ -1,0 +1,232 @@
+#include "app/AppWindows.h"
+#include "app/StartOptions.h"
+#include "app/TFrmMain.h"
+#include "app/WindowSettings.h"
+#include "component/PowerDnsComponent.h"
+#include "fixtures/PdnsServer.h"
+#include "fixtures/TlsProxy.h"
+#include "gui/DialogAnswer.h"
+#include "gui/MainWindowDriver.h"
+#include "gui/ModalAnswer.h"
+#include "platform/TrustedAuthorities.h"
+#include "support/PrivateSettings.h"
+
+#include <QAction>
+#include <QFile>
+#include <QFileDialog>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+using Kind = TestCertificates::Kind;
+
+Q_DECLARE_METATYPE(TestCertificates::Kind)
+
+namespace {
+
+constexpr int Timeout = 30000;
+const QString SecureServer = u"https://127.0.0.1"_s;
+const QString Untrusted = u"its certificate was not issued by a trusted authority"_s;
+
+QString smallZone(const QString& zone) {
+    return u"$TTL 3600\n@ IN SOA ns1."_s + zone + u". hostmaster."_s + zone +
+           u". 1 10800 3600 604800 3600\n@ IN NS ns1."_s + zone + u".\nns1 IN A 192.0.2.1\n"_s;
+}
+
+}  // namespace
+
+// The window on an https:// server behind nginx on 127.0.0.1: the CA file chosen in the File menu or given on the
+// command line, remembered between runs; certificates that do not verify are refused with their reason in the log.
+class TestE2eTls : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void cleanupTestCase();
+
+    void caFileChosenInTheMenuIsUsedAndRemembered();
+    void fileThatHoldsNoCertificateIsNotTaken();
+    void certificateThatDoesNotVerifyIsRefusedInTheLog_data();
+    void certificateThatDoesNotVerifyIsRefusedInTheLog();
+    void commandLineCaFileServesThisRunOnly();
+
+private:
+    TFrmMain& frm() const { return m_windows->frmMain(); }
+    MainWindowDriver driver() const { return MainWindowDriver(frm()); }
+    void openWindow(const StartOptions& options = StartOptions());
+    void closeWindow();
+    void chooseInMenu(const QString& path);
+    void connectThrough(Kind kind);
+    void expectListed();
+    void expectRefused(Kind kind, const QString& reason);
+    QString port(Kind kind) const { return QString::number(m_proxy.port(kind)); }
+
+    PdnsServer m_server;
+    TlsProxy m_proxy;
+    std::unique_ptr<AppWindows> m_windows;
+    QTemporaryDir m_dir;
+};
+
+void TestE2eTls::initTestCase() {
+    QVERIFY(m_dir.isValid());
+    QString error;
+    QVERIFY2(m_server.start(&error), qPrintable(error));
+    QVERIFY2(m_server.loadZone(u"example.com"_s, smallZone(u"example.com"_s), {}, &error), qPrintable(error));
+    QVERIFY2(m_proxy.start(m_server.apiPort(), &error), qPrintable(error));
+    component::registerPowerDnsComponent();
+}
+
+void TestE2eTls::init() {
+    PrivateSettings::clear();
+    platform::TrustedAuthorities::setExtraFile({});
+}
+
+void TestE2eTls::cleanup() {
+    m_windows.reset();
+}
+
+void TestE2eTls::cleanupTestCase() {
+    component::unregisterPowerDnsComponent();
+    m_proxy.stop();
+}
+
+void TestE2eTls::openWindow(const StartOptions& options) {
+    m_windows = std::make_unique<AppWindows>();
+    options.applyTo(frm());
+    frm().show();
+    QVERIFY(QTest::qWaitForWindowExposed(&frm()));
+}
+
+void TestE2eTls::closeWindow() {
+    frm().close();
+    m_windows.reset();
+}
+
+void TestE2eTls::chooseInMenu(const QString& path) {
+    const DialogAnswer<QFileDialog> answer([path](QFileDialog& dialog) {
+        dialog.selectFile(path);
+        static_cast<QDialog&>(dialog).accept();
+    });
+    frm().mnuFileCaFile->trigger();
+    QVERIFY(answer.appeared());
+}
+
+void TestE2eTls::connectThrough(Kind kind) {
+    driver().clearLog();
+    driver().connectTo(SecureServer, port(kind), m_server.apiKey());
+}
+
+void TestE2eTls::expectListed() {
+    QTRY_VERIFY_WITH_TIMEOUT(frm().btnConnDisconnect->isEnabled(), Timeout);
+    QTRY_VERIFY_WITH_TIMEOUT(driver().logMessages().contains(u"Found zones: 1"_s), Timeout);
+    QCOMPARE(driver().zoneNodes(), QStringList{u"example.com"_s});
+}
+
+// The listing failed with the reason in the log, and nothing is listed. (A disconnect just before may still add its
+// own lines, so the failure is looked for rather than counted.)
+void TestE2eTls::expectRefused(Kind kind, const QString& reason) {
+    const QString failure = u"DnsObj.GetAllZone.VarnelApi: "_s;
+    const auto failureLine = [&] {
+        const QStringList lines = driver().logMessages().filter(failure);
+        return lines.isEmpty() ? QString() : lines.constLast();
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(!failureLine().isEmpty(), Timeout);
+    QTRY_VERIFY_WITH_TIMEOUT(frm().btnConnConnect->isEnabled(), Timeout);
+    QVERIFY(!frm().btnConnDisconnect->isEnabled());
+    QVERIFY(driver().zoneNodes().isEmpty());
+    const QString message = failureLine();
+    QVERIFY2(message.startsWith(failure + u"Unable to connect securely to the server at 127.0.0.1:"_s + port(kind) +
+                                u": "_s + reason),
+             qPrintable(message));
+}
+
+void TestE2eTls::caFileChosenInTheMenuIsUsedAndRemembered() {
+    const QString caFile = m_proxy.certificates().caFile();
+    openWindow();
+    connectThrough(Kind::Valid);
+    expectRefused(Kind::Valid, Untrusted);
+
+    driver().clearLog();
+    chooseInMenu(caFile);
+    QCOMPARE(driver().logMessages(),
+             QStringList{u"Secure connections trust the system's certificate authorities and those in "_s + caFile});
+    QCOMPARE(WindowSettings::caFile(), caFile);
+    connectThrough(Kind::Valid);
+    expectListed();
+    closeWindow();
+
+    platform::TrustedAuthorities::setExtraFile({});
+    openWindow();
+    QCOMPARE(platform::TrustedAuthorities::extraFile(), caFile);
+    connectThrough(Kind::Valid);
+    expectListed();
+    QTest::mouseClick(frm().btnConnDisconnect, Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(frm().btnConnConnect->isEnabled(), Timeout);
+
+    frm().mnuFileCaFileClear->trigger();
+    QCOMPARE(WindowSettings::caFile(), QString());
+    connectThrough(Kind::Valid);
+    expectRefused(Kind::Valid, Untrusted);
+}
+
+void TestE2eTls::fileThatHoldsNoCertificateIsNotTaken() {
+    const QString notCertificates = m_dir.filePath(u"notes.pem"_s);
+    QFile file(notCertificates);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write("no certificate here\n");
+    file.close();
+    openWindow();
+    driver().clearLog();
+    const ModalAnswer warning(QMessageBox::Ok);
+    chooseInMenu(notCertificates);
+    QVERIFY(warning.seen().shown);
+    QVERIFY2(warning.seen().text.contains(u"it holds no certificate in PEM form"_s), qPrintable(warning.seen().text));
+    QCOMPARE(platform::TrustedAuthorities::extraFile(), QString());
+    QCOMPARE(WindowSettings::caFile(), QString());
+    QVERIFY(driver().logMessages().isEmpty());
+}
+
+void TestE2eTls::certificateThatDoesNotVerifyIsRefusedInTheLog_data() {
+    QTest::addColumn<Kind>("kind");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("unknown authority") << Kind::UnknownAuthority << Untrusted;
+    QTest::newRow("made out for another address")
+        << Kind::OtherAddress << u"its certificate is not made out for this address"_s;
+    QTest::newRow("expired") << Kind::Expired << u"its certificate has expired"_s;
+}
+
+void TestE2eTls::certificateThatDoesNotVerifyIsRefusedInTheLog() {
+    QFETCH(Kind, kind);
+    QFETCH(QString, reason);
+    WindowSettings::rememberCaFile(m_proxy.certificates().caFile());
+    openWindow();
+    connectThrough(kind);
+    expectRefused(kind, reason);
+    QCOMPARE(m_proxy.accessLog(kind), QString());
+    closeWindow();
+    QVERIFY(!WindowSettings::rememberedConnection().has_value());
+}
+
+void TestE2eTls::commandLineCaFileServesThisRunOnly() {
+    const QString keyFile = m_dir.filePath(u"api-key"_s);
+    QFile file(keyFile);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(m_server.apiKey().toUtf8() + '\n');
+    file.close();
+    const StartOptions options = StartOptions::parse({u"varnel-client"_s, u"--server"_s, SecureServer, u"--port"_s,
+                                                      port(Kind::Valid), u"--key-file"_s, keyFile, u"--ca-file"_s,
+                                                      m_proxy.certificates().caFile(), u"--connect"_s});
+    QCOMPARE(options.outcome(), StartOptions::Outcome::OpenWindow);
+    openWindow(options);
+    QTRY_VERIFY_WITH_TIMEOUT(frm().btnConnDisconnect->isEnabled(), Timeout);
+    QTRY_COMPARE_WITH_TIMEOUT(driver().zoneNodes(), QStringList{u"example.com"_s}, Timeout);
+    QCOMPARE(WindowSettings::rememberedConnection()->server, SecureServer);
+    QCOMPARE(WindowSettings::caFile(), QString());
+}
+
+QTEST_MAIN(TestE2eTls)
+#include "tst_e2e_tls.moc"

@@ -1,0 +1,160 @@
+#include "ScreenshotRun.h"
+
+#include "app/AppWindows.h"
+#include "app/RecordListModel.h"
+#include "app/TFrmAbout.h"
+#include "app/TFrmMain.h"
+#include "dialogs/TFrmAddRec.h"
+#include "dialogs/TFrmCreateZone.h"
+#include "worker/TDnsThread.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QItemSelectionModel>
+#include <QLineEdit>
+#include <QPixmap>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTextStream>
+#include <QTreeView>
+#include <QTreeWidget>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Pictures are only ever taken of a private server on this machine.
+const QString LoopbackAddress = u"127.0.0.1"_s;
+
+// Example input, so that the pictures show the dialogs in use.
+void fillDialogExamples(TFrmCreateZone& createZone, TFrmAddRec& addRecord) {
+    createZone.edtZone->setText(u"new.example.com"_s);
+    createZone.edtIP->setText(u"192.0.2.53"_s);
+    addRecord.edtRecordName->setText(u"mail"_s);
+    const int mx = addRecord.cmdRecordType->findText(u"MX"_s);
+    addRecord.cmdRecordType->setCurrentIndex(mx);
+    emit addRecord.cmdRecordType->activated(mx);  // a user's choice: builds the rows of the type
+    addRecord.vleData->item(0, 1)->setText(u"10"_s);
+    addRecord.vleData->item(1, 1)->setText(u"mx.example.com"_s);
+}
+
+}  // namespace
+
+ScreenshotRun::ScreenshotRun(AppWindows& windows, Settings settings, QObject* parent)
+    : QObject(parent), m_windows(windows), m_settings(std::move(settings)) {
+    m_timer.setInterval(100);
+    connect(&m_timer, &QTimer::timeout, this, &ScreenshotRun::poll);
+}
+
+void ScreenshotRun::start() {
+    TFrmMain& main = m_windows.frmMain();
+    main.edtConnServer->setText(LoopbackAddress);
+    main.edtConnPort->setText(m_settings.port);
+    main.edtConnPass->setText(m_settings.apiKey);
+    main.btnConnConnect->click();
+    m_timer.start();
+}
+
+void ScreenshotRun::poll() {
+    if (--m_pollsLeft <= 0) {
+        finish(1, u"screenshots: the window did not reach the expected state in time"_s);
+        return;
+    }
+    TFrmMain& main = m_windows.frmMain();
+    switch (m_step) {
+        case Step::Connecting:
+            if (main.tvZones->topLevelItemCount() > 0) {
+                openZone();
+            }
+            break;
+        case Step::OpeningZone:
+            if (main.lvRecords->model()->rowCount() > 0) {
+                openRecord();
+            }
+            break;
+        case Step::OpeningRecord:
+            if (main.vleRecData->rowCount() > 0) {
+                m_step = Step::Settling;
+            }
+            break;
+        case Step::Settling:
+            if (--m_settlePolls <= 0) {
+                saveAll();
+            }
+            break;
+        case Step::Done:
+            break;
+    }
+}
+
+void ScreenshotRun::openZone() {
+    TFrmMain& main = m_windows.frmMain();
+    int index = 0;
+    for (int i = 0; i < main.tvZones->topLevelItemCount(); ++i) {
+        if (main.tvZones->topLevelItem(i)->text(0).compare(m_settings.zone, Qt::CaseInsensitive) == 0) {
+            index = i;
+        }
+    }
+    main.selectZoneNode(index);
+    main.tvZonesClick();
+    m_step = Step::OpeningZone;
+}
+
+void ScreenshotRun::openRecord() {
+    TFrmMain& main = m_windows.frmMain();
+    QAbstractItemModel* model = main.lvRecords->model();
+    int row = model->rowCount() > 1 ? 1 : 0;
+    for (int i = 0; i < model->rowCount(); ++i) {
+        if (model->index(i, RecordListModel::TypeColumn).data().toString() == m_settings.recordType) {
+            row = i;
+            break;
+        }
+    }
+    main.lvRecords->selectionModel()->select(model->index(row, 0),
+                                             QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    main.lvRecords->setCurrentIndex(model->index(row, 0));
+    main.dnsThread().RequestRecordSelect();
+    m_step = Step::OpeningRecord;
+}
+
+void ScreenshotRun::saveAll() {
+    m_step = Step::Done;
+    m_timer.stop();
+    if (!QDir().mkpath(m_settings.outputDir)) {
+        finish(1, u"screenshots: cannot create "_s + m_settings.outputDir);
+        return;
+    }
+    fillDialogExamples(m_windows.frmCreateZone(), m_windows.frmAddRec());
+    TFrmMain& main = m_windows.frmMain();
+    const QSize designed = main.size();
+    const bool saved =
+        save(main, u"main-window.png"_s) && saveResized(main, main.minimumSize(), u"main-window-minimum.png"_s) &&
+        saveResized(main, QSize(1400, 860), u"main-window-wide.png"_s) && saveResized(main, designed, QString()) &&
+        save(m_windows.frmCreateZone(), u"create-zone.png"_s) && save(m_windows.frmAddRec(), u"add-record.png"_s) &&
+        save(m_windows.frmAbout(), u"about.png"_s);
+    finish(saved ? 0 : 1, saved ? QString() : u"screenshots: a picture could not be saved"_s);
+}
+
+// The window at another size, laid out anew before the picture; no picture for an empty file name.
+bool ScreenshotRun::saveResized(QWidget& window, const QSize& size, const QString& fileName) {
+    window.resize(size);
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    return fileName.isEmpty() || save(window, fileName);
+}
+
+bool ScreenshotRun::save(QWidget& window, const QString& fileName) {
+    const QString path = QDir(m_settings.outputDir).filePath(fileName);
+    const bool ok = window.grab().save(path, "PNG");
+    QTextStream(stdout) << (ok ? u"saved "_s : u"failed "_s) << path << Qt::endl;
+    return ok;
+}
+
+void ScreenshotRun::finish(int exitCode, const QString& message) {
+    m_timer.stop();
+    if (!message.isEmpty()) {
+        QTextStream(stderr) << message << Qt::endl;
+    }
+    QCoreApplication::exit(exitCode);
+}
