@@ -7,6 +7,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libgl1-mesa-dev
   libcurl4-openssl-dev curl
   pdns-server pdns-backend-sqlite3 sqlite3 bind9-dnsutils
+  pdns-backend-pgsql postgresql-15
   xvfb xauth x11-apps imagemagick fonts-dejavu-core
   libclang-rt-14-dev clang clang-format-16
   nginx-light openssl ca-certificates
@@ -20,10 +21,11 @@ for package in "${packages[@]}"; do
   fi
 done
 
+SUDO=""
+if [[ $(id -u) -ne 0 ]]; then SUDO="sudo"; fi
+
 if ((${#missing[@]})); then
   echo "Installing: ${missing[*]}"
-  SUDO=""
-  if [[ $(id -u) -ne 0 ]]; then SUDO="sudo"; fi
   $SUDO apt-get update -qq
   DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
@@ -36,3 +38,17 @@ for service in pdns nginx; do
     systemctl disable "$service" >/dev/null 2>&1 || true
   fi
 done
+
+# Installing PostgreSQL makes the machine's own cluster and starts it on port 5432 where it can. The tests never use
+# it (each makes a private cluster on a free port): one that this script brought in is stopped and kept from starting
+# at boot; one that was there before is the machine owner's and is left alone.
+if [[ " ${missing[*]-} " == *" postgresql-15 "* ]]; then
+  if command -v systemctl >/dev/null 2>&1 && systemctl is-active --quiet postgresql 2>/dev/null; then
+    $SUDO systemctl stop postgresql || true
+    $SUDO systemctl disable postgresql >/dev/null 2>&1 || true
+  fi
+  if command -v pg_ctlcluster >/dev/null 2>&1; then
+    $SUDO pg_ctlcluster 15 main stop >/dev/null 2>&1 || true
+  fi
+fi
+

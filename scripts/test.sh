@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, checks the format of every source file, builds, and runs the whole test suite: once in a
-# normal build (with the TLS tests through nginx), then the install and package check, then the worker, thread and
-# window tests under the thread sanitizer, then every test under the address and undefined-behaviour sanitizers.
+# normal build (the server tests on sqlite3 and again on PostgreSQL, the TLS tests through nginx), then the install
+# and package check, then the worker, thread and window tests under the thread sanitizer, then every test on sqlite3
+# under the address and undefined-behaviour sanitizers.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -36,7 +37,9 @@ cmake --build build-tsan --parallel "$jobs" --target "${tsan_tests[@]}"
 # Sanitized code runs several times slower: the tests wait for outcomes, never for fixed times, and get no retry.
 (cd build-tsan && ctest --output-on-failure --timeout 900 -R "^($(IFS='|'; echo "${tsan_tests[*]}"))\$")
 
-echo "== Address and undefined-behaviour sanitizers: every test =="
+echo "== Address and undefined-behaviour sanitizers: every test on sqlite3 =="
 configure build-asan -DCMAKE_BUILD_TYPE=Debug "-DVARNEL_SANITIZE=address,undefined" -DVARNEL_BUILD_BENCH=OFF
 cmake --build build-asan --parallel "$jobs"
-(cd build-asan && ctest --output-on-failure --timeout 900 -j2)
+# The pgsql runs ask the same client code of a server on another database; the normal build runs them. The
+# sanitizers watch the client's code, which takes the same paths whichever database the server keeps.
+(cd build-asan && ctest --output-on-failure --timeout 900 -j2 -LE pgsql)
