@@ -29,6 +29,9 @@ double curlPatchMs(const PdnsServer& server, const QString& zone, const QString&
 
 // A line of /proc/self/status in MiB, e.g. VmHWM (peak resident memory) or VmRSS.
 double statusMiB(const char* field);
+// Lowers the process's recorded peak memory (VmHWM) to what it holds now, so that the next peak is the next step's
+// own and not an earlier step's; false where the system does not allow it.
+bool resetPeakMemory();
 
 // Serves the event loop until done() holds; false after timeoutMs. Sleeps between events rather than spinning, so
 // that the worker and the server keep both cores.

@@ -141,7 +141,11 @@ ZoneResult openLargeZone(TFrmMain& frm, const PdnsServer& server, const QString&
     const QString download = scratch + u"/zone.json"_s;
     bench::curlDownloadMs(server, zone, download, headers);  // warm the server's caches for both sides
     result.jsonMiB = static_cast<double>(QFile(download).size()) / 1048576.0;
-    const double peakBefore = statusMiB("VmHWM");
+    frm.setRecordRows({});
+    QCoreApplication::processEvents();
+    // The zone tree's steps before may have left a higher peak than this zone reaches.
+    const bool peakReset = bench::resetPeakMemory();
+    const double peakBefore = peakReset ? statusMiB("VmRSS") : statusMiB("VmHWM");
     std::vector<double> windowTimes;
     std::vector<double> curlTimes;
     for (int round = 0; round < rounds; ++round) {
