@@ -21,6 +21,7 @@ public:
     T* at(int index) const { return m_entries.at(static_cast<size_t>(index)).object.get(); }
     const QString& nameAt(int index) const { return m_entries.at(static_cast<size_t>(index)).name; }
 
+    void reserve(int count) { m_entries.reserve(static_cast<size_t>(count)); }
     T* append(const QString& name, std::unique_ptr<T> object) {
         T* raw = object.get();
         m_entries.push_back(Entry{name, std::move(object)});

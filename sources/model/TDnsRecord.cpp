@@ -6,7 +6,7 @@
 namespace {
 
 bool isValueIndex(qint32 index) {
-    return index >= 0 && index < qint32(std::tuple_size_v<TDataValues>);
+    return index >= 0 && index < RecordValues::Count;
 }
 
 // A type outside the catalogue still holds its data, as one field that shows the server's text; only a record
@@ -51,7 +51,7 @@ QString TDnsRecord::GetValue(qint32 index) const {
 void TDnsRecord::SetValue(qint32 index, const QString& text) {
     if (isValueIndex(index)) {
         keepServerState();
-        Values[static_cast<size_t>(index)] = platform::trimControlCharacters(text);
+        Values.set(index, platform::trimControlCharacters(text));
     }
 }
 
@@ -69,7 +69,7 @@ void TDnsRecord::keepServerState() {
     }
 }
 
-const TDataValues& TDnsRecord::ServerValues() const {
+const RecordValues& TDnsRecord::ServerValues() const {
     return m_onServer ? m_onServer->values : Values;
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TDataValues.h"
+#include "RecordValues.h"
 
 #include <QString>
 
@@ -22,7 +22,7 @@ public:
     qint32 Ttl = 0;
     QString Comments;
     TRecordState RecordState = TRecordState::New;
-    TDataValues Values;
+    RecordValues Values;
     qint32 FieldCount = 0;   // set only by SetRecordType
     qint32 ServerIndex = 0;  // position in the zone's list as last loaded or saved
     // A save of the record failed in a way that may have left it on the server (the answer was lost, or another
@@ -44,7 +44,7 @@ public:
     // From now on the record holds what the server holds; the first later edit keeps a copy of it.
     void TakeAsServerState();
     // Data, TTL and comment as the server holds them: a save finds the record by them and sends what differs.
-    const TDataValues& ServerValues() const;
+    const RecordValues& ServerValues() const;
     qint32 ServerTtl() const;
     const QString& ServerComments() const;
     bool ValuesChanged() const;
@@ -62,7 +62,7 @@ private:
     struct ServerState {
         qint32 ttl = 0;
         QString comments;
-        TDataValues values;
+        RecordValues values;
     };
     void keepServerState();
 

@@ -20,9 +20,15 @@ api::FirstSixValues firstSix(const TDataValues& values) {
     return result;
 }
 
-api::AllSevenValues allSeven(const TDataValues& values) {
+api::FirstSixValues firstSix(const RecordValues& values) {
+    return firstSix(values.toArray());
+}
+
+api::AllSevenValues allSeven(const RecordValues& values) {
     api::AllSevenValues result;
-    std::copy_n(values.begin(), result.size(), result.begin());
+    for (qsizetype i = 0; i < qsizetype(result.size()); ++i) {
+        result[size_t(i)] = values[i];
+    }
     return result;
 }
 
@@ -91,6 +97,7 @@ bool TDnsZone::GetRecords() {
     m_settingsOnServer = currentSettings();
 
     const qint32 count = zone->get_Records()->get_Count();
+    Records.reserve(count);
     for (qint32 k = 0; k < count; ++k) {
         auto record = loadRecord(*zone, k);
         const QString name = record->RecordName;
@@ -108,7 +115,7 @@ std::unique_ptr<TDnsRecord> TDnsZone::loadRecord(api::_Zone& zone, qint32 index)
     record->SetComments(zone.get_Records()->get_Item(index)->get_Comments());
     record->ServerIndex = index;
     const qint32 valueCount = zone.get_Records()->get_Item(index)->get_Data()->get_Count();
-    const qint32 kept = std::min(valueCount, qint32(std::tuple_size_v<TDataValues>));
+    const qint32 kept = std::min(valueCount, qint32(RecordValues::Count));
     for (qint32 j = 0; j < kept; ++j) {
         record->SetValue(j, zone.get_Records()->get_Item(index)->get_Data()->get_Value(j));
     }
@@ -322,13 +329,12 @@ void TDnsZone::throwChangedOnServer(TDnsRecord& record) {
         api::ApiError::Outcome::Conflict);
 }
 
-TDataValues TDnsZone::valuesOf(api::_Record& record) {
+RecordValues TDnsZone::valuesOf(api::_Record& record) {
     const std::shared_ptr<api::_RecordData> data = record.get_Data();
-    TDataValues values;
-    const qint32 count = std::min(data->get_Count(), qint32(std::tuple_size_v<TDataValues>));
+    RecordValues values;
+    const qint32 count = std::min(data->get_Count(), qint32(RecordValues::Count));
     for (qint32 j = 0; j < count; ++j) {
-        values[static_cast<size_t>(j)] =
-            platform::trimControlCharacters(data->get_Value(j));  // as a loaded record holds them
+        values.set(j, platform::trimControlCharacters(data->get_Value(j)));  // as a loaded record holds them
     }
     return values;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "NamedObjectList.h"
+#include "RecordValues.h"
 #include "TDataValues.h"
 #include "TDnsRecord.h"
 
@@ -100,7 +101,7 @@ private:
     // An SOA record marked deleted: never removed on the server, so it stays in the list.
     static bool isKeptSoa(const TDnsRecord& record);
     [[noreturn]] void throwChangedOnServer(TDnsRecord& record);
-    static TDataValues valuesOf(api::_Record& record);
+    static RecordValues valuesOf(api::_Record& record);
 
     std::optional<Settings> m_settingsOnServer;  // as last read or saved
     // The records written by the running save, with the server's handle of each.

@@ -6,6 +6,8 @@
 using namespace Qt::StringLiterals;
 
 // The catalogue's captions label the editor rows the user types into; they must match to the letter.
+using FieldEdits = QList<std::pair<int, QString>>;  // (field index, text typed)
+
 class TestRecordCatalogue : public QObject {
     Q_OBJECT
 
@@ -102,7 +104,7 @@ private slots:
     void newRecordIsEmpty() {
         const TDnsRecord record;
         QVERIFY(record.RecordName.isEmpty() && record.RecordType.isEmpty() && record.Comments.isEmpty());
-        for (const QString& value : record.Values) {
+        for (const QString& value : record.Values.toArray()) {
             QVERIFY(value.isEmpty());
         }
         QCOMPARE(record.Ttl, 0);
@@ -211,6 +213,46 @@ private slots:
         QCOMPARE(record.GetValue(0), u"\\# 2 abcd"_s);
         record.SetRecordType(u"A"_s);
         QCOMPARE(record.GetValue(3), u"beyond"_s);
+    }
+
+    // A record keeps only the fields up to its last one with text: edits that empty, fill or restore fields, the
+    // last ones included, are seen as changes exactly when some field differs from the server's.
+    void valueEditsAreSeenAndDiscarded_data() {
+        QTest::addColumn<QStringList>("onServer");
+        QTest::addColumn<FieldEdits>("edits");
+        QTest::addColumn<bool>("changed");
+        QTest::newRow("none") << QStringList{u"10"_s, u"mx"_s} << FieldEdits{} << false;
+        QTest::newRow("same text again") << QStringList{u"10"_s, u"mx"_s} << FieldEdits{{1, u"mx"_s}} << false;
+        QTest::newRow("last field emptied") << QStringList{u"10"_s, u"mx"_s} << FieldEdits{{1, QString()}} << true;
+        QTest::newRow("emptied and restored")
+            << QStringList{u"10"_s, u"mx"_s} << FieldEdits{{1, QString()}, {1, u"mx"_s}} << false;
+        QTest::newRow("field after the last filled") << QStringList{u"a"_s} << FieldEdits{{6, u"g"_s}} << true;
+        QTest::newRow("filled after the last, then emptied")
+            << QStringList{u"a"_s} << FieldEdits{{6, u"g"_s}, {6, u""_s}} << false;
+        QTest::newRow("middle field emptied")
+            << QStringList{u"a"_s, u"b"_s, u"c"_s} << FieldEdits{{1, QString()}} << true;
+        QTest::newRow("only blanks typed") << QStringList{u"a"_s} << FieldEdits{{2, u"  "_s}} << false;
+    }
+
+    void valueEditsAreSeenAndDiscarded() {
+        QFETCH(QStringList, onServer);
+        QFETCH(FieldEdits, edits);
+        QFETCH(bool, changed);
+        TDnsRecord record;
+        for (int i = 0; i < onServer.size(); ++i) {
+            record.SetValue(i, onServer[i]);
+        }
+        record.RecordState = TRecordState::Loaded;
+        record.TakeAsServerState();
+        for (const auto& [index, text] : edits) {
+            record.SetValue(index, text);
+        }
+        QCOMPARE(record.ValuesChanged(), changed);
+        record.DiscardEdits();
+        QVERIFY(!record.ValuesChanged());
+        for (int i = 0; i < 7; ++i) {
+            QCOMPARE(record.GetValue(i), onServer.value(i));
+        }
     }
 };
 
