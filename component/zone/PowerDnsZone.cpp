@@ -1,6 +1,7 @@
 #include "PowerDnsZone.h"
 
 #include "PowerDnsRecordList.h"
+#include "component/zonefile/MasterFileWriter.h"
 
 namespace component {
 
@@ -61,6 +62,12 @@ void PowerDnsZone::put_DefaultTtl(qint32 ttl) {
 
 QString PowerDnsZone::get_PrimaryIp() {
     return m_zone->primaryIp();
+}
+
+api::MasterFile PowerDnsZone::ExportMasterFile() {
+    m_zone->readAll();
+    MasterFileWriter::Written written = MasterFileWriter::write(*m_zone);
+    return api::MasterFile{std::move(written.text), written.records, written.disabled};
 }
 
 }  // namespace component

@@ -27,6 +27,7 @@ public:
     qint32 get_DefaultTtl() override;
     void put_DefaultTtl(qint32 ttl) override;
     QString get_PrimaryIp() override;
+    api::MasterFile ExportMasterFile() override;
 
 private:
     std::shared_ptr<ZoneSnapshot> m_zone;

@@ -58,6 +58,8 @@ public:
     virtual qint32 get_DefaultTtl() = 0;
     virtual void put_DefaultTtl(qint32 ttl) = 0;
     virtual QString get_PrimaryIp() = 0;  // empty unless secondary
+    // The whole zone as the server holds it now, as a master file.
+    virtual MasterFile ExportMasterFile() = 0;
 };
 
 class _ZoneListItem : public platform::ComObject {

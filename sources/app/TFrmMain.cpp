@@ -18,6 +18,9 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QFrame>
 #include <QGridLayout>
 #include <QGuiApplication>
@@ -488,6 +491,11 @@ void TFrmMain::buildMenu() {
     mnuFileRefresh = file->addAction(u"&Refresh"_s);
     mnuFileRefresh->setObjectName(u"mnuFileRefresh"_s);
     file->addSeparator();
+    actZoneExport = file->addAction(u"&Export zone..."_s);
+    actZoneExport->setObjectName(u"actZoneExport"_s);
+    tvZones->addAction(actZoneExport);
+    tvZones->setContextMenuPolicy(Qt::ActionsContextMenu);
+    file->addSeparator();
     mnuFileCaFile = file->addAction(u"&CA File..."_s);
     mnuFileCaFile->setObjectName(u"mnuFileCaFile"_s);
     mnuFileCaFileClear = file->addAction(u"&Trust System Authorities Only"_s);
@@ -529,6 +537,7 @@ void TFrmMain::connectHandlers() {
                 [this, handler] { runHandler([this, handler] { (this->*handler)(); }); });
     };
     onTrigger(mnuFileRefresh, &TFrmMain::mnuFileRefreshClick);
+    onTrigger(actZoneExport, &TFrmMain::actZoneExportClick);
     onTrigger(mnuFileCaFile, &TFrmMain::mnuFileCaFileClick);
     onTrigger(mnuFileCaFileClear, &TFrmMain::mnuFileCaFileClearClick);
     onTrigger(mnuFileExit, &TFrmMain::mnuFileExitClick);
@@ -797,6 +806,22 @@ void TFrmMain::btnRecordRemoveClick() {
 void TFrmMain::mnuFileRefreshClick() {
     const qint32 groupId = ConvertError::toInt32(edtGroupId->text());
     leaveRecordEdits([this, groupId] { m_dnsThread->RequestRefresh(groupId); });
+}
+
+void TFrmMain::actZoneExportClick() {
+    if (selectedZoneNode() < 0) {
+        return;
+    }
+    const QString zoneName = selectedZoneNodeText();
+    const QString folder = m_exportFolder.isEmpty() ? QDir::homePath() : m_exportFolder;
+    const QString path =
+        QFileDialog::getSaveFileName(this, u"Export Zone "_s + zoneName, QDir(folder).filePath(zoneName + u".zone"_s),
+                                     u"Zone files (*.zone *.db *.txt);;All files (*)"_s);
+    if (path.isEmpty()) {
+        return;
+    }
+    m_exportFolder = QFileInfo(path).absolutePath();
+    m_dnsThread->QueueZoneExport(zoneName, path);
 }
 
 void TFrmMain::mnuFileCaFileClick() {

@@ -125,6 +125,10 @@ std::unique_ptr<TDnsRecord> TDnsZone::loadRecord(api::_Zone& zone, qint32 index)
     return record;
 }
 
+api::MasterFile TDnsZone::ExportMasterFile() {
+    return connection().GetZone(ZoneName)->ExportMasterFile();
+}
+
 bool TDnsZone::AddRecord(const QString& host, const QString& recordType, const TDataValues& values) {
     if (Secondary) {
         return false;

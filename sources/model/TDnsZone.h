@@ -9,6 +9,7 @@
 #include <QString>
 
 #include "api/ApiError.h"
+#include "api/ApiTypes.h"
 
 #include <memory>
 #include <optional>
@@ -59,6 +60,9 @@ public:
 
     // Reloads settings and records from the server; component errors pass to the caller.
     bool GetRecords();
+    // The zone as the server holds it now, as a master file; component errors pass to the caller. Reads the server
+    // afresh and leaves Records alone.
+    api::MasterFile ExportMasterFile();
     // Creates a record on the server and reloads; false for a secondary zone. host is relative to the zone, "" or
     // "@" for the apex, or absolute with its final dot (RecordOwnerName::join).
     bool AddRecord(const QString& host, const QString& recordType, const TDataValues& values);

@@ -7,6 +7,7 @@
 #include "platform/ComRuntime.h"
 #include "platform/ThreadStop.h"
 
+#include <QSaveFile>
 #include <QStringList>
 
 #include <chrono>
@@ -131,6 +132,12 @@ void TDnsThread::QueueZoneSave(const QString& name) {
     ZoneToSave = name;
 }
 
+void TDnsThread::QueueZoneExport(const QString& name, const QString& path) {
+    const RaisingLock lock(*this);
+    ExportPath = path;
+    ZoneToExport = name;
+}
+
 void TDnsThread::QueueRecordCreate(const QString& name, const QString& type, const TDataValues& values) {
     const RaisingLock lock(*this);
     NewRecordType = type;
@@ -188,6 +195,9 @@ void TDnsThread::runPass() {
     if (isPending(ZoneToSave)) {
         DoSaveZone();
     }
+    if (isPending(ZoneToExport)) {
+        DoExportZone();
+    }
     if (isPending(NewRecordName)) {
         DoCreateRecord();
     }
@@ -227,8 +237,8 @@ void TDnsThread::PauseBetweenPasses() {
 
 bool TDnsThread::anyRequestPending() const {
     return ConnectRequested || DisconnectRequested || ZoneSelectRequested || RecordSelectRequested ||
-           !NewZoneName.isEmpty() || !ZoneToRemove.isEmpty() || !ZoneToSave.isEmpty() || !NewRecordName.isEmpty() ||
-           SaveRecordRequested || RemoveRecordRequested || RefreshRequested;
+           !NewZoneName.isEmpty() || !ZoneToRemove.isEmpty() || !ZoneToSave.isEmpty() || !ZoneToExport.isEmpty() ||
+           !NewRecordName.isEmpty() || SaveRecordRequested || RemoveRecordRequested || RefreshRequested;
 }
 
 bool TDnsThread::isPending(const bool& flag) {
@@ -570,6 +580,38 @@ void TDnsThread::DoSaveZone() {
     } else {
         logText(u"Error update zone: "_s + name + u"."_s + Dns.LastMessage);
     }
+}
+
+void TDnsThread::DoExportZone() {
+    QString name;
+    QString path;
+    {
+        std::lock_guard lock(m_requestMutex);
+        name = ZoneToExport;
+        path = ExportPath;
+        ZoneToExport.clear();
+    }
+    if (!Dns.Connected) {
+        logNotConnected(u"export zone"_s);
+        return;
+    }
+    const int position = Dns.Zones.indexOfName(name);
+    if (position < 0) {
+        return;
+    }
+    const api::MasterFile file = Dns.Zones.at(position)->ExportMasterFile();
+    // Written whole or not at all: a failed write leaves a file that was there as it was.
+    QSaveFile out(path);
+    if (!out.open(QIODevice::WriteOnly) || out.write(file.text) != file.text.size() || !out.commit()) {
+        logText(u"Error export zone: "_s + name + u". Unable to write "_s + path + u": "_s + out.errorString());
+        return;
+    }
+    QString done = u"Zone ["_s + name + u"] has been exported to "_s + path + u": "_s + QString::number(file.records) +
+                   u" records"_s;
+    if (file.disabled > 0) {
+        done += u", "_s + QString::number(file.disabled) + u" disabled ones commented out"_s;
+    }
+    logText(done);
 }
 
 void TDnsThread::DoCreateRecord() {

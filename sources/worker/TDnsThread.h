@@ -37,6 +37,8 @@ public:
     QString NewZoneName;
     QString NewZoneIp;
     QString ZoneToSave;
+    QString ZoneToExport;
+    QString ExportPath;
     QString NewRecordName;
     QString NewRecordType;
     TDataValues NewRecordValues;
@@ -60,6 +62,8 @@ public:
     void QueueZoneCreate(const QString& name, const QString& ip);
     void QueueZoneRemove(const QString& name);
     void QueueZoneSave(const QString& name);
+    // Writes the zone, as the server holds it when the request is served, to the file as a master file.
+    void QueueZoneExport(const QString& name, const QString& path);
     void QueueRecordCreate(const QString& name, const QString& type, const TDataValues& values);
 
     // Passes finished so far (served or ended by an error) and pauses taken after them; for diagnostics.
@@ -111,6 +115,7 @@ private:
     void DoRemoveZone();
     void ShowZoneRemoved(int position);
     void DoSaveZone();
+    void DoExportZone();
     void DoCreateRecord();
     void ReloadSelectedZone();
     void DoSaveRecord();

@@ -80,3 +80,16 @@ QString FakeZoneObject::get_PrimaryIp() {
     auto lock = enterGet(QStringLiteral("get_PrimaryIp"));
     return m_snapshot->content.primaryIp;
 }
+
+// One line per record, in the fake's order: enough for the client's side of an export.
+api::MasterFile FakeZoneObject::ExportMasterFile() {
+    auto lock = enterGet(QStringLiteral("ExportMasterFile"));
+    api::MasterFile file;
+    for (const FakeRecordContent& record : m_snapshot->content.records) {
+        file.text += (record.name + u' ' + QString::number(record.ttl) + QStringLiteral(" IN ") + record.type + u' ' +
+                      record.values.join(u' ') + u'\n')
+                         .toUtf8();
+        ++file.records;
+    }
+    return file;
+}
