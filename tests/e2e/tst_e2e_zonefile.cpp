@@ -84,7 +84,10 @@ void TestE2eZoneFile::openConnected() {
     frm().show();
     QVERIFY(QTest::qWaitForWindowExposed(&frm()));
     driver().connectTo(m_server.address(), QString::number(m_server.apiPort()), m_server.apiKey());
-    QTRY_COMPARE_WITH_TIMEOUT(driver().zoneNodes(), (QStringList{Zone, OtherZone}), Timeout);
+    // Connected once the window takes clicks on its body, not merely once the tree is filled.
+    QTRY_VERIFY_WITH_TIMEOUT(frm().btnConnDisconnect->isEnabled(), Timeout);
+    QTRY_VERIFY_WITH_TIMEOUT(driver().logMessages().contains(u"Found zones: 2"_s), Timeout);
+    QCOMPARE(driver().zoneNodes(), (QStringList{Zone, OtherZone}));
 }
 
 // Answers the save dialog with path; false when no dialog came or it did not take the name.
@@ -108,8 +111,8 @@ bool TestE2eZoneFile::exportTo(const QString& path) {
 
 void TestE2eZoneFile::exportWritesTheHighlightedZone() {
     openConnected();
-    QVERIFY(driver().clickZone(Zone));
-    QTRY_VERIFY_WITH_TIMEOUT(driver().recordCount() == 4, Timeout);
+    driver().openZone(Zone, Timeout);
+    QVERIFY2(driver().recordCount() == 4, qPrintable(frm().memLog->toPlainText()));
     QVERIFY(frm().tvZones->actions().contains(frm().actZoneExport));
     QCOMPARE(frm().tvZones->contextMenuPolicy(), Qt::ActionsContextMenu);
     QCOMPARE(frm().actZoneExport->text(), u"&Export zone..."_s);
@@ -137,8 +140,8 @@ void TestE2eZoneFile::exportWritesTheHighlightedZone() {
 
 void TestE2eZoneFile::exportThatCannotWriteSaysSoAndKeepsTheFile() {
     openConnected();
-    QVERIFY(driver().clickZone(OtherZone));
-    QTRY_VERIFY_WITH_TIMEOUT(driver().recordCount() == 3, Timeout);
+    driver().openZone(OtherZone, Timeout);
+    QVERIFY2(driver().recordCount() == 3, qPrintable(frm().memLog->toPlainText()));
     // A folder in place of the file: the write fails, and the folder is untouched.
     const QString path = m_dir.filePath(u"taken"_s);
     QVERIFY(QDir(m_dir.path()).mkpath(u"taken/inside"_s));
