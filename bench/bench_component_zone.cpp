@@ -15,6 +15,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QSaveFile>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -50,6 +51,20 @@ double componentReadMs(component::PowerDnsConnection& connection, const QString&
         }
     }
     *checksum = sum + count;
+    return static_cast<double>(timer.nsecsElapsed()) / 1e6;
+}
+
+// An export as the client makes it: the zone read afresh and written to a file as a master file.
+double componentExportMs(component::PowerDnsConnection& connection, const QString& zone, const QString& path,
+                         qint64* bytes) {
+    QElapsedTimer timer;
+    timer.start();
+    const api::MasterFile file = connection.GetZone(zone)->ExportMasterFile();
+    QSaveFile out(path);
+    if (!out.open(QIODevice::WriteOnly) || out.write(file.text) != file.text.size() || !out.commit()) {
+        return -1;
+    }
+    *bytes = file.text.size();
     return static_cast<double>(timer.nsecsElapsed()) / 1e6;
 }
 
@@ -147,6 +162,32 @@ int main(int argc, char** argv) {
         "READ ratio (component GetZone + every field / curl download), median of %d: %.3f "
         "(%.0f ms / %.0f ms; target <= 1.2)\n",
         rounds, componentMs / curlMs, componentMs, curlMs);
+
+    std::vector<double> exportTimes;
+    std::vector<double> exportCurlTimes;
+    qint64 exportBytes = 0;
+    const QString exported = scratch.path() + u"/zone.zone"_s;
+    for (int round = 0; round < rounds; ++round) {
+        if (round % 2 == 0) {
+            exportCurlTimes.push_back(curlDownloadMs(server, bigZone, download, headers));
+            exportTimes.push_back(componentExportMs(connection, bigZone, exported, &exportBytes));
+        } else {
+            exportTimes.push_back(componentExportMs(connection, bigZone, exported, &exportBytes));
+            exportCurlTimes.push_back(curlDownloadMs(server, bigZone, download, headers));
+        }
+        if (exportTimes.back() < 0) {
+            std::fprintf(stderr, "the export could not be written\n");
+            return 1;
+        }
+        std::printf("export %d: curl %.0f ms, component %.0f ms\n", round + 1, exportCurlTimes.back(),
+                    exportTimes.back());
+    }
+    const double exportMs = median(exportTimes);
+    const double exportCurlMs = median(exportCurlTimes);
+    std::printf(
+        "EXPORT ratio (component export to a master file / curl download), median of %d: %.3f "
+        "(%.0f ms / %.0f ms, %lld bytes written; target <= 1.3)\n",
+        rounds, exportMs / exportCurlMs, exportMs, exportCurlMs, static_cast<long long>(exportBytes));
 
     // The same change of one record's TTL, alternately by the component and by a bare PATCH: both pay the
     // server's write and its rectify of the zone.
