@@ -1,0 +1,170 @@
+#include "MasterFileReader.h"
+
+#include "component/codec/RecordDataCodec.h"
+
+#include <QStringList>
+
+#include <ldns/ldns.h>
+
+#include <cstdio>
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace component {
+
+namespace {
+
+struct FileCloser {
+    void operator()(FILE* file) const { std::fclose(file); }
+};
+struct RrFree {
+    void operator()(ldns_rr* rr) const { ldns_rr_free(rr); }
+};
+
+// ldns hands out texts in malloc'ed buffers.
+QString takeText(char* text) {
+    const QString taken = text != nullptr ? QString::fromUtf8(text) : QString();
+    std::free(text);
+    return taken;
+}
+
+QString withoutFinalDot(QString name) {
+    if (name.size() > 1 && name.endsWith(u'.') && !name.endsWith(u"\\."_s)) {
+        name.chop(1);
+    }
+    return name;
+}
+
+// "\# LENGTH HEX": the record's data as octets, for a type the server knows by number only.
+QString genericData(const ldns_rr* rr) {
+    ldns_buffer* buffer = ldns_buffer_new(LDNS_MAX_PACKETLEN);
+    QString data;
+    if (buffer != nullptr && ldns_rr_rdata2buffer_wire(buffer, rr) == LDNS_STATUS_OK) {
+        const QByteArray octets(reinterpret_cast<const char*>(ldns_buffer_begin(buffer)),
+                                static_cast<qsizetype>(ldns_buffer_position(buffer)));
+        data = u"\\# "_s + QString::number(octets.size());
+        if (!octets.isEmpty()) {
+            data += u' ' + QString::fromLatin1(octets.toHex());
+        }
+    }
+    ldns_buffer_free(buffer);
+    return data;
+}
+
+MasterFileReader::Record recordOf(const ldns_rr* rr, qint32 line) {
+    MasterFileReader::Record record;
+    record.name = withoutFinalDot(takeText(ldns_rdf2str(ldns_rr_owner(rr))));
+    record.ttl = static_cast<qint32>(ldns_rr_ttl(rr));
+    record.line = line;
+    const QString mnemonic = takeText(ldns_rr_type2str(ldns_rr_get_type(rr)));
+    record.type = RecordDataCodec::serverTypeName(mnemonic);
+    if (record.type.startsWith(u"TYPE"_s)) {
+        record.content = genericData(rr);
+        return record;
+    }
+    QStringList fields;
+    for (size_t i = 0; i < ldns_rr_rd_count(rr); ++i) {
+        fields << takeText(ldns_rdf2str(ldns_rr_rdf(rr, i)));
+    }
+    record.content = fields.join(u' ');
+    return record;
+}
+
+// The line of an entry's first text, from where the last one ended: ldns reads blank and comment lines together
+// with the entry after them.
+int firstLineOfEntry(const QByteArray& text, qsizetype offset, int line) {
+    bool inComment = false;
+    for (qsizetype i = offset; i < text.size(); ++i) {
+        const char c = text.at(i);
+        if (c == '\n') {
+            ++line;
+            inComment = false;
+        } else if (c == ';') {
+            inComment = true;
+        } else if (!inComment && c != ' ' && c != '\t' && c != '\r') {
+            break;
+        }
+    }
+    return line;
+}
+
+// ldns takes the end of the file as the end of an open parenthesis; a master file may not end inside one. Returns
+// the line of the parenthesis left open, 0 when every one is closed.
+int lineOfUnclosedParenthesis(const QByteArray& text) {
+    int line = 1;
+    int openedOn = 0;
+    bool quoted = false;
+    bool comment = false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char c = text.at(i);
+        if (c == '\n') {
+            ++line;
+            comment = false;
+        } else if (comment) {
+            continue;
+        } else if (c == '\\') {
+            ++i;  // an escaped character, never a delimiter (an escaped new line is not one either)
+        } else if (c == '"') {
+            quoted = !quoted;
+        } else if (!quoted && c == ';') {
+            comment = true;
+        } else if (!quoted && c == '(' && openedOn == 0) {
+            openedOn = line;
+        } else if (!quoted && c == ')') {
+            openedOn = 0;
+        }
+    }
+    return openedOn;
+}
+
+QString problemText(ldns_status status) {
+    if (status == LDNS_STATUS_SYNTAX_INCLUDE || status == LDNS_STATUS_SYNTAX_INCLUDE_ERR_NOTIMPL) {
+        return u"$INCLUDE is not supported: put the records of the included file in this file"_s;
+    }
+    return QString::fromUtf8(ldns_get_errorstr_by_id(status));
+}
+
+}  // namespace
+
+MasterFileReader::Result MasterFileReader::read(const QByteArray& text, const QString& origin, qint32 defaultTtl) {
+    Result result;
+    const QString absoluteOrigin = origin.endsWith(u'.') ? origin : origin + u'.';
+    ldns_rdf* originRdf = ldns_dname_new_frm_str(absoluteOrigin.toUtf8().constData());
+    if (originRdf == nullptr) {
+        result.error = u"The zone name '%1' is not a valid domain name"_s.arg(origin);
+        return result;
+    }
+    if (const int unclosed = lineOfUnclosedParenthesis(text); unclosed > 0) {
+        ldns_rdf_deep_free(originRdf);
+        result.error = u"A parenthesis opened here is never closed"_s;
+        result.errorLine = unclosed;
+        return result;
+    }
+    ldns_rdf* previous = ldns_rdf_clone(originRdf);
+    // fmemopen does not take an empty buffer.
+    QByteArray buffer = text.isEmpty() ? QByteArray("\n") : text;
+    const std::unique_ptr<FILE, FileCloser> file(fmemopen(buffer.data(), static_cast<size_t>(buffer.size()), "r"));
+    uint32_t ttl = static_cast<uint32_t>(defaultTtl);
+    int line = 1;
+    while (file != nullptr && std::feof(file.get()) == 0) {
+        ldns_rr* parsed = nullptr;
+        const int entryLine = firstLineOfEntry(buffer, static_cast<qsizetype>(std::ftell(file.get())), line);
+        const ldns_status status = ldns_rr_new_frm_fp_l(&parsed, file.get(), &ttl, &originRdf, &previous, &line);
+        const std::unique_ptr<ldns_rr, RrFree> rr(parsed);
+        if (status == LDNS_STATUS_OK) {
+            result.records.push_back(recordOf(rr.get(), entryLine));
+        } else if (status != LDNS_STATUS_SYNTAX_EMPTY && status != LDNS_STATUS_SYNTAX_TTL &&
+                   status != LDNS_STATUS_SYNTAX_ORIGIN) {
+            result.error = problemText(status);
+            result.errorLine = entryLine;
+            result.records.clear();
+            break;
+        }
+    }
+    ldns_rdf_deep_free(previous);
+    ldns_rdf_deep_free(originRdf);
+    return result;
+}
+
+}  // namespace component
