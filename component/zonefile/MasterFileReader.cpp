@@ -36,19 +36,32 @@ QString withoutFinalDot(QString name) {
     return name;
 }
 
-// "\# LENGTH HEX": the record's data as octets, for a type the server knows by number only.
-QString genericData(const ldns_rr* rr) {
+QByteArray wireData(const ldns_rr* rr) {
     ldns_buffer* buffer = ldns_buffer_new(LDNS_MAX_PACKETLEN);
-    QString data;
+    QByteArray octets;
     if (buffer != nullptr && ldns_rr_rdata2buffer_wire(buffer, rr) == LDNS_STATUS_OK) {
-        const QByteArray octets(reinterpret_cast<const char*>(ldns_buffer_begin(buffer)),
-                                static_cast<qsizetype>(ldns_buffer_position(buffer)));
-        data = u"\\# "_s + QString::number(octets.size());
-        if (!octets.isEmpty()) {
-            data += u' ' + QString::fromLatin1(octets.toHex());
-        }
+        octets = QByteArray(reinterpret_cast<const char*>(ldns_buffer_begin(buffer)),
+                            static_cast<qsizetype>(ldns_buffer_position(buffer)));
     }
     ldns_buffer_free(buffer);
+    return octets;
+}
+
+QByteArray canonicalWireData(const ldns_rr* rr) {
+    ldns_rr* copy = ldns_rr_clone(rr);
+    ldns_rr2canonical(copy);
+    QByteArray octets = wireData(copy);
+    ldns_rr_free(copy);
+    return octets;
+}
+
+// "\# LENGTH HEX": the record's data as octets, for a type the server knows by number only.
+QString genericData(const ldns_rr* rr) {
+    const QByteArray octets = wireData(rr);
+    QString data = u"\\# "_s + QString::number(octets.size());
+    if (!octets.isEmpty()) {
+        data += u' ' + QString::fromLatin1(octets.toHex());
+    }
     return data;
 }
 
@@ -57,6 +70,7 @@ MasterFileReader::Record recordOf(const ldns_rr* rr, qint32 line) {
     record.name = withoutFinalDot(takeText(ldns_rdf2str(ldns_rr_owner(rr))));
     record.ttl = static_cast<qint32>(ldns_rr_ttl(rr));
     record.line = line;
+    record.canonicalData = canonicalWireData(rr);
     const QString mnemonic = takeText(ldns_rr_type2str(ldns_rr_get_type(rr)));
     record.type = RecordDataCodec::serverTypeName(mnemonic);
     if (record.type.startsWith(u"TYPE"_s)) {

@@ -18,6 +18,8 @@ public:
         QString type;     // as the server names it: TYPEnn for a type it knows by number only
         QString content;  // in the server's text form: the type's fields, or "\# LENGTH HEX" for TYPEnn
         qint32 line = 0;  // the line the record starts on
+        // The data as octets in canonical form (names in lower case): equal for equal data however spelled.
+        QByteArray canonicalData;
     };
 
     struct Result {

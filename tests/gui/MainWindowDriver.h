@@ -90,6 +90,7 @@ public:
             return false;
         }
         QTreeWidgetItem* item = m_frm.tvZones->topLevelItem(index);
+        m_frm.tvZones->scrollToItem(item);  // a node out of view cannot be clicked
         QTest::mouseClick(m_frm.tvZones->viewport(), Qt::LeftButton, {}, m_frm.tvZones->visualItemRect(item).center());
         return true;
     }
