@@ -217,7 +217,13 @@ bool findAndSave(TFrmMain& frm, const PdnsServer& server, const QString& zone, Z
         return false;
     }
     result->saveMs = elapsedMs(clock);
-    const QStringList served = server.digAxfrOrList(zone).filter(name + u". 4343 IN "_s + type);
+    // Asked by name: a transfer of a million records is more than the check needs.
+    QProcess dig;
+    dig.start(u"dig"_s, {u"+noall"_s, u"+answer"_s, u"+norecurse"_s, u"@127.0.0.1"_s, u"-p"_s,
+                         QString::number(server.dnsPort()), name, type});
+    dig.waitForFinished(60000);
+    const QStringList served =
+        QString::fromUtf8(dig.readAllStandardOutput()).replace(u'\t', u' ').split(u'\n').filter(u" 4343 IN "_s + type);
     std::printf("find and save: %s %s saved in %.0f ms, served with the new TTL: %s\n", qPrintable(name),
                 qPrintable(type), result->saveMs, served.isEmpty() ? "NO" : "yes");
     QTest::keyClick(frm.edtRecFilter, Qt::Key_Escape);
