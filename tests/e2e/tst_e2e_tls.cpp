@@ -5,7 +5,7 @@
 #include "component/PowerDnsComponent.h"
 #include "fixtures/PdnsServer.h"
 #include "fixtures/TlsProxy.h"
-#include "gui/DialogAnswer.h"
+#include "gui/FileDialogChoice.h"
 #include "gui/MainWindowDriver.h"
 #include "gui/ModalAnswer.h"
 #include "platform/TrustedAuthorities.h"
@@ -107,23 +107,7 @@ void TestE2eTls::closeWindow() {
 }
 
 void TestE2eTls::chooseInMenu(const QString& path) {
-    bool taken = false;
-    const DialogAnswer<QFileDialog> answer([path, &taken](QFileDialog& dialog) {
-        // The dialog leaves its name box alone while that box has the focus, and the window may have been activated
-        // (giving it the focus) before this runs; without the focus the name is always put in.
-        if (QWidget* focused = dialog.focusWidget()) {
-            focused->clearFocus();
-        }
-        dialog.selectFile(path);
-        static_cast<QDialog&>(dialog).accept();
-        taken = dialog.result() == QDialog::Accepted;
-        if (!taken) {
-            dialog.reject();
-        }
-    });
-    frm().mnuFileCaFile->trigger();
-    QVERIFY(answer.appeared());
-    QVERIFY2(taken, qPrintable(u"The file dialog did not take "_s + path));
+    QVERIFY2(chooseFileThrough(*frm().mnuFileCaFile, path), qPrintable(u"The file dialog did not take "_s + path));
 }
 
 void TestE2eTls::connectThrough(Kind kind) {

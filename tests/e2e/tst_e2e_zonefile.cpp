@@ -3,6 +3,7 @@
 #include "component/PowerDnsComponent.h"
 #include "fixtures/PdnsServer.h"
 #include "gui/DialogAnswer.h"
+#include "gui/FileDialogChoice.h"
 #include "gui/MainWindowDriver.h"
 #include "support/PrivateSettings.h"
 #include "worker/TDnsThread.h"
@@ -92,21 +93,7 @@ void TestE2eZoneFile::openConnected() {
 
 // Answers the save dialog with path; false when no dialog came or it did not take the name.
 bool TestE2eZoneFile::exportTo(const QString& path) {
-    bool taken = false;
-    const DialogAnswer<QFileDialog> answer([path, &taken](QFileDialog& dialog) {
-        // The name box is left alone by selectFile while it has the focus.
-        if (QWidget* focused = dialog.focusWidget()) {
-            focused->clearFocus();
-        }
-        dialog.selectFile(path);
-        static_cast<QDialog&>(dialog).accept();
-        taken = dialog.result() == QDialog::Accepted;
-        if (!taken) {
-            dialog.reject();
-        }
-    });
-    frm().actZoneExport->trigger();
-    return answer.appeared() && taken;
+    return chooseFileThrough(*frm().actZoneExport, path);
 }
 
 void TestE2eZoneFile::exportWritesTheHighlightedZone() {
