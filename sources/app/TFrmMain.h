@@ -238,7 +238,7 @@ private:
     TFrmAddRec* m_frmAddRec = nullptr;
     TFrmAbout* m_frmAbout = nullptr;
     bool m_initialSizesApplied = false;
-    QString m_exportFolder;  // where the last export went, offered for the next one
+    QString m_exportFolder;                      // where the last export went, offered for the next one
     QString m_filteredZone;                      // the zone whose records the find box was last applied to
     const TDnsRecord* m_editorRecord = nullptr;  // the record the editors were filled with, as a row identity
     IMainView::RecordEdits m_editorBaseline;     // what the editors held then, or after its last save
