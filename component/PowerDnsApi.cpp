@@ -111,6 +111,11 @@ void PowerDnsApi::createZone(const QString& zoneName, const QByteArray& body) {
     checkLarge(sendLarge("POST", u"/zones"_s, body), Subject::NewZone, zoneName, body.size());
 }
 
+void PowerDnsApi::putZoneSettings(const QString& zoneName, const QJsonObject& settings) {
+    const QByteArray body = QJsonDocument(settings).toJson(QJsonDocument::Compact);
+    check(send("PUT", zonePath(zoneName), body), Subject::Zone, zoneName, true);
+}
+
 void PowerDnsApi::deleteZone(const QString& zoneName) {
     check(send("DELETE", zonePath(zoneName)), Subject::Zone, zoneName, true);
 }

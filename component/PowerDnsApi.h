@@ -29,6 +29,8 @@ public:
     QJsonArray getMetadata(const QString& zoneName);
     void patchZone(const QString& zoneName, const QByteArray& body);
     void createZone(const QString& zoneName, const QByteArray& body);
+    // Changes the zone's own settings (kind, account, soa_edit_api...), never its records.
+    void putZoneSettings(const QString& zoneName, const QJsonObject& settings);
     void deleteZone(const QString& zoneName);
     void putMetadata(const QString& zoneName, const QString& kind, const QStringList& values);
     void deleteMetadata(const QString& zoneName, const QString& kind);

@@ -7,6 +7,7 @@
 #include "component/zone/PowerDnsZoneList.h"
 #include "component/zone/ZoneLoader.h"
 #include "component/zone/ZoneSaver.h"
+#include "component/zonefile/ZoneImport.h"
 
 #include <algorithm>
 
@@ -63,9 +64,16 @@ std::shared_ptr<api::_Zone> PowerDnsConnection::GetZone(const QString& name) {
         ZoneLoader::checkName(snapshot->name(), wanted);
         snapshot->readOnDemand(server);
         ZoneLoader::applyMetadata(*snapshot, server->getMetadata(wanted));
-        zone = std::make_shared<PowerDnsZone>(std::move(snapshot));
+        zone = std::make_shared<PowerDnsZone>(std::move(snapshot), server);
     });
     return zone;
+}
+
+void PowerDnsConnection::NewZoneFromFile(const QString& name, const QByteArray& fileText) {
+    guarded([&] {
+        ZoneImport::createZone(*api(), PowerDnsNaming::zoneName(name), fileText,
+                               QString::number(m_settings->lastGroup()));
+    });
 }
 
 std::shared_ptr<api::_ZoneList> PowerDnsConnection::GetZoneList(qint32 groupId) {

@@ -1,11 +1,16 @@
 #include "PowerDnsZone.h"
 
 #include "PowerDnsRecordList.h"
+#include "api/ApiError.h"
 #include "component/zonefile/MasterFileWriter.h"
+#include "component/zonefile/ZoneImport.h"
+
+using namespace Qt::StringLiterals;
 
 namespace component {
 
-PowerDnsZone::PowerDnsZone(std::shared_ptr<ZoneSnapshot> zone) : m_zone(std::move(zone)) {}
+PowerDnsZone::PowerDnsZone(std::shared_ptr<ZoneSnapshot> zone, std::shared_ptr<PowerDnsApi> server)
+    : m_zone(std::move(zone)), m_server(std::move(server)) {}
 
 std::shared_ptr<api::_RecordList> PowerDnsZone::get_Records() {
     if (!m_records) {
@@ -68,6 +73,24 @@ api::MasterFile PowerDnsZone::ExportMasterFile() {
     m_zone->readAll();
     MasterFileWriter::Written written = MasterFileWriter::write(*m_zone);
     return api::MasterFile{std::move(written.text), written.records, written.disabled};
+}
+
+api::ImportPreview PowerDnsZone::PreviewImport(const QByteArray& fileText) {
+    return ZoneImport(server(), m_zone->name()).preview(fileText);
+}
+
+void PowerDnsZone::ApplyImport(const api::ImportPreview& preview, api::ComBool removeMissing) {
+    if (preview.zone.compare(m_zone->name(), Qt::CaseInsensitive) != 0) {
+        throw api::ApiError(u"This preview is of the zone %1, not of %2."_s.arg(preview.zone, m_zone->name()));
+    }
+    ZoneImport(server(), m_zone->name()).apply(preview, removeMissing != 0);
+}
+
+PowerDnsApi& PowerDnsZone::server() const {
+    if (!m_server) {
+        throw api::ApiError(u"The zone %1 is not on the server yet: save it first."_s.arg(m_zone->name()));
+    }
+    return *m_server;
 }
 
 }  // namespace component

@@ -7,10 +7,13 @@
 
 namespace component {
 
+class PowerDnsApi;
+
 // A zone as the client sees it: settings from the SOA and from the component's own zone metadata.
 class PowerDnsZone : public api::_Zone {
 public:
-    explicit PowerDnsZone(std::shared_ptr<ZoneSnapshot> zone);
+    // server: where the zone is read afresh for an import; none for a zone that exists only here so far.
+    explicit PowerDnsZone(std::shared_ptr<ZoneSnapshot> zone, std::shared_ptr<PowerDnsApi> server = {});
 
     const std::shared_ptr<ZoneSnapshot>& snapshot() const { return m_zone; }
 
@@ -28,9 +31,14 @@ public:
     void put_DefaultTtl(qint32 ttl) override;
     QString get_PrimaryIp() override;
     api::MasterFile ExportMasterFile() override;
+    api::ImportPreview PreviewImport(const QByteArray& fileText) override;
+    void ApplyImport(const api::ImportPreview& preview, api::ComBool removeMissing) override;
 
 private:
+    PowerDnsApi& server() const;
+
     std::shared_ptr<ZoneSnapshot> m_zone;
+    std::shared_ptr<PowerDnsApi> m_server;
     std::shared_ptr<api::_RecordList> m_records;  // made on first use; loading a zone asks for it per field
 };
 

@@ -65,6 +65,16 @@ QString genericData(const ldns_rr* rr) {
     return data;
 }
 
+// The server takes some data only in its own spelling: LOC without leading zeros and with meters to two decimals,
+// where ldns writes "04" and "-2m".
+QString serverSpelling(const QString& type, const QString& content) {
+    try {
+        return RecordDataCodec::encode(type, RecordDataCodec::decode(type, content));
+    } catch (const std::exception&) {
+        return content;  // the server names what it cannot take
+    }
+}
+
 MasterFileReader::Record recordOf(const ldns_rr* rr, qint32 line) {
     MasterFileReader::Record record;
     record.name = withoutFinalDot(takeText(ldns_rdf2str(ldns_rr_owner(rr))));
@@ -82,6 +92,9 @@ MasterFileReader::Record recordOf(const ldns_rr* rr, qint32 line) {
         fields << takeText(ldns_rdf2str(ldns_rr_rdf(rr, i)));
     }
     record.content = fields.join(u' ');
+    if (record.type == u"LOC"_s) {
+        record.content = serverSpelling(record.type, record.content);
+    }
     return record;
 }
 

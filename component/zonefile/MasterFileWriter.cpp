@@ -152,6 +152,15 @@ QString MasterFileWriter::ownerText(const QString& name, const QString& zoneName
     return name + u'.';
 }
 
+QString MasterFileWriter::recordText(const ZoneSnapshot& zone, size_t index) {
+    const ZoneSnapshot::Record& record = zone.recordAt(index);
+    const ZoneSnapshot::RRset& rrset = zone.rrsetAt(static_cast<size_t>(record.rrset));
+    const QString& type = zone.serverTypeOf(rrset);
+    const QString& content = zone.contentOf(record);
+    return recordLine(ownerText(zone.nameOf(rrset), zone.name()), rrset.ttl, typeText(type, content),
+                      contentText(type, content));
+}
+
 MasterFileWriter::Written MasterFileWriter::write(const ZoneSnapshot& zone) {
     Written written;
     QByteArray& text = written.text;
@@ -181,10 +190,7 @@ MasterFileWriter::Written MasterFileWriter::write(const ZoneSnapshot& zone) {
             appendComments(text, rrset.comment);
             previousRRset = record.rrset;
         }
-        const QString& type = zone.serverTypeOf(rrset);
-        const QString& content = zone.contentOf(record);
-        const QString line = recordLine(ownerText(zone.nameOf(rrset), zone.name()), rrset.ttl, typeText(type, content),
-                                        contentText(type, content));
+        const QString line = recordText(zone, index);
         if (record.disabled) {
             appendLine(text, u"; disabled: "_s + line);
             ++written.disabled;

@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <cstddef>
+
 namespace component {
 
 class ZoneSnapshot;
@@ -21,6 +23,9 @@ public:
 
     // The snapshot must hold the whole zone (ZoneSnapshot::readAll).
     static Written write(const ZoneSnapshot& zone);
+
+    // The record at this position as one line of the file, in service (not commented out).
+    static QString recordText(const ZoneSnapshot& zone, size_t index);
 
     // The owner name as the file writes it: "@" for the apex, relative below it, absolute (with its final dot) for
     // a name outside the zone.

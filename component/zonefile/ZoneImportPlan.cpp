@@ -16,7 +16,7 @@ using RRset = ZoneImportPlan::RRset;
 using Change = ZoneImportPlan::Change;
 
 QString keyOf(const QString& name, const QString& type) {
-    return name.toLower() + u' ' + type;
+    return ZoneImportPlan::rrsetKey(name, type);
 }
 
 void sortByData(RRset& rrset) {
@@ -86,9 +86,16 @@ QString problemOf(const QString& zone, const std::vector<RRset>& inFile) {
 
 }  // namespace
 
+QString ZoneImportPlan::rrsetKey(const QString& name, const QString& type) {
+    return name.toLower() + u' ' + type;
+}
+
 ZoneImportPlan ZoneImportPlan::make(const QString& zone, const Records& onServer, const Records& inFile) {
     ZoneImportPlan plan;
     const std::vector<RRset> fileRRsets = rrsetsOf(inFile);
+    for (const RRset& rrset : fileRRsets) {
+        plan.m_fileRecords += static_cast<qint32>(rrset.contents.size());
+    }
     plan.m_problem = problemOf(zone, fileRRsets);
     if (!plan.m_problem.isEmpty()) {
         return plan;

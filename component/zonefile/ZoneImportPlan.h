@@ -35,13 +35,19 @@ public:
     static ZoneImportPlan make(const QString& zone, const std::vector<MasterFileReader::Record>& onServer,
                                const std::vector<MasterFileReader::Record>& inFile);
 
+    // The key an RRset is known by: its name in any letter case, and its type.
+    static QString rrsetKey(const QString& name, const QString& type);
+
     // Why the file cannot be loaded into the zone (a name outside it, a CNAME beside other data); empty when it can.
     const QString& problem() const { return m_problem; }
+    // The records the file holds, each counted once.
+    qint32 fileRecords() const { return m_fileRecords; }
     // The changes, in the file's order, then the removals in the server's order.
     std::vector<Change> changes(bool removeMissing) const;
 
 private:
     QString m_problem;
+    qint32 m_fileRecords = 0;
     std::vector<Change> m_addsAndReplaces;
     std::vector<Change> m_removals;
 };

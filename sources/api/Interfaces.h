@@ -60,6 +60,13 @@ public:
     virtual QString get_PrimaryIp() = 0;  // empty unless secondary
     // The whole zone as the server holds it now, as a master file.
     virtual MasterFile ExportMasterFile() = 0;
+    // What loading this master file (UTF-8) into the zone would change, against the zone as the server holds it
+    // now. Throws with the line and the reason when the file does not parse, and when it cannot go into the zone
+    // (a name outside it, a CNAME beside other data). Sends nothing.
+    virtual ImportPreview PreviewImport(const QByteArray& fileText) = 0;
+    // Applies a preview in one request, all or nothing, removals only when asked; throws, changing nothing, when
+    // the zone has changed on the server since the preview. Done only once the server is seen to hold the file.
+    virtual void ApplyImport(const ImportPreview& preview, ComBool removeMissing) = 0;
 };
 
 class _ZoneListItem : public platform::ComObject {
@@ -81,6 +88,9 @@ public:
     virtual std::shared_ptr<_Zone> NewZone(const QString& name, const QString& nameServer,
                                            const QString& hostmaster) = 0;
     virtual std::shared_ptr<_Zone> GetZone(const QString& name) = 0;
+    // Creates the zone, with the records of this master file (UTF-8), in one request, in the group last listed.
+    // Throws, creating nothing, when the file does not parse, lacks the zone's SOA, or cannot go into the zone.
+    virtual void NewZoneFromFile(const QString& name, const QByteArray& fileText) = 0;
     virtual std::shared_ptr<_ZoneList> GetZoneList(qint32 groupId) = 0;
     virtual void DeleteZone(const QString& name) = 0;
     virtual void UpdateZone(const std::shared_ptr<_Zone>& zone, qint32 mode) = 0;

@@ -47,6 +47,10 @@ std::shared_ptr<_Zone> TConnection::GetZone(const QString& name) {
     return DefaultInterface()->GetZone(name);
 }
 
+void TConnection::NewZoneFromFile(const QString& name, const QByteArray& fileText) {
+    DefaultInterface()->NewZoneFromFile(name, fileText);
+}
+
 std::shared_ptr<_ZoneList> TConnection::GetZoneList(qint32 groupId) {
     return DefaultInterface()->GetZoneList(groupId);
 }

@@ -27,6 +27,7 @@ public:
     void InitConnection(const QString& server, qint32 port, const QString& password);
     std::shared_ptr<_Zone> NewZone(const QString& name, const QString& nameServer, const QString& hostmaster);
     std::shared_ptr<_Zone> GetZone(const QString& name);
+    void NewZoneFromFile(const QString& name, const QByteArray& fileText);
     std::shared_ptr<_ZoneList> GetZoneList(qint32 groupId);
     void DeleteZone(const QString& name);
     void UpdateZone(const std::shared_ptr<_Zone>& zone, qint32 mode);

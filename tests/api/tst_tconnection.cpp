@@ -17,6 +17,7 @@ public:
     void InitConnection(const QString&, qint32, const QString&) override { ++inits; }
     std::shared_ptr<_Zone> NewZone(const QString&, const QString&, const QString&) override { return {}; }
     std::shared_ptr<_Zone> GetZone(const QString&) override { return {}; }
+    void NewZoneFromFile(const QString&, const QByteArray&) override {}
     std::shared_ptr<_ZoneList> GetZoneList(qint32) override { return {}; }
     void DeleteZone(const QString&) override {}
     void UpdateZone(const std::shared_ptr<_Zone>&, qint32) override {}

@@ -10,6 +10,8 @@
 
 #include <algorithm>
 
+using namespace Qt::StringLiterals;
+
 FakeComponent::FakeComponent() : m_state(std::make_shared<FakeState>()) {}
 
 FakeComponent::~FakeComponent() = default;
@@ -74,6 +76,12 @@ std::shared_ptr<api::_Zone> FakeComponent::GetZone(const QString& name) {
     auto snapshot = std::make_shared<FakeZoneSnapshot>();
     snapshot->content = *zone;
     return std::make_shared<FakeZoneObject>(m_state, snapshot);
+}
+
+// The fake reads no master files.
+void FakeComponent::NewZoneFromFile(const QString& name, const QByteArray& /*fileText*/) {
+    auto lock = enter(QStringLiteral("NewZoneFromFile"), fakeCallText(QStringLiteral("NewZoneFromFile"), {name}), true);
+    throw api::ApiError(u"The fake component makes no zones from files"_s);
 }
 
 std::shared_ptr<api::_ZoneList> FakeComponent::GetZoneList(qint32 groupId) {

@@ -38,6 +38,7 @@ public:
     std::shared_ptr<api::_Zone> NewZone(const QString& name, const QString& nameServer,
                                         const QString& hostmaster) override;
     std::shared_ptr<api::_Zone> GetZone(const QString& name) override;
+    void NewZoneFromFile(const QString& name, const QByteArray& fileText) override;
     std::shared_ptr<api::_ZoneList> GetZoneList(qint32 groupId) override;
     void DeleteZone(const QString& name) override;
     void UpdateZone(const std::shared_ptr<api::_Zone>& zone, qint32 mode) override;

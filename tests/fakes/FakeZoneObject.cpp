@@ -93,3 +93,16 @@ api::MasterFile FakeZoneObject::ExportMasterFile() {
     }
     return file;
 }
+
+// The fake reads no master files: a preview finds nothing to change, and applying it changes nothing.
+api::ImportPreview FakeZoneObject::PreviewImport(const QByteArray& fileText) {
+    auto lock = enterGet(QStringLiteral("PreviewImport"));
+    api::ImportPreview preview;
+    preview.zone = m_snapshot->content.name;
+    preview.fileText = fileText;
+    return preview;
+}
+
+void FakeZoneObject::ApplyImport(const api::ImportPreview& /*preview*/, api::ComBool removeMissing) {
+    auto lock = enterPut(QStringLiteral("ApplyImport"), QString::number(removeMissing));
+}

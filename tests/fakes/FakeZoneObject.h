@@ -26,6 +26,8 @@ public:
     void put_DefaultTtl(qint32 ttl) override;
     QString get_PrimaryIp() override;
     api::MasterFile ExportMasterFile() override;
+    api::ImportPreview PreviewImport(const QByteArray& fileText) override;
+    void ApplyImport(const api::ImportPreview& preview, api::ComBool removeMissing) override;
 
 private:
     std::unique_lock<std::mutex> enterGet(const QString& operation);

@@ -24,6 +24,10 @@ std::shared_ptr<api::_Zone> HangingComponent::GetZone(const QString&) {
     notServed();
 }
 
+void HangingComponent::NewZoneFromFile(const QString&, const QByteArray&) {
+    notServed();
+}
+
 std::shared_ptr<api::_ZoneList> HangingComponent::GetZoneList(qint32) {
     hanging = true;
     while (!platform::ThreadStop::requested() && !platform::ThreadStop::cancelRequested()) {

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "MasterFileReader.h"
+#include "ZoneImportPlan.h"
+#include "api/ApiTypes.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+namespace component {
+
+class PowerDnsApi;
+class ZoneSnapshot;
+
+// Loads a master file into a zone of the server: a preview of the RRsets it changes, worked out against the zone as
+// the server holds it, and the change itself in one PATCH (the server applies all of it or nothing), done only once
+// the zone is read back holding the file. The server's records are compared in the form the zone's own master file
+// reads back in, so that spellings never count as differences.
+class ZoneImport {
+public:
+    ZoneImport(PowerDnsApi& server, QString zoneName);
+
+    api::ImportPreview preview(const QByteArray& fileText) const;
+    // Throws api::ApiError, changing nothing, when the zone no longer holds what the preview was worked out from.
+    void apply(const api::ImportPreview& preview, bool removeMissing) const;
+
+    // A zone that does not exist yet, made with the file's records in one POST, in this group (account).
+    static void createZone(PowerDnsApi& server, const QString& zoneName, const QByteArray& fileText,
+                           const QString& account);
+
+private:
+    // A record the server holds out of service: the master file leaves it out, and a replace must keep it.
+    struct DisabledRecord {
+        QString content;  // the server's text form
+        QByteArray canonical;
+    };
+
+    struct ServerZone {
+        std::shared_ptr<ZoneSnapshot> snapshot;
+        std::vector<MasterFileReader::Record> records;         // in service
+        QHash<QString, std::vector<DisabledRecord>> disabled;  // by ZoneImportPlan::rrsetKey
+    };
+
+    ServerZone readServer() const;
+    ZoneImportPlan planFor(const ServerZone& zone, const QByteArray& fileText) const;
+    QByteArray patchBody(const std::vector<ZoneImportPlan::Change>& changes, const ServerZone& zone) const;
+    void checkServerHoldsFile(const api::ImportPreview& preview, bool removeMissing) const;
+
+    static std::vector<MasterFileReader::Record> readFile(const QByteArray& fileText, const QString& zoneName,
+                                                          qint32 defaultTtl);
+    static std::vector<api::ImportChange> previewChanges(const std::vector<ZoneImportPlan::Change>& changes);
+
+    PowerDnsApi& m_server;
+    QString m_zoneName;
+};
+
+}  // namespace component
