@@ -11,7 +11,9 @@
 #include "ZoneImages.h"
 #include "dialogs/TFrmAddRec.h"
 #include "dialogs/TFrmCreateZone.h"
+#include "dialogs/TFrmImportPreview.h"
 #include "dialogs/WindowLook.h"
+#include "platform/ControlTrim.h"
 #include "platform/LinkLauncher.h"
 #include "worker/ConvertError.h"
 #include "worker/TDnsThread.h"
@@ -26,6 +28,7 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QInputDialog>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLabel>
@@ -36,6 +39,7 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScopedValueRollback>
 #include <QScreen>
 #include <QScrollBar>
@@ -494,6 +498,9 @@ void TFrmMain::buildMenu() {
     actZoneExport = file->addAction(u"&Export zone..."_s);
     actZoneExport->setObjectName(u"actZoneExport"_s);
     tvZones->addAction(actZoneExport);
+    actZoneImport = file->addAction(u"&Import zone file..."_s);
+    actZoneImport->setObjectName(u"actZoneImport"_s);
+    tvZones->addAction(actZoneImport);
     tvZones->setContextMenuPolicy(Qt::ActionsContextMenu);
     file->addSeparator();
     mnuFileCaFile = file->addAction(u"&CA File..."_s);
@@ -538,6 +545,9 @@ void TFrmMain::connectHandlers() {
     };
     onTrigger(mnuFileRefresh, &TFrmMain::mnuFileRefreshClick);
     onTrigger(actZoneExport, &TFrmMain::actZoneExportClick);
+    // An import reloads the zone it changes: unsaved edits are settled first.
+    connect(actZoneImport, &QAction::triggered, this,
+            [this] { runHandler([this] { leaveRecordEdits([this] { actZoneImportClick(); }); }); });
     onTrigger(mnuFileCaFile, &TFrmMain::mnuFileCaFileClick);
     onTrigger(mnuFileCaFileClear, &TFrmMain::mnuFileCaFileClearClick);
     onTrigger(mnuFileExit, &TFrmMain::mnuFileExitClick);
@@ -822,6 +832,70 @@ void TFrmMain::actZoneExportClick() {
     }
     m_exportFolder = QFileInfo(path).absolutePath();
     m_dnsThread->QueueZoneExport(zoneName, path);
+}
+
+void TFrmMain::actZoneImportClick() {
+    const QString folder = m_exportFolder.isEmpty() ? QDir::homePath() : m_exportFolder;
+    const QString path = QFileDialog::getOpenFileName(this, u"Import Zone File"_s, folder,
+                                                      u"Zone files (*.zone *.db *.txt);;All files (*)"_s);
+    if (path.isEmpty()) {
+        return;
+    }
+    m_exportFolder = QFileInfo(path).absolutePath();
+    const QString zoneName = zoneToImportInto(path);
+    if (zoneName.isEmpty()) {
+        return;
+    }
+    m_importPath = path;
+    m_dnsThread->QueueZoneImport(zoneName, path);
+}
+
+// The highlighted zone; without one, the zone the user names, offered from the file's $ORIGIN or its name.
+QString TFrmMain::zoneToImportInto(const QString& path) {
+    if (selectedZoneNode() >= 0) {
+        return selectedZoneNodeText();
+    }
+    QString offered = QFileInfo(path).completeBaseName();
+    if (offered.endsWith(u".zone"_s)) {
+        offered.chop(5);
+    }
+    QFile file(path);
+    if (file.open(QIODevice::ReadOnly)) {
+        static const QRegularExpression Origin(u"^\\$ORIGIN\\s+(\\S+)"_s, QRegularExpression::MultilineOption);
+        const QRegularExpressionMatch match = Origin.match(QString::fromUtf8(file.read(64 * 1024)));
+        if (match.hasMatch()) {
+            offered = match.captured(1);
+        }
+    }
+    if (offered.endsWith(u'.')) {
+        offered.chop(1);
+    }
+    QInputDialog dialog(this);
+    dialog.setObjectName(u"dlgImportZoneName"_s);
+    dialog.setWindowTitle(u"Import Zone File"_s);
+    dialog.setLabelText(u"Zone to load the file into (a new zone is offered if the group has none of this name):"_s);
+    dialog.setTextValue(offered);
+    if (dialog.exec() != QDialog::Accepted) {
+        return {};
+    }
+    return platform::trimControlCharacters(dialog.textValue());
+}
+
+bool TFrmMain::confirmImport(const api::ImportPreview& preview, bool& removeMissing) {
+    TFrmImportPreview dialog(preview, m_importPath, this);
+    if (dialog.exec() != QDialog::Accepted) {
+        return false;
+    }
+    removeMissing = dialog.removeMissing();
+    return true;
+}
+
+bool TFrmMain::confirmZoneFromFile(const QString& zoneName, const QString& path) {
+    const QMessageBox::StandardButton answer =
+        QMessageBox::question(this, u"Import Zone File"_s,
+                              u"The group has no zone %1. Create it on the server from %2?"_s.arg(zoneName, path),
+                              QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+    return answer == QMessageBox::Yes;
 }
 
 void TFrmMain::mnuFileCaFileClick() {

@@ -81,6 +81,8 @@ public:
     void setRecordBoxes(const QString& ttl, const QString& comments) override;
     void setFieldRows(const QList<FieldRow>& rows) override;
     void recordSaveFinished(const TDnsRecord* record, bool saved, const RecordEdits& edits) override;
+    bool confirmImport(const api::ImportPreview& preview, bool& removeMissing) override;
+    bool confirmZoneFromFile(const QString& zoneName, const QString& path) override;
 
     // Controls, under the names that are also their object names.
     QWidget* pnlConnection = nullptr;
@@ -141,6 +143,7 @@ public:
 
     QAction* mnuFileRefresh = nullptr;
     QAction* actZoneExport = nullptr;  // in the File menu and the zone tree's context menu
+    QAction* actZoneImport = nullptr;  // likewise
     QAction* mnuFileCaFile = nullptr;
     QAction* mnuFileCaFileClear = nullptr;
     QAction* mnuFileExit = nullptr;
@@ -190,6 +193,8 @@ private:
     void btnRecordRemoveClick();
     void mnuFileRefreshClick();
     void actZoneExportClick();
+    void actZoneImportClick();
+    QString zoneToImportInto(const QString& path);
     void mnuFileCaFileClick();
     void mnuFileCaFileClearClick();
     void mnuFileExitClick();
@@ -239,6 +244,7 @@ private:
     TFrmAbout* m_frmAbout = nullptr;
     bool m_initialSizesApplied = false;
     QString m_exportFolder;                      // where the last export went, offered for the next one
+    QString m_importPath;                        // the file being imported, named in the preview
     QString m_filteredZone;                      // the zone whose records the find box was last applied to
     const TDnsRecord* m_editorRecord = nullptr;  // the record the editors were filled with, as a row identity
     IMainView::RecordEdits m_editorBaseline;     // what the editors held then, or after its last save

@@ -128,6 +128,17 @@ bool TDnsObj::CreateZone(const QString& zoneName, const QString& ip) {
     });
 }
 
+bool TDnsObj::CreateZoneFromFile(const QString& zoneName, const QByteArray& fileText) {
+    return guarded(QStringLiteral("DnsObj.CreateZoneFromFile.VarnelApi: "), [&] {
+        Connection.NewZoneFromFile(zoneName, fileText);
+        auto zone = zoneFromServer(zoneName);
+        zone->Connection = &Connection;
+        zone->ZoneState = TZoneState::Created;
+        const QString created = zone->ZoneName;  // as the server spells it
+        Zones.append(created, std::move(zone));
+    });
+}
+
 std::unique_ptr<TDnsZone> TDnsObj::zoneFromServer(const QString& zoneName) {
     const std::shared_ptr<api::_Zone> fresh = Connection.GetZone(zoneName);
     auto zone = std::make_unique<TDnsZone>();

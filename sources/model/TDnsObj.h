@@ -38,6 +38,8 @@ public:
     void Disconnect();
     bool GetAllZone();
     bool CreateZone(const QString& zoneName, const QString& ip);
+    // A zone that does not exist yet, made on the server with the records of a master file.
+    bool CreateZoneFromFile(const QString& zoneName, const QByteArray& fileText);
     bool RemoveZone(const QString& zoneName);
     void ClearZones();
     void CheckConnectionLost(const QString& errorText);

@@ -129,6 +129,14 @@ api::MasterFile TDnsZone::ExportMasterFile() {
     return connection().GetZone(ZoneName)->ExportMasterFile();
 }
 
+api::ImportPreview TDnsZone::PreviewImport(const QByteArray& fileText) {
+    return connection().GetZone(ZoneName)->PreviewImport(fileText);
+}
+
+void TDnsZone::ApplyImport(const api::ImportPreview& preview, bool removeMissing) {
+    connection().GetZone(ZoneName)->ApplyImport(preview, removeMissing ? 1 : 0);
+}
+
 bool TDnsZone::AddRecord(const QString& host, const QString& recordType, const TDataValues& values) {
     if (Secondary) {
         return false;

@@ -63,6 +63,9 @@ public:
     // The zone as the server holds it now, as a master file; component errors pass to the caller. Reads the server
     // afresh and leaves Records alone.
     api::MasterFile ExportMasterFile();
+    // What loading a master file would change, and the change itself; both throw api::ApiError with the reason.
+    api::ImportPreview PreviewImport(const QByteArray& fileText);
+    void ApplyImport(const api::ImportPreview& preview, bool removeMissing);
     // Creates a record on the server and reloads; false for a secondary zone. host is relative to the zone, "" or
     // "@" for the apex, or absolute with its final dot (RecordOwnerName::join).
     bool AddRecord(const QString& host, const QString& recordType, const TDataValues& values);

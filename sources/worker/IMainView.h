@@ -1,5 +1,7 @@
 #pragma once
 
+#include "api/ApiTypes.h"
+
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -90,4 +92,10 @@ public:
     // Ends every record-save request, also one that saved nothing: record is the record saved (nullptr when none
     // was), saved tells whether the server holds the edits, and edits are the values the save took from the window.
     virtual void recordSaveFinished(const TDnsRecord* record, bool saved, const RecordEdits& edits) = 0;
+
+    // Zone files. Shows what loading a file would change; true when the user goes ahead, with removeMissing set to
+    // whether the RRsets the file lacks go too.
+    virtual bool confirmImport(const api::ImportPreview& preview, bool& removeMissing) = 0;
+    // The group has no zone of this name: true when the user wants it made from the file.
+    virtual bool confirmZoneFromFile(const QString& zoneName, const QString& path) = 0;
 };

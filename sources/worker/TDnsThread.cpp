@@ -7,6 +7,7 @@
 #include "platform/ComRuntime.h"
 #include "platform/ThreadStop.h"
 
+#include <QFile>
 #include <QSaveFile>
 #include <QStringList>
 
@@ -138,6 +139,12 @@ void TDnsThread::QueueZoneExport(const QString& name, const QString& path) {
     ZoneToExport = name;
 }
 
+void TDnsThread::QueueZoneImport(const QString& name, const QString& path) {
+    const RaisingLock lock(*this);
+    ImportPath = path;
+    ZoneToImport = name;
+}
+
 void TDnsThread::QueueRecordCreate(const QString& name, const QString& type, const TDataValues& values) {
     const RaisingLock lock(*this);
     NewRecordType = type;
@@ -198,6 +205,9 @@ void TDnsThread::runPass() {
     if (isPending(ZoneToExport)) {
         DoExportZone();
     }
+    if (isPending(ZoneToImport)) {
+        DoImportZone();
+    }
     if (isPending(NewRecordName)) {
         DoCreateRecord();
     }
@@ -238,7 +248,8 @@ void TDnsThread::PauseBetweenPasses() {
 bool TDnsThread::anyRequestPending() const {
     return ConnectRequested || DisconnectRequested || ZoneSelectRequested || RecordSelectRequested ||
            !NewZoneName.isEmpty() || !ZoneToRemove.isEmpty() || !ZoneToSave.isEmpty() || !ZoneToExport.isEmpty() ||
-           !NewRecordName.isEmpty() || SaveRecordRequested || RemoveRecordRequested || RefreshRequested;
+           !ZoneToImport.isEmpty() || !NewRecordName.isEmpty() || SaveRecordRequested || RemoveRecordRequested ||
+           RefreshRequested;
 }
 
 bool TDnsThread::isPending(const bool& flag) {
@@ -612,6 +623,73 @@ void TDnsThread::DoExportZone() {
         done += u", "_s + QString::number(file.disabled) + u" disabled ones commented out"_s;
     }
     logText(done);
+}
+
+void TDnsThread::DoImportZone() {
+    QString name;
+    QString path;
+    {
+        std::lock_guard lock(m_requestMutex);
+        name = ZoneToImport;
+        path = ImportPath;
+        ZoneToImport.clear();
+    }
+    if (!Dns.Connected) {
+        logNotConnected(u"import zone"_s);
+        return;
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        logText(u"Error import zone: "_s + name + u". Unable to read "_s + path + u": "_s + file.errorString());
+        return;
+    }
+    const QByteArray fileText = file.readAll();
+    try {
+        const int position = Dns.Zones.indexOfName(name);
+        if (position < 0) {
+            createZoneFromFile(name, path, fileText);
+        } else {
+            importIntoZone(*Dns.Zones.at(position), path, fileText);
+        }
+    } catch (const platform::ComError& error) {
+        logText(u"Error import zone: "_s + name + u". "_s + error.message());
+    }
+}
+
+void TDnsThread::importIntoZone(TDnsZone& zone, const QString& path, const QByteArray& fileText) {
+    const api::ImportPreview preview = zone.PreviewImport(fileText);
+    bool removeMissing = false;
+    bool confirmed = false;
+    Synchronize(
+        [this, &preview, &removeMissing, &confirmed] { confirmed = m_view.confirmImport(preview, removeMissing); });
+    if (!confirmed) {
+        logText(u"Import of "_s + path + u" into zone ["_s + zone.ZoneName + u"] cancelled: nothing was changed"_s);
+        return;
+    }
+    zone.ApplyImport(preview, removeMissing);
+    const qint32 removed = removeMissing ? preview.count(api::ImportChange::Kind::Remove) : 0;
+    logText(u"Zone ["_s + zone.ZoneName + u"] has been loaded from "_s + path + u": "_s +
+            QString::number(preview.count(api::ImportChange::Kind::Add)) + u" RRsets added, "_s +
+            QString::number(preview.count(api::ImportChange::Kind::Replace)) + u" changed, "_s +
+            QString::number(removed) + u" removed"_s);
+    // The records shown are no longer the server's: the zone is shown again as the server holds it now.
+    if (showsZone(&zone)) {
+        ReloadSelectedZone();
+    }
+}
+
+void TDnsThread::createZoneFromFile(const QString& name, const QString& path, const QByteArray& fileText) {
+    bool confirmed = false;
+    Synchronize([this, &name, &path, &confirmed] { confirmed = m_view.confirmZoneFromFile(name, path); });
+    if (!confirmed) {
+        return;
+    }
+    if (Dns.CreateZoneFromFile(name, fileText)) {
+        logText(u"Zone ["_s + name + u"] has been created from "_s + path);
+        ShowZoneCreated(Dns.Zones.at(Dns.Zones.count() - 1)->ZoneName);
+    } else {
+        logText(u"Error create zone: "_s + name + u". "_s + Dns.LastMessage);
+    }
 }
 
 void TDnsThread::DoCreateRecord() {

@@ -39,6 +39,8 @@ public:
     QString ZoneToSave;
     QString ZoneToExport;
     QString ExportPath;
+    QString ZoneToImport;
+    QString ImportPath;
     QString NewRecordName;
     QString NewRecordType;
     TDataValues NewRecordValues;
@@ -64,6 +66,9 @@ public:
     void QueueZoneSave(const QString& name);
     // Writes the zone, as the server holds it when the request is served, to the file as a master file.
     void QueueZoneExport(const QString& name, const QString& path);
+    // Loads the master file into the zone after the user confirmed its preview (IMainView::confirmImport), or makes
+    // the zone from it when the group has no zone of that name and the user agrees (IMainView::confirmZoneFromFile).
+    void QueueZoneImport(const QString& name, const QString& path);
     void QueueRecordCreate(const QString& name, const QString& type, const TDataValues& values);
 
     // Passes finished so far (served or ended by an error) and pauses taken after them; for diagnostics.
@@ -116,6 +121,9 @@ private:
     void ShowZoneRemoved(int position);
     void DoSaveZone();
     void DoExportZone();
+    void DoImportZone();
+    void importIntoZone(TDnsZone& zone, const QString& path, const QByteArray& fileText);
+    void createZoneFromFile(const QString& name, const QString& path, const QByteArray& fileText);
     void DoCreateRecord();
     void ReloadSelectedZone();
     void DoSaveRecord();

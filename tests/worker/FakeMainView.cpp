@@ -158,3 +158,14 @@ void FakeMainView::setFieldRows(const QList<FieldRow>& newRows) {
 void FakeMainView::recordSaveFinished(const TDnsRecord* record, bool saved, const RecordEdits& edits) {
     saveEnds.append({record, saved, edits});
 }
+
+bool FakeMainView::confirmImport(const api::ImportPreview& preview, bool& removeMissing) {
+    previewsShown.append(preview);
+    removeMissing = removeMissingAnswer;
+    return importAnswer;
+}
+
+bool FakeMainView::confirmZoneFromFile(const QString& zoneName, const QString& path) {
+    zoneFromFileQuestions.append(zoneName + u' ' + path);
+    return zoneFromFileAnswer;
+}

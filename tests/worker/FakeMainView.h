@@ -41,6 +41,12 @@ public:
     std::function<void()> onRecordRows;          // runs after the record list was replaced
     const TDnsRecord* staleSelection = nullptr;  // when set, reported as selected whatever the rows are
     int zoneClicks = 0;
+    // Answers to the zone-file questions, and what was asked.
+    bool importAnswer = false;
+    bool removeMissingAnswer = false;
+    bool zoneFromFileAnswer = false;
+    QList<api::ImportPreview> previewsShown;
+    QStringList zoneFromFileQuestions;  // "zone path"
 
     QStringList nodeNames() const;
     QStringList rowNames() const;
@@ -72,4 +78,6 @@ public:
     void setRecordBoxes(const QString& ttl, const QString& comments) override;
     void setFieldRows(const QList<FieldRow>& newRows) override;
     void recordSaveFinished(const TDnsRecord* record, bool saved, const RecordEdits& edits) override;
+    bool confirmImport(const api::ImportPreview& preview, bool& removeMissing) override;
+    bool confirmZoneFromFile(const QString& zoneName, const QString& path) override;
 };

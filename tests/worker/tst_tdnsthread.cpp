@@ -7,6 +7,8 @@
 #include "platform/DisposalThread.h"
 #include "worker/TDnsThread.h"
 
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
@@ -59,6 +61,8 @@ private slots:
     void createZoneRefused();
     void onlyLatestCreateZoneIsServed();
     void removeZone();
+    void importAsksBeforeItChanges_data();
+    void importAsksBeforeItChanges();
     void removeZoneRefused();
     void saveZone();
     void saveSecondaryZoneRefused();
@@ -573,6 +577,62 @@ void TestTDnsThread::removeZone() {
     QCOMPARE(m_view->statusZones, u"1"_s);
     QCOMPARE(m_view->log.size(), 2);
     QVERIFY(!m_fake->zoneNames().contains(u"b.test"_s));
+}
+
+void TestTDnsThread::importAsksBeforeItChanges_data() {
+    QTest::addColumn<QString>("zone");
+    QTest::addColumn<bool>("answer");
+    QTest::addColumn<bool>("readable");
+    QTest::addColumn<QStringList>("writes");
+    QTest::addColumn<QString>("logLine");
+    QTest::newRow("preview cancelled") << u"a.test"_s << false << true << QStringList()
+                                       << u"Import of PATH into zone [a.test] cancelled: nothing was changed"_s;
+    QTest::newRow("preview confirmed, removing") << u"a.test"_s << true << true << QStringList{u"ApplyImport(1)"_s}
+                                                 << u"Zone [a.test] has been loaded from PATH: 0 RRsets added, 0 "
+                                                    "changed, 0 removed"_s;
+    QTest::newRow("zone the group lacks, declined") << u"new.test"_s << false << true << QStringList() << QString();
+    QTest::newRow("zone the group lacks, agreed")
+        << u"new.test"_s << true << true << QStringList{u"NewZoneFromFile(new.test)"_s}
+        << u"Error create zone: new.test. DnsObj.CreateZoneFromFile.VarnelApi: The fake component makes no zones "
+           "from files"_s;
+    QTest::newRow("file that cannot be read")
+        << u"a.test"_s << true << false << QStringList() << u"Error import zone: a.test. Unable to read PATH: "_s;
+}
+
+void TestTDnsThread::importAsksBeforeItChanges() {
+    QFETCH(QString, zone);
+    QFETCH(bool, answer);
+    QFETCH(bool, readable);
+    QFETCH(QStringList, writes);
+    QFETCH(QString, logLine);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"zone.txt"_s);
+    if (readable) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("www IN A 192.0.2.1\n");
+    }
+    logLine.replace(u"PATH"_s, path);
+    QVERIFY(connectToFake());
+    QVERIFY(selectZone(0));
+    m_view->importAnswer = answer;
+    m_view->removeMissingAnswer = true;
+    m_view->zoneFromFileAnswer = answer;
+    m_fake->clearCalls();
+    const qsizetype logged = m_view->log.size();
+    m_thread->QueueZoneImport(zone, path);
+    QVERIFY(waitPasses(2));
+    QCOMPARE(m_fake->writes(), writes);
+    const bool known = zone == u"a.test"_s;
+    QCOMPARE(m_view->previewsShown.size(), known && readable ? 1 : 0);
+    QCOMPARE(m_view->zoneFromFileQuestions, known ? QStringList() : QStringList{zone + u' ' + path});
+    const QStringList newLines = m_view->log.mid(logged);
+    if (logLine.isEmpty()) {
+        QVERIFY2(newLines.isEmpty(), qPrintable(newLines.join(u'\n')));
+    } else {
+        QCOMPARE(newLines.size(), 1);
+        QVERIFY2(newLines.first().contains(logLine), qPrintable(newLines.first()));
+    }
 }
 
 void TestTDnsThread::removeZoneRefused() {
