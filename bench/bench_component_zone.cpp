@@ -1,5 +1,6 @@
-// Reading a zone of 100,000 records through the component against a plain download of the same zone, and the
-// size of the request that saves one changed record, for a large and a small zone.
+// Reading, exporting and saving a zone of 100,000 records through the component against plain curl requests of the
+// same zone, the size of the request that saves one changed record, and importing the zone's master file into an
+// empty zone against a POST of its JSON.
 //
 //   bench_component_zone [records=100000] [rounds=5]
 //
@@ -10,10 +11,14 @@
 #include "component/PowerDnsConnection.h"
 #include "component/transport/HttpClient.h"
 #include "fixtures/PdnsServer.h"
+#include "platform/ComError.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QSaveFile>
 #include <QTemporaryDir>
@@ -98,6 +103,124 @@ qint64 oneRecordSaveBytes(component::PowerDnsConnection& connection, const QStri
         }
     }
     return -1;
+}
+
+bool load(PdnsServer& server, const QString& zone, int records);
+
+// One request by the curl tool (a body from a file of the scratch folder when given). Milliseconds, or -1 when it
+// failed.
+double curlRequestMs(const QString& method, const QString& url, const QString& headers, const QString& bodyFile = {}) {
+    QStringList args{u"-s"_s, u"-f"_s, u"-o"_s, u"/dev/null"_s, u"-X"_s, method, u"-H"_s, u'@' + headers};
+    if (!bodyFile.isEmpty()) {
+        args << u"-H"_s << u"Content-Type: application/json"_s << u"--data-binary"_s << u'@' + bodyFile;
+    }
+    args << url;
+    QElapsedTimer timer;
+    timer.start();
+    QProcess curl;
+    curl.start(u"curl"_s, args);
+    curl.waitForFinished(600000);
+    const double elapsed = static_cast<double>(timer.nsecsElapsed()) / 1e6;
+    if (curl.exitStatus() != QProcess::NormalExit || curl.exitCode() != 0) {
+        std::fprintf(stderr, "curl %s %s failed with exit code %d\n", qPrintable(method), qPrintable(url),
+                     curl.exitCode());
+        return -1;
+    }
+    return elapsed;
+}
+
+// The body of a POST that makes the zone of this GET answer again: its RRsets, without the server's own fields.
+bool writeCreateBody(const QString& zoneJsonFile, const QString& target, const QJsonArray& onlyTypes = {}) {
+    QFile in(zoneJsonFile);
+    if (!in.open(QIODevice::ReadOnly)) {
+        return false;
+    }
+    const QJsonObject zone = QJsonDocument::fromJson(in.readAll()).object();
+    QJsonArray rrsets;
+    for (const QJsonValue& value : zone.value(u"rrsets"_s).toArray()) {
+        const QJsonObject rrset = value.toObject();
+        if (!onlyTypes.isEmpty() && !onlyTypes.contains(rrset.value(u"type"_s))) {
+            continue;
+        }
+        rrsets.append(QJsonObject{{u"name"_s, rrset.value(u"name"_s)},
+                                  {u"type"_s, rrset.value(u"type"_s)},
+                                  {u"ttl"_s, rrset.value(u"ttl"_s)},
+                                  {u"records"_s, rrset.value(u"records"_s)}});
+    }
+    const QJsonObject body{{u"name"_s, zone.value(u"name"_s)},
+                           {u"kind"_s, u"Native"_s},
+                           {u"nameservers"_s, QJsonArray()},
+                           {u"rrsets"_s, rrsets}};
+    QSaveFile out(target);
+    return out.open(QIODevice::WriteOnly) && out.write(QJsonDocument(body).toJson(QJsonDocument::Compact)) > 0 &&
+           out.commit();
+}
+
+// A master file loaded as the client loads it into a zone that holds only its SOA and NS: the preview, then the
+// change.
+double componentImportMs(component::PowerDnsConnection& connection, const QString& zone, const QByteArray& file) {
+    QElapsedTimer timer;
+    timer.start();
+    try {
+        const auto target = connection.GetZone(zone);
+        const api::ImportPreview preview = target->PreviewImport(file);
+        target->ApplyImport(preview, 0);
+    } catch (const platform::ComError& error) {
+        std::fprintf(stderr, "import failed: %s\n", qPrintable(error.message()));
+        return -1;
+    }
+    return static_cast<double>(timer.nsecsElapsed()) / 1e6;
+}
+
+// Importing a file of records records into an empty zone against a curl POST that makes the same zone from its JSON.
+bool benchImport(PdnsServer& server, component::PowerDnsConnection& connection, const QString& scratch,
+                 const QString& headers, int records, int rounds) {
+    const QString zone = u"import.bench.test"_s;
+    const QString text = zoneText(zone, records);
+    if (!load(server, zone, records)) {
+        return false;
+    }
+    const QString zoneUrl = server.apiBaseUrl() + u"/zones/"_s + zone + u'.';
+    const QString zonesUrl = server.apiBaseUrl() + u"/zones"_s;
+    const QString json = scratch + u"/import.json"_s;
+    const QString fullBody = scratch + u"/import-full.json"_s;
+    const QString emptyBody = scratch + u"/import-empty.json"_s;
+    if (curlDownloadMs(server, zone, json, headers) < 0 || !writeCreateBody(json, fullBody) ||
+        !writeCreateBody(json, emptyBody, QJsonArray{u"SOA"_s, u"NS"_s})) {
+        return false;
+    }
+    std::vector<double> postTimes;
+    std::vector<double> importTimes;
+    for (int round = 0; round < rounds; ++round) {
+        const auto curlSide = [&] {
+            curlRequestMs(u"DELETE"_s, zoneUrl, headers);
+            postTimes.push_back(curlRequestMs(u"POST"_s, zonesUrl, headers, fullBody));
+        };
+        const auto componentSide = [&] {
+            curlRequestMs(u"DELETE"_s, zoneUrl, headers);
+            curlRequestMs(u"POST"_s, zonesUrl, headers, emptyBody);
+            importTimes.push_back(componentImportMs(connection, zone, text.toUtf8()));
+        };
+        if (round % 2 == 0) {
+            curlSide();
+            componentSide();
+        } else {
+            componentSide();
+            curlSide();
+        }
+        if (postTimes.back() < 0 || importTimes.back() < 0) {
+            return false;
+        }
+        std::printf("import %d: curl POST %.0f ms, component %.0f ms\n", round + 1, postTimes.back(),
+                    importTimes.back());
+    }
+    const double postMs = median(postTimes);
+    const double importMs = median(importTimes);
+    std::printf(
+        "IMPORT ratio (component import of a master file into an empty zone / curl POST of the zone's JSON), median "
+        "of %d: %.3f (%.0f ms / %.0f ms, %d records; target <= 2)\n",
+        rounds, importMs / postMs, importMs, postMs, records);
+    return true;
 }
 
 bool load(PdnsServer& server, const QString& zone, int records) {
@@ -222,5 +345,8 @@ int main(int argc, char** argv) {
         "body ratio %.3f (must not grow with the zone)\n",
         static_cast<long long>(bigBody), records, static_cast<long long>(smallBody),
         smallBody > 0 ? static_cast<double>(bigBody) / static_cast<double>(smallBody) : 0.0);
+    if (!benchImport(server, connection, scratch.path(), headers, records, rounds)) {
+        return 1;
+    }
     return bigBody > 0 && smallBody > 0 ? 0 : 1;
 }
