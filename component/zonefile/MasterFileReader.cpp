@@ -145,6 +145,32 @@ int lineOfUnclosedParenthesis(const QByteArray& text) {
     return openedOn;
 }
 
+// A directive other than $ORIGIN, $TTL and $INCLUDE ($GENERATE, say), which ldns would take for an owner name and
+// then report as bad data. Returns its line, 0 when there is none, and puts the directive in directive.
+int lineOfUnknownDirective(const QByteArray& text, QString* directive) {
+    int line = 1;
+    for (qsizetype start = 0; start < text.size(); ++line) {
+        qsizetype next = text.indexOf('\n', start);
+        if (next < 0) {
+            next = text.size();
+        }
+        if (text.at(start) == '$') {
+            qsizetype end = start;
+            while (end < next && text.at(end) != ' ' && text.at(end) != '\t' && text.at(end) != '\r') {
+                ++end;
+            }
+            const QByteArray word = text.mid(start, end - start);
+            const QByteArray upper = word.toUpper();
+            if (upper != "$ORIGIN" && upper != "$TTL" && upper != "$INCLUDE") {
+                *directive = QString::fromUtf8(word);
+                return line;
+            }
+        }
+        start = next + 1;
+    }
+    return 0;
+}
+
 QString problemText(ldns_status status) {
     if (status == LDNS_STATUS_SYNTAX_INCLUDE || status == LDNS_STATUS_SYNTAX_INCLUDE_ERR_NOTIMPL) {
         return u"$INCLUDE is not supported: put the records of the included file in this file"_s;
@@ -166,6 +192,13 @@ MasterFileReader::Result MasterFileReader::read(const QByteArray& text, const QS
         ldns_rdf_deep_free(originRdf);
         result.error = u"A parenthesis opened here is never closed"_s;
         result.errorLine = unclosed;
+        return result;
+    }
+    QString directive;
+    if (const int unknown = lineOfUnknownDirective(text, &directive); unknown > 0) {
+        ldns_rdf_deep_free(originRdf);
+        result.error = u"The directive %1 is not supported: write out the records it stands for"_s.arg(directive);
+        result.errorLine = unknown;
         return result;
     }
     ldns_rdf* previous = ldns_rdf_clone(originRdf);

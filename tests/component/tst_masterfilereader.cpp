@@ -84,6 +84,8 @@ void TestMasterFileReader::faultyFileNamesItsLineAndGivesNoRecords_data() {
     QTest::newRow("unknown type") << u"a 60 IN A 192.0.2.1\n\n; note\nb 60 IN NOSUCH 1\n"_s << 4 << u"rdata"_s;
     QTest::newRow("$INCLUDE") << u"a 60 IN A 192.0.2.1\n$INCLUDE /etc/passwd\n"_s << 2
                               << u"$INCLUDE is not supported"_s;
+    QTest::newRow("$GENERATE") << u"a 60 IN A 192.0.2.1\n$GENERATE 1-3 host$ A 192.0.2.$\n"_s << 2
+                               << u"The directive $GENERATE is not supported"_s;
     QTest::newRow("unclosed parenthesis")
         << u"a 60 IN TXT \"(\" ; (\n@ 60 IN SOA ns1 hostmaster ( 1 2\n 3 4 5\n"_s << 2 << u"never closed"_s;
     QTest::newRow("error inside parentheses")
