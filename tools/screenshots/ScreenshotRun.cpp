@@ -6,6 +6,7 @@
 #include "app/TFrmMain.h"
 #include "dialogs/TFrmAddRec.h"
 #include "dialogs/TFrmCreateZone.h"
+#include "dialogs/TFrmImportPreview.h"
 #include "worker/TDnsThread.h"
 
 #include <QComboBox>
@@ -26,6 +27,32 @@ namespace {
 
 // Pictures are only ever taken of a private server on this machine.
 const QString LoopbackAddress = u"127.0.0.1"_s;
+
+// What an import of a small file into the demo zone would show.
+api::ImportPreview importExample() {
+    using Kind = api::ImportChange::Kind;
+    api::ImportPreview preview;
+    preview.zone = u"example.test"_s;
+    preview.fileRecords = 9;
+    preview.changes = {
+        {Kind::Replace,
+         u"www.example.test"_s,
+         u"A"_s,
+         3600,
+         {u"192.0.2.80"_s},
+         3600,
+         {u"192.0.2.80"_s, u"192.0.2.81"_s}},
+        {Kind::Replace,
+         u"example.test"_s,
+         u"MX"_s,
+         3600,
+         {u"10 mail.example.test."_s},
+         300,
+         {u"10 mail.example.test."_s}},
+        {Kind::Add, u"_sip._tcp.example.test"_s, u"SRV"_s, 0, {}, 3600, {u"10 60 5060 sip.example.test."_s}},
+        {Kind::Remove, u"old.example.test"_s, u"TXT"_s, 3600, {u"\"retired\""_s}, 0, {}}};
+    return preview;
+}
 
 // Example input, so that the pictures show the dialogs in use.
 void fillDialogExamples(TFrmCreateZone& createZone, TFrmAddRec& addRecord) {
@@ -132,8 +159,15 @@ void ScreenshotRun::saveAll() {
         save(main, u"main-window.png"_s) && saveResized(main, main.minimumSize(), u"main-window-minimum.png"_s) &&
         saveResized(main, QSize(1400, 860), u"main-window-wide.png"_s) && saveResized(main, designed, QString()) &&
         save(m_windows.frmCreateZone(), u"create-zone.png"_s) && save(m_windows.frmAddRec(), u"add-record.png"_s) &&
-        save(m_windows.frmAbout(), u"about.png"_s);
+        save(m_windows.frmAbout(), u"about.png"_s) && saveImportPreview();
     finish(saved ? 0 : 1, saved ? QString() : u"screenshots: a picture could not be saved"_s);
+}
+
+bool ScreenshotRun::saveImportPreview() {
+    TFrmImportPreview preview(importExample(), u"/home/admin/example.test.zone"_s, &m_windows.frmMain());
+    preview.show();
+    QCoreApplication::processEvents();
+    return save(preview, u"import-preview.png"_s);
 }
 
 // The window at another size, laid out anew before the picture; no picture for an empty file name.

@@ -31,6 +31,7 @@ private:
     void openRecord();
     void saveAll();
     bool save(QWidget& window, const QString& fileName);
+    bool saveImportPreview();
     bool saveResized(QWidget& window, const QSize& size, const QString& fileName);
     void finish(int exitCode, const QString& message);
 
