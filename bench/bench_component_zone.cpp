@@ -247,6 +247,8 @@ int main(int argc, char** argv) {
     std::printf("note: a debug build; configure with -DCMAKE_BUILD_TYPE=Release for numbers worth comparing\n");
 #endif
     PdnsServer server;
+    // An import or a POST of a whole large zone is one request: far above the server's default 2 MB.
+    server.setMaxBodyMiB(256);
     QString error;
     if (!server.start(&error)) {
         std::fprintf(stderr, "pdns_server did not start: %s\n", qPrintable(error));
