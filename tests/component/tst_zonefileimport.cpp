@@ -2,6 +2,9 @@
 
 #include "api/ApiError.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QRegularExpression>
 #include <QSet>
 #include <QTest>
@@ -37,6 +40,7 @@ private slots:
     void recordTheServerRefusesChangesNothing();
     void zoneChangedAfterThePreviewIsNotOverwritten_data();
     void zoneChangedAfterThePreviewIsNotOverwritten();
+    void recordsOutOfServiceAndCommentsStay();
     void newZoneFromFile();
     void newZoneFromFaultyFileCreatesNothing_data();
     void newZoneFromFaultyFileCreatesNothing();
@@ -358,6 +362,48 @@ void TestZoneFileImport::zoneChangedAfterThePreviewIsNotOverwritten() {
     }
     QVERIFY2(message.contains(u"changed on the server"_s), qPrintable(message));
     QCOMPARE(served(m_server, zoneName), changedElsewhere);
+}
+
+// The master file has no place for records out of service or for RRset comments: loading it keeps both as they are.
+void TestZoneFileImport::recordsOutOfServiceAndCommentsStay() {
+    const QString zoneName = u"kept.test"_s;
+    QString error;
+    QVERIFY2(m_server.loadZone(zoneName, BaseText, u"0"_s, &error), qPrintable(error));
+    QVERIFY(patchZone(m_server, zoneName, R"({"rrsets": [{"name": "www.kept.test.", "type": "A", "ttl": 3600,
+        "changetype": "REPLACE", "records": [{"content": "192.0.2.2", "disabled": false},
+                                             {"content": "192.0.2.9", "disabled": true}],
+        "comments": [{"content": "web servers", "account": ""}]}]})"));
+
+    const auto zone = m_connection->GetZone(zoneName);
+    api::ImportPreview preview;
+    CALL(preview = zone->PreviewImport((BaseText + u"www IN A 192.0.2.3\n"_s).toUtf8()));
+    QCOMPARE(describe(preview.changes),
+             QStringList{u"~www.kept.test A 3600 192.0.2.2 -> 3600 192.0.2.2 | 192.0.2.3"_s});
+    CALL(zone->ApplyImport(preview, 0));
+
+    QStringList served = m_server.dig(u"www."_s + zoneName, u"A"_s);
+    served.sort();
+    QCOMPARE(served, (QStringList{u"192.0.2.2"_s, u"192.0.2.3"_s}));
+    // The whole zone: a query for one RRset leaves out the records out of service.
+    component::HttpRequest request;
+    request.method = "GET";
+    request.url = m_server.apiBaseUrl() + u"/zones/kept.test."_s;
+    request.headers = {"X-API-Key: " + m_server.apiKey().toUtf8()};
+    QJsonObject rrset;
+    for (const QJsonValue& value :
+         QJsonDocument::fromJson(component::HttpClient::perform(request).body)[u"rrsets"_s].toArray()) {
+        if (value[u"name"_s] == u"www.kept.test."_s && value[u"type"_s] == u"A"_s) {
+            rrset = value.toObject();
+        }
+    }
+    QStringList records;
+    for (const QJsonValue& record : rrset.value(u"records"_s).toArray()) {
+        records << record[u"content"_s].toString() +
+                       (record[u"disabled"_s].toBool() ? u" out of service"_s : QString());
+    }
+    records.sort();
+    QCOMPARE(records, (QStringList{u"192.0.2.2"_s, u"192.0.2.3"_s, u"192.0.2.9 out of service"_s}));
+    QCOMPARE(rrset.value(u"comments"_s).toArray().first()[u"content"_s].toString(), u"web servers"_s);
 }
 
 void TestZoneFileImport::newZoneFromFile() {
