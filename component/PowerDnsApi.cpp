@@ -78,6 +78,19 @@ QByteArray PowerDnsApi::getRRsetsAnswer(const QString& zoneName, const QString& 
     return std::move(response.body);
 }
 
+QJsonArray PowerDnsApi::searchRecords(const QString& text, int max) {
+    const QString query = u"/search-data?q=%1&max=%2&object_type=record"_s.arg(
+        QString::fromLatin1(QUrl::toPercentEncoding(text)), QString::number(max));
+    const HttpResponse response = send("GET", query);
+    check(response, Subject::Server, QString());
+    const QJsonDocument document = parse(response);
+    if (!document.isArray()) {
+        throw api::ApiError(
+            u"The server's answer to a record search could not be read: it is not the expected list."_s);
+    }
+    return document.array();
+}
+
 QJsonArray PowerDnsApi::getRRsets(const QString& zoneName, const QString& name, const QString& type) {
     const HttpResponse response = send("GET", zonePath(zoneName) + rrsetQuery(name, type));
     check(response, Subject::Zone, zoneName);

@@ -26,6 +26,9 @@ public:
     QJsonArray getRRsets(const QString& zoneName, const QString& name, const QString& type);
     // The same as the server's JSON text: the zone's settings with just that RRset (read by ZoneLoader).
     QByteArray getRRsetsAnswer(const QString& zoneName, const QString& name, const QString& type);
+    // The records, of every zone, whose name or content matches text (no wildcards in it), records out of service
+    // included: a query of one RRset leaves those out. At most max of them.
+    QJsonArray searchRecords(const QString& text, int max);
     QJsonArray getMetadata(const QString& zoneName);
     void patchZone(const QString& zoneName, const QByteArray& body);
     void createZone(const QString& zoneName, const QByteArray& body);

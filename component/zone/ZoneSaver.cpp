@@ -167,7 +167,48 @@ ServerRRset ZoneSaver::readRRset(size_t rrset) {
     const ZoneSnapshot::RRset& ours = m_zone.rrsetAt(rrset);
     const QString name = PowerDnsNaming::absoluteName(m_zone.nameOf(ours));
     const QString type = m_zone.serverTypeOf(ours);
-    return ServerRRset::fromJson(m_api.getRRsets(m_zone.name(), name, type), name, type);
+    ServerRRset fresh = ServerRRset::fromJson(m_api.getRRsets(m_zone.name(), name, type), name, type);
+    if (type != u"SOA"_s) {
+        addRecordsOutOfService(fresh, name, type);
+    }
+    return fresh;
+}
+
+// The server leaves records out of service out of its answer for one RRset, yet a write replaces the whole RRset:
+// they are read apart and written back, or a save of their RRset would delete them.
+void ZoneSaver::addRecordsOutOfService(ServerRRset& fresh, const QString& name, const QString& type) {
+    constexpr int MostFound = 10000;
+    const QString zone = PowerDnsNaming::absoluteName(m_zone.name());
+    const QJsonArray found = m_api.searchRecords(PowerDnsNaming::withoutTrailingDot(name), MostFound);
+    if (found.size() >= MostFound) {
+        // Too common a name or target to search by: the whole zone tells.
+        const QJsonDocument whole = QJsonDocument::fromJson(m_api.getZone(m_zone.name()));
+        const ServerRRset all = ServerRRset::fromJson(whole.object().value(u"rrsets"_s).toArray(), name, type);
+        for (const ServerRRset::Record& record : all.records) {
+            addRecordOutOfService(fresh, record, all.ttl);
+        }
+        return;
+    }
+    for (const QJsonValue& value : found) {
+        const QJsonObject record = value.toObject();
+        if (record.value(u"disabled"_s).toBool() &&
+            record.value(u"zone_id"_s).toString().compare(zone, Qt::CaseInsensitive) == 0 &&
+            record.value(u"name"_s).toString().compare(name, Qt::CaseInsensitive) == 0 &&
+            record.value(u"type"_s).toString() == type) {
+            addRecordOutOfService(fresh, {record.value(u"content"_s).toString(), true}, record.value(u"ttl"_s).toInt());
+        }
+    }
+}
+
+void ZoneSaver::addRecordOutOfService(ServerRRset& fresh, const ServerRRset::Record& record, qint32 ttl) {
+    if (!record.disabled || std::find(fresh.records.begin(), fresh.records.end(), record) != fresh.records.end()) {
+        return;
+    }
+    if (!fresh.found) {
+        fresh.found = true;
+        fresh.ttl = ttl;
+    }
+    fresh.records.push_back(record);
 }
 
 void ZoneSaver::rebase(RRsetWork& work) {

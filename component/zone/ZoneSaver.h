@@ -51,6 +51,8 @@ private:
     std::vector<RRsetWork> collectWork() const;
     std::vector<RRsetRebase::Edit> editsOf(size_t rrset) const;
     ServerRRset readRRset(size_t rrset);
+    void addRecordsOutOfService(ServerRRset& fresh, const QString& name, const QString& type);
+    static void addRecordOutOfService(ServerRRset& fresh, const ServerRRset::Record& record, qint32 ttl);
     void rebase(RRsetWork& work);
     void rebaseSoa(RRsetWork& work);
     bool rrsetChanged(const RRsetWork& work) const;

@@ -1,11 +1,10 @@
 #pragma once
 
 #include "ComponentTestSupport.h"
-#include "component/transport/HttpClient.h"
 
 #include <QString>
 
-// A zone of every awkward case for master files, and a plain PATCH, for the zone-file tests against a real server.
+// A zone of every awkward case for master files, for the zone-file tests against a real server.
 namespace componenttest {
 
 using namespace Qt::StringLiterals;
@@ -86,16 +85,6 @@ inline bool loadAwkwardZone(PdnsServer& server, component::PowerDnsConnection& c
     add(u"atma2"_s, u"ATMA"_s, {u"0"_s, u"47.0005.80FFFF0000003210999911112222333344"_s});
     connection.UpdateZone(zone, api::UpdateAllChanges);
     return true;
-}
-
-// A PATCH of the zone sent straight to the server's API, as another client would; true when the server took it.
-inline bool patchZone(const PdnsServer& server, const QString& zone, const QByteArray& body) {
-    component::HttpRequest request;
-    request.method = "PATCH";
-    request.url = server.apiBaseUrl() + u"/zones/"_s + zone + u'.';
-    request.headers = {"X-API-Key: " + server.apiKey().toUtf8(), "Content-Type: application/json"};
-    request.body = body;
-    return component::HttpClient::perform(request).status == 204;
 }
 
 }  // namespace componenttest

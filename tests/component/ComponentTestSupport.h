@@ -4,6 +4,9 @@
 #include "component/transport/HttpClient.h"
 #include "fixtures/PdnsServer.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QString>
 #include <QStringList>
 
@@ -11,6 +14,8 @@
 
 // Small helpers shared by the component's server tests.
 namespace componenttest {
+
+using namespace Qt::StringLiterals;
 
 inline std::shared_ptr<component::PowerDnsConnection> connectTo(const PdnsServer& server) {
     auto connection = std::make_shared<component::PowerDnsConnection>();
@@ -73,6 +78,38 @@ inline api::FirstSixValues sixFrom(const QStringList& fields) {
         values[static_cast<size_t>(i)] = fields[i];
     }
     return values;
+}
+
+// A PATCH of the zone sent straight to the server's API, as another client would; true when the server took it.
+inline bool patchZone(const PdnsServer& server, const QString& zone, const QByteArray& body) {
+    component::HttpRequest request;
+    request.method = "PATCH";
+    request.url = server.apiBaseUrl() + u"/zones/"_s + zone + u'.';
+    request.headers = {"X-API-Key: " + server.apiKey().toUtf8(), "Content-Type: application/json"};
+    request.body = body;
+    return component::HttpClient::perform(request).status == 204;
+}
+
+// The records of the RRset as the whole zone lists them: the records out of service too, marked so, which a query
+// for the RRset alone leaves out. Sorted.
+inline QStringList wholeRRset(const PdnsServer& server, const QString& zone, const QString& name, const QString& type) {
+    component::HttpRequest request;
+    request.method = "GET";
+    request.url = server.apiBaseUrl() + u"/zones/"_s + zone + u'.';
+    request.headers = {"X-API-Key: " + server.apiKey().toUtf8()};
+    QStringList records;
+    const QJsonDocument answer = QJsonDocument::fromJson(component::HttpClient::perform(request).body);
+    for (const QJsonValue& rrset : answer[u"rrsets"_s].toArray()) {
+        if (rrset[u"name"_s].toString() != name + u'.' || rrset[u"type"_s].toString() != type) {
+            continue;
+        }
+        for (const QJsonValue& record : rrset[u"records"_s].toArray()) {
+            records << record[u"content"_s].toString() +
+                           (record[u"disabled"_s].toBool() ? u" out of service"_s : QString());
+        }
+    }
+    records.sort();
+    return records;
 }
 
 }  // namespace componenttest

@@ -34,6 +34,8 @@ private slots:
     void refusedPatchChangesNothing();
     void saveOfOneRecordSendsTheSameBodyForAnyZoneSize();
     void everyReadShowsTheServerAsItIsNow();
+    void recordsOutOfServiceSurviveSavesOfTheirRRset_data();
+    void recordsOutOfServiceSurviveSavesOfTheirRRset();
 
 private:
     std::shared_ptr<api::_Zone> readZone() { return m_connection->GetZone(m_zone); }
@@ -409,6 +411,44 @@ void TestComponentRecords::saveOfOneRecordSendsTheSameBodyForAnyZoneSize() {
     }
     QVERIFY(sizes[0] > 0);
     QCOMPARE(sizes[1], sizes[0]);
+}
+
+void TestComponentRecords::recordsOutOfServiceSurviveSavesOfTheirRRset_data() {
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QStringList>("after");
+    QTest::newRow("sibling changed") << u"change"_s
+                                     << QStringList{u"192.0.2.11"_s, u"192.0.2.12"_s, u"192.0.2.99 out of service"_s};
+    QTest::newRow("record added") << u"add"_s
+                                  << QStringList{u"192.0.2.10"_s, u"192.0.2.11"_s, u"192.0.2.13"_s,
+                                                 u"192.0.2.99 out of service"_s};
+    QTest::newRow("sibling removed") << u"remove"_s << QStringList{u"192.0.2.11"_s, u"192.0.2.99 out of service"_s};
+    QTest::newRow("TTL changed") << u"ttl"_s
+                                 << QStringList{u"192.0.2.10"_s, u"192.0.2.11"_s, u"192.0.2.99 out of service"_s};
+}
+
+// The server lists an RRset's records out of service only with the whole zone, while a write replaces all of them: a
+// save of their RRset must keep them.
+void TestComponentRecords::recordsOutOfServiceSurviveSavesOfTheirRRset() {
+    QFETCH(QString, change);
+    QFETCH(QStringList, after);
+    QVERIFY(patchZone(m_server, m_zone, R"({"rrsets": [{"name": "www.rec.test.", "type": "A", "ttl": 300,
+        "changetype": "REPLACE", "records": [{"content": "192.0.2.10", "disabled": false},
+            {"content": "192.0.2.11", "disabled": false}, {"content": "192.0.2.99", "disabled": true}]}]})"));
+    const auto zone = readZone();
+    const auto records = zone->get_Records();
+    const auto record = records->Find(u"www.rec.test"_s, u"A"_s, sevenFrom({u"192.0.2.10"_s}));
+    QVERIFY(record);
+    if (change == u"change"_s) {
+        record->get_Data()->SetValues(sevenFrom({u"192.0.2.12"_s}));
+    } else if (change == u"add"_s) {
+        records->Add(u"www.rec.test"_s, u"A"_s, sixFrom({u"192.0.2.13"_s}));
+    } else if (change == u"remove"_s) {
+        records->Remove(u"www.rec.test"_s, u"A"_s, sixFrom({u"192.0.2.10"_s}));
+    } else {
+        record->put_Ttl(600);
+    }
+    save(zone);
+    QCOMPARE(wholeRRset(m_server, m_zone, u"www.rec.test"_s, u"A"_s), after);
 }
 
 QTEST_GUILESS_MAIN(TestComponentRecords)

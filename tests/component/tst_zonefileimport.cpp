@@ -384,26 +384,11 @@ void TestZoneFileImport::recordsOutOfServiceAndCommentsStay() {
     QStringList served = m_server.dig(u"www."_s + zoneName, u"A"_s);
     served.sort();
     QCOMPARE(served, (QStringList{u"192.0.2.2"_s, u"192.0.2.3"_s}));
-    // The whole zone: a query for one RRset leaves out the records out of service.
-    component::HttpRequest request;
-    request.method = "GET";
-    request.url = m_server.apiBaseUrl() + u"/zones/kept.test."_s;
-    request.headers = {"X-API-Key: " + m_server.apiKey().toUtf8()};
-    QJsonObject rrset;
-    for (const QJsonValue& value :
-         QJsonDocument::fromJson(component::HttpClient::perform(request).body)[u"rrsets"_s].toArray()) {
-        if (value[u"name"_s] == u"www.kept.test."_s && value[u"type"_s] == u"A"_s) {
-            rrset = value.toObject();
-        }
-    }
-    QStringList records;
-    for (const QJsonValue& record : rrset.value(u"records"_s).toArray()) {
-        records << record[u"content"_s].toString() +
-                       (record[u"disabled"_s].toBool() ? u" out of service"_s : QString());
-    }
-    records.sort();
-    QCOMPARE(records, (QStringList{u"192.0.2.2"_s, u"192.0.2.3"_s, u"192.0.2.9 out of service"_s}));
-    QCOMPARE(rrset.value(u"comments"_s).toArray().first()[u"content"_s].toString(), u"web servers"_s);
+    QCOMPARE(wholeRRset(m_server, zoneName, u"www.kept.test"_s, u"A"_s),
+             (QStringList{u"192.0.2.2"_s, u"192.0.2.3"_s, u"192.0.2.9 out of service"_s}));
+    const auto kept = m_connection->GetZone(zoneName);
+    QCOMPARE(kept->get_Records()->get_Item(indexOf(kept, u"www.kept.test"_s, u"A"_s))->get_Comments(),
+             u"web servers"_s);
 }
 
 void TestZoneFileImport::newZoneFromFile() {
