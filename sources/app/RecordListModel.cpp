@@ -1,5 +1,6 @@
 #include "RecordListModel.h"
 
+#include "RecordAddressIndex.h"
 #include "RecordSorter.h"
 
 #include <algorithm>
@@ -195,20 +196,7 @@ int RecordListModel::sourceOf(const TDnsRecord* record) const {
 
 // Of rows that share a record, the first stands for it.
 void RecordListModel::indexRecords() {
-    std::vector<int> byRecord;
-    byRecord.reserve(static_cast<size_t>(m_rows.size()));
-    for (int source = 0; source < m_rows.size(); ++source) {
-        if (m_rows.at(source).record != nullptr) {
-            byRecord.push_back(source);
-        }
-    }
-    std::sort(byRecord.begin(), byRecord.end(), [this](int left, int right) {
-        const TDnsRecord* leftRecord = m_rows.at(left).record;
-        const TDnsRecord* rightRecord = m_rows.at(right).record;
-        return leftRecord == rightRecord ? left < right : std::less<const TDnsRecord*>()(leftRecord, rightRecord);
-    });
-    byRecord.shrink_to_fit();
-    m_byRecord = std::move(byRecord);
+    m_byRecord = RecordAddressIndex::build(m_rows);
 }
 
 std::vector<int> RecordListModel::sortedRows() const {

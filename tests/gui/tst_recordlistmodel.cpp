@@ -1,3 +1,4 @@
+#include "app/RecordAddressIndex.h"
 #include "app/RecordListModel.h"
 
 #include <QAbstractItemModelTester>
@@ -5,6 +6,10 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTreeView>
+
+#include <algorithm>
+#include <numeric>
+#include <random>
 
 using namespace Qt::StringLiterals;
 
@@ -100,6 +105,9 @@ private slots:
     void fillIsOneReset();
     void removeRecordDropsOnlyItsRow();
     void unknownRecordRemovesNothing();
+    void addressIndexOrdersByAddressThenPosition_data();
+    void addressIndexOrdersByAddressThenPosition();
+    void recordsInAnyAddressOrderAreFound();
 
     void filterShowsRowsHoldingText_data();
     void filterShowsRowsHoldingText();
@@ -175,6 +183,59 @@ void TestRecordListModel::unknownRecordRemovesNothing() {
     QVERIFY(!model.removeRecord(nullptr));
     QCOMPARE(removals.size(), 0);
     QCOMPARE(model.rowCount(), 2);
+}
+
+void TestRecordListModel::addressIndexOrdersByAddressThenPosition_data() {
+    QTest::addColumn<QList<quintptr>>("addresses");  // 0 for a row without a record
+    QTest::newRow("none") << QList<quintptr>{};
+    QTest::newRow("rising") << QList<quintptr>{0x1000, 0x1010, 0x1020};
+    QTest::newRow("falling") << QList<quintptr>{0x1020, 0x1010, 0x1000};
+    QTest::newRow("rows without a record") << QList<quintptr>{0, 0x2000, 0, 0x1000};
+    QTest::newRow("one record in several rows") << QList<quintptr>{0x3000, 0x1000, 0x3000, 0x2000, 0x1000};
+    // Addresses apart by more than one digit of the sort: every pass must keep the order of the ones before.
+    QTest::newRow("far apart") << QList<quintptr>{0x7f00'0000'1230, 0x5500'0000'0010, 0x7f00'0000'0010,
+                                                  0x5500'0001'0010, 0x5500'0000'0010, 0x7eff'ffff'fff0};
+    std::mt19937_64 random(16);
+    QList<quintptr> scattered;
+    for (int i = 0; i < 5000; ++i) {
+        // A few repeats among heap-like addresses spread over some gigabytes.
+        scattered.append(i % 97 == 0 && i > 0 ? scattered[i / 2] : 0x5500'0000'0000 + (random() % (1ULL << 34)) * 16);
+    }
+    QTest::newRow("scattered") << scattered;
+}
+
+void TestRecordListModel::addressIndexOrdersByAddressThenPosition() {
+    QFETCH(QList<quintptr>, addresses);
+    QList<IMainView::RecordRow> rows;
+    std::vector<int> expected;
+    for (int i = 0; i < addresses.size(); ++i) {
+        rows.append({reinterpret_cast<const TDnsRecord*>(addresses[i]), {}, {}, {}});
+        if (addresses[i] != 0) {
+            expected.push_back(i);
+        }
+    }
+    std::stable_sort(expected.begin(), expected.end(),
+                     [&addresses](int left, int right) { return addresses[left] < addresses[right]; });
+    QCOMPARE(RecordAddressIndex::build(rows), expected);
+}
+
+// The rows are found by their records whatever order the records' addresses are in.
+void TestRecordListModel::recordsInAnyAddressOrderAreFound() {
+    QList<IMainView::RecordRow> rows = makeRows(300);
+    std::mt19937 random(7);
+    std::vector<int> identities(300);
+    std::iota(identities.begin(), identities.end(), 0);
+    std::shuffle(identities.begin(), identities.end(), random);
+    for (int i = 0; i < rows.size(); ++i) {
+        rows[i].record = reinterpret_cast<const TDnsRecord*>(quintptr(0x7000'0000'0000) + 4096 * identities[i]);
+    }
+    RecordListModel model;
+    model.setRows(rows);
+    QVERIFY(rowOfAgreesWithRows(model));
+    QVERIFY(model.removeRecord(rows[123].record));
+    QCOMPARE(model.rowOf(rows[123].record), -1);
+    QCOMPARE(model.rowOf(rows[124].record), 123);
+    QVERIFY(rowOfAgreesWithRows(model));
 }
 
 void TestRecordListModel::filterShowsRowsHoldingText_data() {
