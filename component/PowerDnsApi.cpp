@@ -56,7 +56,7 @@ QJsonArray PowerDnsApi::listZones() {
 }
 
 QByteArray PowerDnsApi::getZone(const QString& zoneName) {
-    HttpResponse response = send("GET", zonePath(zoneName));
+    HttpResponse response = send("GET", zonePath(zoneName), {}, Work::WholeZone);
     check(response, Subject::Zone, zoneName);
     return std::move(response.body);
 }
@@ -143,8 +143,9 @@ void PowerDnsApi::deleteMetadata(const QString& zoneName, const QString& kind) {
     check(send("DELETE", zonePath(zoneName) + u"/metadata/"_s + kind), Subject::Zone, zoneName, true);
 }
 
-HttpResponse PowerDnsApi::send(const QByteArray& method, const QString& path, const QByteArray& body) {
+HttpResponse PowerDnsApi::send(const QByteArray& method, const QString& path, const QByteArray& body, Work work) {
     HttpRequest request;
+    request.slowStart = work == Work::WholeZone;
     request.method = method;
     request.url = m_address.apiBaseUrl() + path;
     request.peer = m_address.hostAndPort();
@@ -158,7 +159,8 @@ HttpResponse PowerDnsApi::send(const QByteArray& method, const QString& path, co
 
 HttpResponse PowerDnsApi::sendLarge(const QByteArray& method, const QString& path, const QByteArray& body) {
     try {
-        return send(method, path, body);
+        // The server checks the whole zone after a change (and rectifies it) before it answers.
+        return send(method, path, body, Work::WholeZone);
     } catch (const api::ApiError& error) {
         // The server may close the connection on a body above its limit before it has read all of it.
         if (body.size() <= DefaultBodyLimit || error.message().startsWith(u"Unable to connect"_s) ||

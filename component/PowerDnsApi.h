@@ -43,8 +43,12 @@ public:
 
 private:
     enum class Subject { Server, Zone, NewZone };
+    // How much the server goes through before it answers: a whole zone takes it long for a large one.
+    enum class Work { Small, WholeZone };
 
-    HttpResponse send(const QByteArray& method, const QString& path, const QByteArray& body = {});
+    HttpResponse send(const QByteArray& method, const QString& path, const QByteArray& body = {},
+                      Work work = Work::Small);
+    // Sends a request that writes a whole zone's worth of changes.
     HttpResponse sendLarge(const QByteArray& method, const QString& path, const QByteArray& body);
     void check(const HttpResponse& response, Subject subject, const QString& zoneName, bool write = false) const;
     void checkLarge(const HttpResponse& response, Subject subject, const QString& zoneName, qint64 bodySize) const;

@@ -29,6 +29,9 @@ constexpr qint64 LowestBytesPerSecond = 1024;
 // records (150 MB) may take 40 minutes, a trickle just above the low-speed limit ends after about a minute.
 constexpr int DeadlinePeriods = 3;
 constexpr qint64 DeadlineBytesPerSecond = 64 * 1024;
+// Before its first byte a server working through a whole zone may stay silent for this many periods (five minutes
+// by default): time for some ten million records. The user's Disconnect ends the wait at any time.
+constexpr int SlowStartPeriods = 15;
 
 std::atomic<int> g_timeoutOverrideMs{0};
 std::atomic<qint64> g_answerLimitOverride{0};
@@ -160,7 +163,7 @@ QString seconds(qint64 milliseconds) {
     throw api::ApiError(u"The exchange with the server at %1 failed (%2)."_s.arg(request.peer, curlText(code)));
 }
 
-[[noreturn]] void throwTimeout(CURL* easy, const HttpRequest& request, int timeoutMs) {
+[[noreturn]] void throwTimeout(CURL* easy, const HttpRequest& request, qint64 timeoutMs) {
     if (!hasConnected(easy)) {
         throw api::ApiError(u"Unable to connect to the server at %1: no answer within %2 seconds."_s.arg(
             request.peer, seconds(timeoutMs)));
@@ -208,7 +211,8 @@ void checkStopRequests(CURLM* multi, CURL* easy) {
 // flows (a server thinking after our request is held to the first rule only), and the overall deadline.
 class PaceWatch {
 public:
-    explicit PaceWatch(int timeoutMs) : m_timeoutMs(timeoutMs) {
+    PaceWatch(int timeoutMs, bool slowStart)
+        : m_timeoutMs(timeoutMs), m_slowStartMs(slowStart ? qint64(SlowStartPeriods) * timeoutMs : 0) {
         m_total.start();
         m_sinceActivity.start();
     }
@@ -216,12 +220,14 @@ public:
     // Throws when the transfer has become too slow.
     void check(CURLM* multi, CURL* easy, const HttpRequest& request, const Transfer& transfer) {
         const curl_off_t moved = transfer.bytesMoved;
+        const qint64 quietLimitMs =
+            transfer.bytesReceived == 0 ? std::max<qint64>(m_timeoutMs, m_slowStartMs) : qint64(m_timeoutMs);
         if (moved != m_lastMoved) {
             m_lastMoved = moved;
             m_sinceActivity.restart();
-        } else if (m_sinceActivity.elapsed() > m_timeoutMs) {
+        } else if (m_sinceActivity.elapsed() > quietLimitMs) {
             curl_multi_remove_handle(multi, easy);
-            throwTimeout(easy, request, m_timeoutMs);
+            throwTimeout(easy, request, quietLimitMs);
         }
         if (!m_window.isValid() && transfer.bytesReceived > 0) {
             m_window.start();
@@ -236,7 +242,8 @@ public:
             m_window.restart();
             m_windowStart = transfer.bytesReceived;
         }
-        const qint64 deadlineMs = qint64(DeadlinePeriods) * m_timeoutMs + moved * 1000 / DeadlineBytesPerSecond;
+        const qint64 deadlineMs =
+            qint64(DeadlinePeriods) * m_timeoutMs + m_slowStartMs + moved * 1000 / DeadlineBytesPerSecond;
         if (m_total.elapsed() > deadlineMs) {
             curl_multi_remove_handle(multi, easy);
             throwPastDeadline(request, m_total.elapsed(), moved);
@@ -245,6 +252,7 @@ public:
 
 private:
     int m_timeoutMs;
+    qint64 m_slowStartMs;  // the silence allowed before the first byte; 0 for the usual one period
     QElapsedTimer m_total;
     QElapsedTimer m_sinceActivity;
     QElapsedTimer m_window;  // started with the answer's first byte; the low-speed check looks at one period at a time
@@ -294,7 +302,7 @@ void configure(CURL* easy, const HttpRequest& request, const QByteArray& url, cu
 CURLcode run(CURL* easy, const HttpRequest& request, Transfer* transfer, int timeoutMs) {
     std::unique_ptr<CURLM, MultiDeleter> multi(curl_multi_init());
     curl_multi_add_handle(multi.get(), easy);
-    PaceWatch pace(timeoutMs);
+    PaceWatch pace(timeoutMs, request.slowStart);
     int running = 1;
     while (running) {
         if (curl_multi_perform(multi.get(), &running) != CURLM_OK) {

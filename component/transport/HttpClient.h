@@ -12,6 +12,9 @@ struct HttpRequest {
     QList<QByteArray> headers;  // "Name: value"
     QByteArray body;
     QString peer;  // "host:port" for messages; never holds a secret
+    // The server goes through a whole zone before it sends its first byte (a zone read, a change to a zone), which
+    // takes it tens of seconds for a million records: it may stay silent for several timeout periods until then.
+    bool slowStart = false;
 };
 
 struct HttpResponse {
@@ -19,7 +22,8 @@ struct HttpResponse {
     QByteArray body;
 };
 
-// One HTTP exchange over libcurl. Gives up when the transfer is slower than any real server (less than a kilobyte a
+// One HTTP exchange over libcurl. Gives up when nothing moves for a period of timeoutMs (several periods before the
+// first byte of a slow-start request), when the transfer is slower than any real server (less than a kilobyte a
 // second over a period of timeoutMs), when it outlasts a deadline that grows with the bytes moved, when the answer
 // is larger than answerLimit, and when the calling thread is asked to stop or to cancel its call
 // (platform::ThreadStop), checking all of them about every 100 ms.

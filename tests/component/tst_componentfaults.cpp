@@ -39,6 +39,8 @@ private slots:
     void brokenAnswerEndsWithAClearMessage_data();
     void brokenAnswerEndsWithAClearMessage();
     void answerPast2GiBIsReadWhole();
+    void wholeZoneWorkMayStartSlowly_data();
+    void wholeZoneWorkMayStartSlowly();
     void disconnectCancelsARunningCall();
     void serverTextReachesTheServerAsStated_data();
     void serverTextReachesTheServerAsStated();
@@ -284,6 +286,46 @@ QString TestComponentFaults::faultThroughProxy(FaultProxy::Fault fault, const QB
     }
     m_proxy.failNext(method, fault);
     return failureOf([&] { connection->GetZone(u"fault.test"_s)->get_Records()->get_Count(); });
+}
+
+// A server goes through a whole zone before the first byte of a zone read or of the answer to a change: for a zone
+// of a million records that takes longer than the silence allowed to any other answer.
+void TestComponentFaults::wholeZoneWorkMayStartSlowly_data() {
+    QTest::addColumn<QByteArray>("method");
+    QTest::addColumn<QByteArray>("pathPart");
+    QTest::addColumn<int>("skip");  // requests of that method and path let through first
+    QTest::addColumn<QString>("expected");
+    // A zone is opened with its SOA read first, then its settings, then the whole zone.
+    QTest::newRow("whole zone read") << QByteArray("GET") << QByteArray("zones/fault.test.") << 2 << QString();
+    QTest::newRow("change to the zone") << QByteArray("PATCH") << QByteArray("zones/fault.test.") << 0 << QString();
+    QTest::newRow("read of one RRset") << QByteArray("GET") << QByteArray("rrset_name") << 0
+                                       << u"did not answer within 1 seconds"_s;
+}
+
+void TestComponentFaults::wholeZoneWorkMayStartSlowly() {
+    QFETCH(QByteArray, method);
+    QFETCH(QByteArray, pathPart);
+    QFETCH(int, skip);
+    QFETCH(QString, expected);
+    component::HttpClient::setTimeoutMs(1000);
+    m_proxy.setHoldMs(3000);
+    auto connection = std::make_shared<component::PowerDnsConnection>();
+    connection->InitConnection(u"127.0.0.1"_s, m_proxy.port(), m_server.apiKey());
+    const QString name = u"late"_s + QString::fromLatin1(QTest::currentDataTag()).remove(u' ') + u".fault.test"_s;
+    const QString message = failureOf([&] {
+        m_proxy.failNext(method, FaultProxy::Fault::AnswerLate, 1, pathPart, skip);
+        const auto zone = connection->GetZone(u"fault.test"_s);
+        QVERIFY(zone->get_Records()->get_Count() >= 2);
+        if (method == "PATCH") {
+            zone->get_Records()->Add(name, u"A"_s, sixFrom({u"192.0.2.10"_s}));
+            connection->UpdateZone(zone, api::UpdateAllChanges);
+        }
+    });
+    m_proxy.clearFaults();
+    QVERIFY2(expected.isEmpty() ? message == u"<no failure>"_s : message.contains(expected), qPrintable(message));
+    if (method == "PATCH") {
+        QCOMPARE(m_server.dig(name, u"A"_s), QStringList{u"192.0.2.10"_s});
+    }
 }
 
 bool TestComponentFaults::readsAgainThroughProxy() {
