@@ -130,8 +130,7 @@ ZoneSnapshot::Loaded ZoneLoader::read(QByteArray zoneJson) {
             u"The server's answer for the zone could not be read: it is not the expected JSON zone "
             "(%1 at byte %2)."_s.arg(QString::fromLatin1(error.what()), QString::number(error.offset())));
     }
-    arrange(loaded, parsed);
-    loaded.source = std::move(parsed.source);
+    arrange(loaded, parsed);  // the answer itself goes with parsed: loaded keeps only the texts
     return loaded;
 }
 
@@ -296,6 +295,17 @@ void ZoneLoader::arrange(ZoneSnapshot::Loaded& zone, Parsed& parsed) {
         return left.name.get(parsed.source) < right.name.get(parsed.source);
     });
 
+    parsed.keys = QByteArray();
+    // The texts move out of the answer into a buffer of their own, in the order they are listed: the answer's
+    // keys, quotes and other punctuation go, and the texts are read one after the other.
+    qsizetype textBytes = 0;
+    for (const ParsedRRset& rrset : parsed.rrsets) {
+        textBytes += rrset.name.sourceLength();
+    }
+    for (const ParsedRecord& record : parsed.records) {
+        textBytes += record.content.sourceLength();
+    }
+    zone.source.reserve(textBytes);
     zone.rrsets.reserve(order.size());
     zone.records.reserve(parsed.records.size());
     for (size_t position = 0; position < order.size(); ++position) {
@@ -310,6 +320,7 @@ void ZoneLoader::arrange(ZoneSnapshot::Loaded& zone, Parsed& parsed) {
         const SortEntry& entry = order[position];
         ParsedRRset& parsedRRset = parsed.rrsets[static_cast<size_t>(entry.rrset)];
         ZoneSnapshot::RRset rrset;
+        parsedRRset.name.relocate(parsed.source, &zone.source);
         rrset.name = std::move(parsedRRset.name);
         rrset.type = parsedRRset.type;
         rrset.ttl = rrset.savedTtl = parsedRRset.ttl;
@@ -332,6 +343,7 @@ void ZoneLoader::arrange(ZoneSnapshot::Loaded& zone, Parsed& parsed) {
         for (auto it = first; it != last; ++it) {
             ZoneSnapshot::Record record;
             record.rrset = rrsetIndex;
+            it->content.relocate(parsed.source, &zone.source);
             record.content = std::move(it->content);
             record.disabled = it->disabled;
             zone.records.push_back(std::move(record));

@@ -63,7 +63,7 @@ public:
         bool secondary = false;
         QString primaryIp;             // a secondary's first primary, without its port
         qint32 soaIndex = -1;          // position of the apex SOA record, -1 without one
-        QByteArray source;             // the answer, holding the texts not yet read
+        QByteArray source;             // the texts of the answer not yet read, without the rest of it
         std::vector<TypeNames> types;  // the few distinct types, shared by the RRsets
         std::vector<RRset> rrsets;
         std::vector<Record> records;
@@ -205,7 +205,7 @@ private:
     qint32 m_defaultTtl = 3600;
     qint32 m_savedDefaultTtl = 3600;
 
-    QByteArray m_source;             // the server's answer, holding the texts not yet read
+    QByteArray m_source;             // the texts of the server's answer not yet read
     std::vector<TypeNames> m_types;  // the few distinct types, shared by the RRsets
     std::vector<RRset> m_rrsets;
     QHash<QString, qint32> m_rrsetByKey;  // built on the first Add, so that adding stays quick in large zones

@@ -27,6 +27,7 @@ private slots:
     void refusesAnswersThatAreNoZone_data();
     void refusesAnswersThatAreNoZone();
     void textPast2GiBOfTheAnswerReadsRight();
+    void keepsOnlyTheTextsOfTheAnswer();
 
 private:
     static QStringList lines(const component::ZoneSnapshot& zone);
@@ -174,6 +175,23 @@ void TestZoneLoader::textPast2GiBOfTheAnswerReadsRight() {
     QByteArray buffer;
     QCOMPARE(text.utf8(answer, &buffer), QByteArrayView("www.past.test"));
     QCOMPARE(text.get(answer), u"www.past.test"_s);
+}
+
+// A zone of a million records is kept without the answer's keys, punctuation and fields of no use to the client:
+// only the texts of names and contents stay, and they read as before.
+void TestZoneLoader::keepsOnlyTheTextsOfTheAnswer() {
+    const QByteArray padding = R"("nsec3param": ")" + QByteArray(100000, 'x') + R"(", )";
+    const QByteArray answer = zone(SampleRRsets, padding.constData());
+    const component::ZoneSnapshot::Loaded loaded = ZoneLoader::read(answer);
+    qsizetype texts = 0;
+    for (const component::ZoneSnapshot::RRset& rrset : loaded.rrsets) {
+        texts += rrset.name.peek(loaded.source).toUtf8().size();
+    }
+    for (const component::ZoneSnapshot::Record& record : loaded.records) {
+        texts += record.content.peek(loaded.source).toUtf8().size();
+    }
+    QVERIFY2(loaded.source.size() <= texts, qPrintable(QString::number(loaded.source.size())));
+    QCOMPARE(lines(*ZoneLoader::load(answer)), lines(*ZoneLoader::load(zone(SampleRRsets))));
 }
 
 QTEST_GUILESS_MAIN(TestZoneLoader)
