@@ -325,7 +325,6 @@ void ZoneLoader::arrange(ZoneSnapshot::Loaded& zone, Parsed& parsed) {
         rrset.type = parsedRRset.type;
         rrset.ttl = rrset.savedTtl = parsedRRset.ttl;
         rrset.comment = std::move(parsedRRset.comment);
-        rrset.savedComment = rrset.comment;
         zone.rrsets.push_back(std::move(rrset));
         const auto rrsetIndex = static_cast<qint32>(zone.rrsets.size() - 1);
 

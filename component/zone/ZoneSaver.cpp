@@ -153,7 +153,7 @@ std::vector<RRsetRebase::Edit> ZoneSaver::editsOf(size_t rrset) const {
             edit.oldContent = m_zone.savedContentOf(record);
         } else if (record.contentChanged) {
             edit.kind = Edit::Kind::Change;
-            edit.oldContent = record.previousContent;
+            edit.oldContent = record.previousContent();
             edit.newContent = m_zone.contentOf(record);
         } else {
             continue;
@@ -237,7 +237,7 @@ void ZoneSaver::rebaseSoa(RRsetWork& work) {
     const ZoneSnapshot::Record& soa = m_zone.recordAt(static_cast<size_t>(m_zone.soaIndex()));
     if (soa.contentChanged) {
         // Only the fields the user changed are taken: the others stay as the server holds them now.
-        const QStringList before = soaFields(soa.previousContent);
+        const QStringList before = soaFields(soa.previousContent());
         const QStringList now = soaFields(m_zone.contentOf(soa));
         for (int i = 0; i < PowerDnsNaming::SoaFieldCount; ++i) {
             if (now[i] != before[i]) {

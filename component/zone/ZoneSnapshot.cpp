@@ -25,6 +25,18 @@ QString firstSerial() {
 
 }  // namespace
 
+const QString& ZoneSnapshot::Record::previousContent() const {
+    static const QString none;
+    return rare ? rare->previousContent : none;
+}
+
+ZoneSnapshot::Record::Rare& ZoneSnapshot::Record::rareData() const {
+    if (!rare) {
+        rare = std::make_unique<Rare>();
+    }
+    return *rare;
+}
+
 std::shared_ptr<ZoneSnapshot> ZoneSnapshot::createNew(const QString& name, const QString& nameServer,
                                                       const QString& hostmaster) {
     auto zone = std::make_shared<ZoneSnapshot>();
@@ -96,7 +108,9 @@ void ZoneSnapshot::markSaved() {
         record.added = false;
         record.removed = false;
         record.contentChanged = false;
-        record.previousContent.clear();
+        if (record.rare) {
+            record.rare->previousContent.clear();
+        }
         kept.push_back(std::move(record));
     }
     m_records = std::move(kept);
@@ -104,7 +118,6 @@ void ZoneSnapshot::markSaved() {
     ++m_generation;  // positions may have closed up
     for (RRset& rrset : m_rrsets) {
         rrset.savedTtl = rrset.ttl;
-        rrset.savedComment = rrset.comment;
         rrset.touched = rrset.ttlSet = rrset.commentSet = false;
     }
     m_savedComment = m_comment;
@@ -179,7 +192,7 @@ void ZoneSnapshot::mergeRRsetsOf(const ZoneSnapshot& part, const QString& name, 
             rrset.name.set(part.nameOf(readRRset));
             rrset.type = typeIndex(serverType, part.mnemonicOf(readRRset));
             rrset.ttl = rrset.savedTtl = readRRset.ttl;
-            rrset.comment = rrset.savedComment = readRRset.comment;
+            rrset.comment = readRRset.comment;
             m_rrsets.push_back(std::move(rrset));
             rrsetIndex = static_cast<qint32>(m_rrsets.size() - 1);
             m_rrsetByKey.insert(rrsetKey(part.nameOf(readRRset), serverType), rrsetIndex);
@@ -249,18 +262,25 @@ void ZoneSnapshot::setMinimumTtl(qint32 ttl) {
 
 const QStringList& ZoneSnapshot::recordFields(qint32 index) const {
     const Record& record = m_records[static_cast<size_t>(index)];
-    if (!record.decoded) {
+    if (!record.rare || !record.rare->decoded) {
         prefetchAhead(index);
-        record.fields = RecordDataCodec::decode(recordType(index), contentOf(record));
-        record.decoded = true;
     }
-    return record.fields;
+    return decodedFields(record, recordType(index));
+}
+
+const QStringList& ZoneSnapshot::decodedFields(const Record& record, const QString& mnemonic) const {
+    Record::Rare& rare = record.rareData();
+    if (!rare.decoded) {
+        rare.fields = RecordDataCodec::decode(mnemonic, contentOf(record));
+        rare.decoded = true;
+    }
+    return rare.fields;
 }
 
 QStringList ZoneSnapshot::readFields(qint32 index) const {
     const Record& record = m_records[static_cast<size_t>(index)];
-    if (record.decoded) {
-        return record.fields;
+    if (record.rare && record.rare->decoded) {
+        return record.rare->fields;
     }
     prefetchAhead(index);
     return RecordDataCodec::decode(recordType(index), record.content.peek(m_source));
@@ -268,8 +288,10 @@ QStringList ZoneSnapshot::readFields(qint32 index) const {
 
 void ZoneSnapshot::setContent(Record& record, const QString& content) {
     record.content.set(content);
-    record.decoded = false;
-    record.fields.clear();
+    if (record.rare) {
+        record.rare->decoded = false;
+        record.rare->fields.clear();
+    }
     ++m_generation;
 }
 
@@ -310,7 +332,7 @@ void ZoneSnapshot::setRecordFields(qint32 index, const QStringList& fields) {
         return;
     }
     if (!record.contentChanged && !record.added) {
-        record.previousContent = contentOf(record);
+        record.rareData().previousContent = contentOf(record);
         record.contentChanged = true;
     }
     setContent(record, content);
@@ -441,13 +463,10 @@ qint32 ZoneSnapshot::findRecordToRemove(const QString& name, const QString& mnem
 }
 
 bool ZoneSnapshot::matchesFields(const Record& record, const QString& mnemonic, const QStringList& fields) const {
-    if (!record.decoded) {
-        record.fields = RecordDataCodec::decode(mnemonic, contentOf(record));
-        record.decoded = true;
-    }
+    const QStringList& own = decodedFields(record, mnemonic);
     for (qsizetype i = 0; i < fields.size(); ++i) {
         // Only the record's own fields count; further values must be empty.
-        if (i < record.fields.size() ? fields[i] != record.fields[i] : !fields[i].isEmpty()) {
+        if (i < own.size() ? fields[i] != own[i] : !fields[i].isEmpty()) {
             return false;
         }
     }

@@ -36,24 +36,32 @@ public:
         qint32 type = 0;  // index into the zone's type table
         qint32 ttl = 0;
         qint32 savedTtl = 0;
-        QString comment;  // the RRset's comments, one per line
-        QString savedComment;
+        QString comment;          // the RRset's comments, one per line
         bool touched = false;     // holds an edit of the user
         bool ttlSet = false;      // the user set the TTL
         bool commentSet = false;  // the user set the comment
     };
 
     struct Record {
+        // What few records ever need, held apart so that each record of a large zone stays small.
+        struct Rare {
+            QString previousContent;  // the content on the server, kept only once content changed
+            bool decoded = false;
+            QStringList fields;  // decoded content, filled on first use
+        };
+
+        LazyText content;  // PowerDNS text form
         qint32 rrset = 0;
-        LazyText content;         // PowerDNS text form
-        QString previousContent;  // the content on the server, kept only once content changed
         bool contentChanged = false;
         bool disabled = false;
         bool added = false;
         bool removed = false;
         bool gone = false;  // removed by a save of a zone read in part, where positions stay
-        mutable bool decoded = false;
-        mutable QStringList fields;  // decoded content, filled on first use
+        mutable std::unique_ptr<Rare> rare;
+
+        // The content on the server while content holds a change of it; else empty.
+        const QString& previousContent() const;
+        Rare& rareData() const;
     };
 
     // A server's zone answer, read and put in order by ZoneLoader.
@@ -165,7 +173,7 @@ public:
     const QString& nameOf(const RRset& rrset) const { return rrset.name.get(m_source); }
     const QString& contentOf(const Record& record) const { return record.content.get(m_source); }
     const QString& savedContentOf(const Record& record) const {
-        return record.contentChanged ? record.previousContent : contentOf(record);
+        return record.contentChanged ? record.previousContent() : contentOf(record);
     }
     const QString& mnemonicOf(const RRset& rrset) const { return m_types[static_cast<size_t>(rrset.type)].mnemonic; }
     const QString& serverTypeOf(const RRset& rrset) const {
@@ -188,6 +196,7 @@ private:
     void mergeRRsetsOf(const ZoneSnapshot& part, const QString& name, const QString& serverType);
     static QString readKey(const QString& name, const QString& serverType);
     bool matchesFields(const Record& record, const QString& mnemonic, const QStringList& fields) const;
+    const QStringList& decodedFields(const Record& record, const QString& mnemonic) const;
 
     QString m_name;  // without the trailing dot
     bool m_isNew = false;
