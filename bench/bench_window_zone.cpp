@@ -75,10 +75,10 @@ public:
         return TFrmMain::selectedZoneNode();
     }
 
-    void setRecordRows(const QList<RecordRow>& rows) override {
+    void setRecordRows(const RecordRowList& rows) override {
         const double arrived = now();
         TFrmMain::setRecordRows(rows);
-        if (!rows.isEmpty()) {
+        if (!rows.rows.isEmpty()) {
             m_marks.rowsArrived = arrived;
             m_marks.rowsFilled = now();
         }

@@ -1,6 +1,5 @@
 #include "RecordListModel.h"
 
-#include "RecordAddressIndex.h"
 #include "RecordSorter.h"
 
 #include <algorithm>
@@ -22,7 +21,8 @@ const QString& cell(const IMainView::RecordRow& row, int column) {
 }
 
 // Removes the one entry value from indices and closes the gap that it leaves in the numbering.
-void dropIndex(std::vector<int>& indices, int value) {
+template <typename Indices>
+void dropIndex(Indices& indices, int value) {
     indices.erase(std::find(indices.begin(), indices.end(), value));
     for (int& index : indices) {
         if (index > value) {
@@ -73,10 +73,11 @@ void RecordListModel::sort(int column, Qt::SortOrder order) {
     sortBy(column, order);
 }
 
-void RecordListModel::setRows(const QList<IMainView::RecordRow>& rows) {
+void RecordListModel::setRows(const IMainView::RecordRowList& rows) {
     beginResetModel();
-    m_rows = rows;
-    indexRecords();
+    // Both shared, not copied: the filler built them, the index included.
+    m_rows = rows.rows;
+    m_byRecord = rows.byRecord;
     m_sorted = sortedRows();
     m_sortStale = false;
     m_visible = filteredRows(m_filter);
@@ -192,11 +193,6 @@ int RecordListModel::sourceOf(const TDnsRecord* record) const {
             return std::less<const TDnsRecord*>()(m_rows.at(source).record, wanted);
         });
     return found != m_byRecord.end() && m_rows.at(*found).record == record ? *found : -1;
-}
-
-// Of rows that share a record, the first stands for it.
-void RecordListModel::indexRecords() {
-    m_byRecord = RecordAddressIndex::build(m_rows);
 }
 
 std::vector<int> RecordListModel::sortedRows() const {

@@ -29,7 +29,7 @@ public:
     void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
 
     // Replaces all rows; the filter text, the pinned record and the sort apply to the new rows.
-    void setRows(const QList<IMainView::RecordRow>& rows);
+    void setRows(const IMainView::RecordRowList& rows);
     // Drops all rows; the filter text, the pinned record and the sort stay for the next rows.
     void clear();
     // Removes the row that stands for record, shown or not; false when no row does.
@@ -57,7 +57,6 @@ public:
 
 private:
     int sourceOf(const TDnsRecord* record) const;
-    void indexRecords();
     std::vector<int> sortedRows() const;
     void resortIfStale();
     template <typename Keep>
@@ -70,7 +69,7 @@ private:
 
     QList<IMainView::RecordRow> m_rows;  // every row, in the server's order
     // Indices into m_rows; four bytes a record each, as zones run to a million records.
-    std::vector<int> m_byRecord;      // the rows that stand for a record, by the record's address
+    QList<int> m_byRecord;            // the rows that stand for a record, by the record's address (shared)
     std::vector<int> m_sorted;        // all rows in the sort order; empty while in the server's order
     std::vector<int> m_visible;       // the shown rows, in order
     std::vector<int> m_visibleRowOf;  // for each row, its shown row; -1 when hidden

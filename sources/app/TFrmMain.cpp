@@ -1036,16 +1036,16 @@ void TFrmMain::showZoneSettings(const ZoneSettings& settings) {
     lblZoneSecondary->setText(settings.secondaryCaption);
 }
 
-void TFrmMain::setRecordRows(const QList<RecordRow>& rows) {
+void TFrmMain::setRecordRows(const RecordRowList& rows) {
     const QScopedValueRollback filling(m_fillingViews, true);
     // What was being looked for holds across reloads of the same zone, not into another zone.
     const QString zone = selectedZoneNodeText();
-    if (!rows.isEmpty() && zone != m_filteredZone) {
+    if (!rows.rows.isEmpty() && zone != m_filteredZone) {
         const QSignalBlocker quiet(edtRecFilter);
         edtRecFilter->clear();
         m_recordModel->setFilterText(QString());
     }
-    if (!rows.isEmpty()) {
+    if (!rows.rows.isEmpty()) {
         m_filteredZone = zone;
     }
     m_recordModel->setPinnedRecord(nullptr);

@@ -73,7 +73,7 @@ public:
     int selectedZoneNode() const override;
     ZoneEdits zoneEdits() const override;
     void showZoneSettings(const ZoneSettings& settings) override;
-    void setRecordRows(const QList<RecordRow>& rows) override;
+    void setRecordRows(const RecordRowList& rows) override;
     void removeRecordRow(const TDnsRecord* record) override;
     void updateRecordRows(const QList<RecordRow>& rows) override;
     const TDnsRecord* selectedRecord() const override;

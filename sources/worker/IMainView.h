@@ -26,6 +26,15 @@ public:
         QString data;  // the first FieldCount values joined with ","
     };
 
+    // Rows with the index by which the record list finds the row of a record (RecordAddressIndex), built where the
+    // rows are built: for a large zone that is the worker, so that the main thread only takes both over.
+    struct RecordRowList {
+        RecordRowList() = default;
+        RecordRowList(QList<RecordRow> list);  // NOLINT(google-explicit-constructor): rows are a row list
+        QList<RecordRow> rows;
+        QList<int> byRecord;
+    };
+
     struct ZoneSettings {
         QString defaultTtl;
         QString minimumTtl;
@@ -78,7 +87,7 @@ public:
     virtual void showZoneSettings(const ZoneSettings& settings) = 0;
 
     // Record list.
-    virtual void setRecordRows(const QList<RecordRow>& rows) = 0;  // replaces all rows in one update
+    virtual void setRecordRows(const RecordRowList& rows) = 0;  // replaces all rows in one update
     // Leaves no row selected: the highlight never passes on to a record that nobody chose.
     virtual void removeRecordRow(const TDnsRecord* record) = 0;
     // Rewrites the cells of the rows that stand for these records; other rows and the selection stay as they are.

@@ -449,11 +449,12 @@ void TDnsThread::ShowZone() {
     const TDnsZone& zone = *CurrentZone;
     const IMainView::ZoneSettings settings{QString::number(zone.DefaultTtl), QString::number(zone.MinimumTtl),
                                            zone.Comments, zone.PrimaryIp, zone.Secondary ? u" YES "_s : u"no"_s};
-    QList<IMainView::RecordRow> rows;
-    rows.reserve(zone.Records.count());
+    QList<IMainView::RecordRow> list;
+    list.reserve(zone.Records.count());
     for (const auto& entry : zone.Records) {
-        rows.append(recordRow(*entry.object));
+        list.append(recordRow(*entry.object));
     }
+    const IMainView::RecordRowList rows(std::move(list));
     Synchronize([this, &settings, &rows] {
         m_view.showZoneSettings(settings);
         m_view.setRecordRows(rows);

@@ -1,5 +1,5 @@
-#include "app/RecordAddressIndex.h"
 #include "app/RecordListModel.h"
+#include "worker/RecordAddressIndex.h"
 
 #include <QAbstractItemModelTester>
 #include <QItemSelectionModel>
@@ -216,7 +216,7 @@ void TestRecordListModel::addressIndexOrdersByAddressThenPosition() {
     }
     std::stable_sort(expected.begin(), expected.end(),
                      [&addresses](int left, int right) { return addresses[left] < addresses[right]; });
-    QCOMPARE(RecordAddressIndex::build(rows), expected);
+    QCOMPARE(RecordAddressIndex::build(rows), QList<int>(expected.begin(), expected.end()));
 }
 
 // The rows are found by their records whatever order the records' addresses are in.

@@ -103,8 +103,8 @@ void FakeMainView::showZoneSettings(const ZoneSettings& newSettings) {
     settings = newSettings;
 }
 
-void FakeMainView::setRecordRows(const QList<RecordRow>& newRows) {
-    rows = newRows;
+void FakeMainView::setRecordRows(const RecordRowList& newRows) {
+    rows = newRows.rows;
     selectedRow = -1;
     if (onRecordRows) {
         onRecordRows();

@@ -70,7 +70,7 @@ public:
     int selectedZoneNode() const override;
     ZoneEdits zoneEdits() const override;
     void showZoneSettings(const ZoneSettings& newSettings) override;
-    void setRecordRows(const QList<RecordRow>& newRows) override;
+    void setRecordRows(const RecordRowList& newRows) override;
     void removeRecordRow(const TDnsRecord* record) override;
     void updateRecordRows(const QList<RecordRow>& updated) override;
     const TDnsRecord* selectedRecord() const override;

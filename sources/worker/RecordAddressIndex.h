@@ -1,6 +1,6 @@
 #pragma once
 
-#include "worker/IMainView.h"
+#include "IMainView.h"
 
 #include <QList>
 
@@ -8,9 +8,9 @@
 
 // The positions of the rows that carry a record, ordered by the record's address and, for rows of one record, by
 // position: the order in which the record list finds a record's row by binary search. Built in linear time (a
-// radix sort on the addresses), so that a list of a million rows is indexed well within a frame of the main
-// thread, which a comparison sort chasing every row's address is not.
+// radix sort on the addresses) where the rows are built, so that a list of a million rows costs the main thread
+// neither the sort nor the fresh memory it takes.
 class RecordAddressIndex {
 public:
-    static std::vector<int> build(const QList<IMainView::RecordRow>& rows);
+    static QList<int> build(const QList<IMainView::RecordRow>& rows);
 };

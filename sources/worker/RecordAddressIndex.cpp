@@ -32,7 +32,7 @@ void sortByDigit(std::vector<Keyed>& from, std::vector<Keyed>& to, int shift) {
 
 }  // namespace
 
-std::vector<int> RecordAddressIndex::build(const QList<IMainView::RecordRow>& rows) {
+QList<int> RecordAddressIndex::build(const QList<IMainView::RecordRow>& rows) {
     std::vector<Keyed> keyed;
     keyed.reserve(static_cast<size_t>(rows.size()));
     std::uintptr_t lowest = UINTPTR_MAX;
@@ -54,8 +54,8 @@ std::vector<int> RecordAddressIndex::build(const QList<IMainView::RecordRow>& ro
     for (int shift = 0; shift < width; shift += DigitBits) {
         sortByDigit(keyed, scratch, shift);
     }
-    std::vector<int> index;
-    index.reserve(keyed.size());
+    QList<int> index;
+    index.reserve(static_cast<qsizetype>(keyed.size()));
     for (const Keyed& item : keyed) {
         index.push_back(item.position);
     }
