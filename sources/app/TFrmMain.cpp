@@ -46,7 +46,6 @@
 #include <QShortcut>
 #include <QSignalBlocker>
 #include <QTimer>
-#include <QTreeView>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -290,13 +289,9 @@ QWidget* TFrmMain::buildZonePane() {
     records->addWidget(buildRecordFilterStrip());
 
     m_recordModel = new RecordListModel(this);
-    lvRecords = new QTreeView(pnlRecords);
+    lvRecords = new RecordListView(pnlRecords);
     lvRecords->setObjectName(u"lvRecords"_s);
     lvRecords->setModel(m_recordModel);
-    lvRecords->setRootIsDecorated(false);
-    lvRecords->setItemsExpandable(false);
-    lvRecords->setUniformRowHeights(true);  // keeps a list of 100,000 rows quick to lay out
-    lvRecords->setAllColumnsShowFocus(true);
     lvRecords->setEditTriggers(QAbstractItemView::NoEditTriggers);
     lvRecords->setSelectionMode(QAbstractItemView::SingleSelection);
     lvRecords->setSelectionBehavior(QAbstractItemView::SelectRows);

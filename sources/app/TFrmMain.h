@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FieldEditorGrid.h"
+#include "RecordListView.h"
 #include "worker/IMainView.h"
 
 #include <QDateTime>
@@ -21,7 +22,6 @@ class QMenu;
 class QPlainTextEdit;
 class QPushButton;
 class QSplitter;
-class QTreeView;
 class QTreeWidget;
 class QWidget;
 
@@ -116,7 +116,7 @@ public:
     QLineEdit* edtZonePrimaryIP = nullptr;
     QPushButton* btnZoneSave = nullptr;
     QLineEdit* edtRecFilter = nullptr;
-    QTreeView* lvRecords = nullptr;
+    RecordListView* lvRecords = nullptr;
     QLabel* lblRecCount = nullptr;
 
     QWidget* pnlRecordData = nullptr;

@@ -1,4 +1,5 @@
 #include "app/RecordListModel.h"
+#include "app/RecordListView.h"
 #include "worker/RecordAddressIndex.h"
 
 #include <QAbstractItemModelTester>
@@ -123,6 +124,8 @@ private slots:
     void selectionFollowsRecordThroughSortAndFilter();
     void removeOnFilteredSortedModel();
     void updateKeepsRowInPlaceUntilNextSort();
+    void listKeysMoveBetweenRows_data();
+    void listKeysMoveBetweenRows();
 };
 
 void TestRecordListModel::passesModelTester() {
@@ -456,7 +459,7 @@ void TestRecordListModel::reloadKeepsFilterPinAndSort() {
 void TestRecordListModel::selectionFollowsRecordThroughSortAndFilter() {
     RecordListModel model;
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
-    QTreeView view;
+    RecordListView view;
     view.setModel(&model);
     view.setSelectionMode(QAbstractItemView::SingleSelection);
     view.setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -537,6 +540,35 @@ void TestRecordListModel::updateKeepsRowInPlaceUntilNextSort() {
     model.setFilterText(u"example.com"_s);
     QCOMPARE(model.rowOf(identity(1)), -1);
     QVERIFY(rowOfAgreesWithRows(model));
+}
+
+void TestRecordListModel::listKeysMoveBetweenRows_data() {
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("row");  // from row 5 of 10, on a page of at least two rows
+    QTest::newRow("Down") << int(Qt::Key_Down) << 6;
+    QTest::newRow("Up") << int(Qt::Key_Up) << 4;
+    QTest::newRow("Home") << int(Qt::Key_Home) << 0;
+    QTest::newRow("End") << int(Qt::Key_End) << 9;
+    QTest::newRow("Right stays on the row") << int(Qt::Key_Right) << 5;
+}
+
+void TestRecordListModel::listKeysMoveBetweenRows() {
+    QFETCH(int, key);
+    QFETCH(int, row);
+    RecordListModel model;
+    RecordListView view;
+    view.setModel(&model);
+    view.setSelectionMode(QAbstractItemView::SingleSelection);
+    view.setSelectionBehavior(QAbstractItemView::SelectRows);
+    view.resize(400, 300);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    model.setRows(makeRows(10));
+    view.setCurrentIndex(model.index(5, 0));
+    QTest::keyClick(&view, static_cast<Qt::Key>(key));
+    QCOMPARE(view.currentIndex().row(), row);
+    QCOMPARE(view.selectionModel()->selectedRows().size(), 1);
+    QCOMPARE(view.selectionModel()->selectedRows().first().row(), row);
 }
 
 QTEST_MAIN(TestRecordListModel)
