@@ -265,8 +265,11 @@ TreeResult fillZoneTree(const PdnsServer& server, int expectedFirst, int expecte
         }
         layOutAndPaint(frm);
         connectTimes.push_back(elapsedMs(clock));
+        // The download runs on this thread: the watch must not count it as the window's stall.
+        result.longestStallMs = std::max(result.longestStallMs, stalls.stop());
         curlTimes.push_back(bench::curlGetMs(url, download, headers));
         MainWindowDriver::setText(frm.edtGroupId, QString::number(OtherGroup));
+        stalls.start();
         clock.restart();
         QTest::keyClick(frm.edtGroupId, Qt::Key_Enter);
         if (!waitUntil([&] { return frm.tvZones->topLevelItemCount() == expectedOther; })) {
