@@ -55,6 +55,15 @@ void TDnsRecord::SetValue(qint32 index, const QString& text) {
     }
 }
 
+void TDnsRecord::SetValues(const TDataValues& values) {
+    keepServerState();
+    TDataValues trimmed;
+    for (size_t i = 0; i < values.size(); ++i) {
+        trimmed[i] = platform::trimControlCharacters(values[i]);
+    }
+    Values = RecordValues(trimmed);
+}
+
 TDnsRecord::~TDnsRecord() = default;
 
 void TDnsRecord::TakeAsServerState() {

@@ -17,14 +17,15 @@ enum class TRecordState : quint8 {
 // One resource record as the client sees it, with the bookkeeping its zone needs to write it back.
 class TDnsRecord {
 public:
+    // Texts first, then numbers, then flags: a zone keeps a million of these, each in a heap block of its own.
     QString RecordName;
     QString RecordType;  // compared with the catalogue exactly and case-sensitively
-    qint32 Ttl = 0;
     QString Comments;
-    TRecordState RecordState = TRecordState::New;
     RecordValues Values;
+    qint32 Ttl = 0;
     qint32 FieldCount = 0;   // set only by SetRecordType
     qint32 ServerIndex = 0;  // position in the zone's list as last loaded or saved
+    TRecordState RecordState = TRecordState::New;
     // A save of the record failed in a way that may have left it on the server (the answer was lost, or another
     // write overwrote it): a removal sent again that finds the record gone has been done.
     bool ChangeMayBeOnServer = false;
@@ -37,6 +38,8 @@ public:
     QString GetValue(qint32 index) const;
     // Stores the text trimmed of characters <= U+0020 for 0 <= index <= 6; leaves RecordState alone.
     void SetValue(qint32 index, const QString& text);
+    // SetValue for every field at once.
+    void SetValues(const TDataValues& values);
     // Caption of data field index of RecordType: "Data" for the one field of a type outside the catalogue; empty
     // for an index outside the fields.
     QString FieldCaption(qint32 index) const;

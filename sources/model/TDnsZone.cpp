@@ -116,9 +116,11 @@ std::unique_ptr<TDnsRecord> TDnsZone::loadRecord(api::_Zone& zone, qint32 index)
     record->ServerIndex = index;
     const qint32 valueCount = zone.get_Records()->get_Item(index)->get_Data()->get_Count();
     const qint32 kept = std::min(valueCount, qint32(RecordValues::Count));
+    TDataValues values;
     for (qint32 j = 0; j < kept; ++j) {
-        record->SetValue(j, zone.get_Records()->get_Item(index)->get_Data()->get_Value(j));
+        values[size_t(j)] = zone.get_Records()->get_Item(index)->get_Data()->get_Value(j);
     }
+    record->SetValues(values);
     // Loaded only now, after the setters, which mark a record modified.
     record->RecordState = TRecordState::Loaded;
     record->TakeAsServerState();
