@@ -45,13 +45,4 @@ QByteArrayView LazyText::utf8(const QByteArray& source, QByteArray* buffer) cons
     return *buffer;
 }
 
-void LazyText::relocate(const QByteArray& source, QByteArray* target) {
-    if (m_length < 0) {
-        return;
-    }
-    const qsizetype offset = target->size();
-    target->append(source.constData() + m_offset, m_length);
-    m_offset = offset;
-}
-
 }  // namespace component

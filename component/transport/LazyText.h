@@ -22,11 +22,6 @@ public:
     void prefetch(const QByteArray& source) const;
     // The text's bytes while it is still only in the source; else the UTF-8 of the text (into buffer).
     QByteArrayView utf8(const QByteArray& source, QByteArray* buffer) const;
-    // The number of bytes the text takes in the source; 0 once it is held decoded.
-    qsizetype sourceLength() const { return m_length >= 0 ? m_length : 0; }
-    // Copies the text's bytes from source to the end of target and reads them there from now on, so that the rest
-    // of source can go.
-    void relocate(const QByteArray& source, QByteArray* target);
 
 private:
     mutable QString m_text;

@@ -4,7 +4,6 @@
 #include "component/PowerDnsNaming.h"
 #include "component/codec/RecordDataCodec.h"
 #include "component/transport/JsonReader.h"
-#include "component/transport/Prefetch.h"
 
 #include <QJsonObject>
 
@@ -61,8 +60,6 @@ quint64 keyPrefix(const char* key, qsizetype length) {
     return prefix;
 }
 
-constexpr size_t PrefetchDistance = 8;  // sorting scatters the reads over the parsed data
-
 bool endsWithApex(QByteArrayView name, QByteArrayView apex) {
     if (apex.isEmpty() || name.size() < apex.size()) {
         return false;
@@ -73,29 +70,27 @@ bool endsWithApex(QByteArrayView name, QByteArrayView apex) {
 
 }  // namespace
 
-struct ZoneLoader::ParsedRecord {
-    LazyText content;
-    bool disabled = false;
-};
-
-struct ZoneLoader::ParsedRRset {
-    LazyText name;
-    qint32 type = 0;  // index into Parsed::types
-    qint32 ttl = 0;
-    QString comment;
-    qsizetype firstRecord = 0;
-    qsizetype recordCount = 0;
-};
-
+// The answer read in the server's order. Its texts are copied into a buffer of their own as they are read, so
+// that the answer can go before the records are put in order.
 struct ZoneLoader::Parsed {
-    QByteArray source;
-    std::vector<ParsedRRset> rrsets;
-    std::vector<ParsedRecord> records;
+    QByteArray texts;
+    std::vector<ZoneSnapshot::RRset> rrsets;    // each record's rrset is its position here, for now
+    std::vector<ZoneSnapshot::Record> records;  // the records of an RRset one after the other
+    std::vector<qsizetype> firstRecords;        // of each RRset
     // The few distinct types of a zone, each read once: raw spelling, server type, mnemonic.
     std::vector<QByteArray> typeSpellings;
     std::vector<ZoneSnapshot::TypeNames> types;
-    // Sort keys of all RRsets in one buffer: labels from the top down, lower case, relative to the apex.
-    QByteArray keys;
+
+    // Room for as many RRsets and records as an answer of this size can hold, the smallest of each taking more
+    // than these bytes: the lists then never move while they fill, and the room they do not use is never touched.
+    static constexpr qsizetype RRsetBytes = 64;
+    static constexpr qsizetype RecordBytes = 32;
+    void reserveFor(qsizetype answerBytes) {
+        texts.reserve(answerBytes);
+        rrsets.reserve(static_cast<size_t>(answerBytes / RRsetBytes));
+        firstRecords.reserve(static_cast<size_t>(answerBytes / RRsetBytes));
+        records.reserve(static_cast<size_t>(answerBytes / RecordBytes));
+    }
 
     qint32 typeIndex(QByteArrayView spelling) {
         for (size_t i = 0; i < typeSpellings.size(); ++i) {
@@ -107,6 +102,12 @@ struct ZoneLoader::Parsed {
         typeSpellings.emplace_back(spelling.toByteArray());
         types.push_back({decoded, RecordDataCodec::mnemonicFromServerType(decoded)});
         return static_cast<qint32>(types.size() - 1);
+    }
+
+    qsizetype recordCountOf(size_t rrset) const {
+        const qsizetype end =
+            rrset + 1 < firstRecords.size() ? firstRecords[rrset + 1] : static_cast<qsizetype>(records.size());
+        return end - firstRecords[rrset];
     }
 };
 
@@ -120,9 +121,9 @@ std::shared_ptr<ZoneSnapshot> ZoneLoader::load(QByteArray zoneJson) {
 ZoneSnapshot::Loaded ZoneLoader::read(QByteArray zoneJson) {
     ZoneSnapshot::Loaded loaded;
     Parsed parsed;
-    parsed.source = std::move(zoneJson);
+    parsed.reserveFor(zoneJson.size());
     try {
-        JsonReader reader(parsed.source);
+        JsonReader reader(zoneJson);
         readZone(reader, loaded, parsed);
         reader.finish();
     } catch (const JsonReader::SyntaxError& error) {
@@ -130,7 +131,8 @@ ZoneSnapshot::Loaded ZoneLoader::read(QByteArray zoneJson) {
             u"The server's answer for the zone could not be read: it is not the expected JSON zone "
             "(%1 at byte %2)."_s.arg(QString::fromLatin1(error.what()), QString::number(error.offset())));
     }
-    arrange(loaded, parsed);  // the answer itself goes with parsed: loaded keeps only the texts
+    zoneJson = QByteArray();  // parsed holds its texts: the answer's keys and punctuation go now
+    arrange(loaded, parsed);
     return loaded;
 }
 
@@ -175,13 +177,15 @@ void ZoneLoader::readZone(JsonReader& reader, ZoneSnapshot::Loaded& zone, Parsed
 }
 
 void ZoneLoader::readRRset(JsonReader& reader, Parsed& parsed) {
-    ParsedRRset rrset;
-    rrset.firstRecord = static_cast<qsizetype>(parsed.records.size());
+    const qsizetype textsBefore = parsed.texts.size();
+    const size_t recordsBefore = parsed.records.size();
+    const auto position = static_cast<qint32>(parsed.rrsets.size());
+    ZoneSnapshot::RRset rrset;
     reader.enterObject();
     QByteArrayView key;
     while (reader.nextKey(&key)) {
         if (key == "name") {
-            rrset.name = readLazyString(reader, parsed.source, true);
+            rrset.name = readLazyString(reader, parsed.texts, true);
         } else if (key == "type") {
             bool escaped = false;
             const QByteArrayView spelling = reader.readRawString(&escaped);
@@ -190,30 +194,33 @@ void ZoneLoader::readRRset(JsonReader& reader, Parsed& parsed) {
             }
             rrset.type = parsed.typeIndex(spelling);
         } else if (key == "ttl") {
-            rrset.ttl = static_cast<qint32>(reader.readInteger());
+            rrset.ttl = rrset.savedTtl = static_cast<qint32>(reader.readInteger());
         } else if (key == "records" && reader.peekArray()) {
-            readRecords(reader, parsed);
+            readRecords(reader, parsed, position);
         } else if (key == "comments" && reader.peekArray()) {
             rrset.comment = readComments(reader);
         } else {
             reader.skipValue();
         }
     }
-    rrset.recordCount = static_cast<qsizetype>(parsed.records.size()) - rrset.firstRecord;
-    if (rrset.recordCount > 0) {  // an RRset with comments only holds nothing to show
-        parsed.rrsets.push_back(std::move(rrset));
+    if (parsed.records.size() == recordsBefore) {  // an RRset with comments only holds nothing to show
+        parsed.texts.truncate(textsBefore);
+        return;
     }
+    parsed.firstRecords.push_back(static_cast<qsizetype>(recordsBefore));
+    parsed.rrsets.push_back(std::move(rrset));
 }
 
-void ZoneLoader::readRecords(JsonReader& reader, Parsed& parsed) {
+void ZoneLoader::readRecords(JsonReader& reader, Parsed& parsed, qint32 rrset) {
     reader.enterArray();
     while (reader.nextElement()) {
-        ParsedRecord record;
+        ZoneSnapshot::Record record;
+        record.rrset = rrset;
         reader.enterObject();
         QByteArrayView key;
         while (reader.nextKey(&key)) {
             if (key == "content") {
-                record.content = readLazyString(reader, parsed.source, false);
+                record.content = readLazyString(reader, parsed.texts, false);
             } else if (key == "disabled") {
                 record.disabled = reader.readBool();
             } else {
@@ -224,17 +231,20 @@ void ZoneLoader::readRecords(JsonReader& reader, Parsed& parsed) {
     }
 }
 
-LazyText ZoneLoader::readLazyString(JsonReader& reader, const QByteArray& source, bool dropTrailingDot) {
+LazyText ZoneLoader::readLazyString(JsonReader& reader, QByteArray& texts, bool dropTrailingDot) {
     bool escaped = false;
     QByteArrayView raw = reader.readRawString(&escaped);
+    QByteArray unescaped;
     if (escaped) {
-        const QString text = reader.unescape(raw);
-        return LazyText(dropTrailingDot ? PowerDnsNaming::withoutTrailingDot(text) : text);
+        unescaped = reader.unescape(raw).toUtf8();
+        raw = unescaped;
     }
     if (dropTrailingDot) {
         raw = PowerDnsNaming::withoutTrailingDot(raw);
     }
-    return LazyText::inSource(raw.data() - source.constData(), raw.size());
+    const qsizetype offset = texts.size();
+    texts.append(raw);
+    return LazyText::inSource(offset, raw.size());
 }
 
 QString ZoneLoader::readComments(JsonReader& reader) {
@@ -254,99 +264,124 @@ QString ZoneLoader::readComments(JsonReader& reader) {
     return texts.join(u'\n');
 }
 
-void ZoneLoader::arrange(ZoneSnapshot::Loaded& zone, Parsed& parsed) {
-    zone.types = parsed.types;
+std::vector<qint32> ZoneLoader::sortedOrder(const ZoneSnapshot::Loaded& zone, const Parsed& parsed,
+                                            bool* apexSoaFirst) {
     const QByteArray apex = zone.name.toUtf8();
-    parsed.keys.reserve(static_cast<qsizetype>(parsed.rrsets.size()) * 16);
+    // Sort keys of all RRsets in one buffer: labels from the top down, lower case, relative to the apex.
+    QByteArray keys;
+    keys.reserve(static_cast<qsizetype>(parsed.rrsets.size()) * 16);
     QByteArray buffer;
     std::vector<SortEntry> order(parsed.rrsets.size());
     for (size_t i = 0; i < parsed.rrsets.size(); ++i) {
-        const ParsedRRset& rrset = parsed.rrsets[i];
-        const QByteArrayView name = rrset.name.utf8(parsed.source, &buffer);
+        const ZoneSnapshot::RRset& rrset = parsed.rrsets[i];
+        const QByteArrayView name = rrset.name.utf8(parsed.texts, &buffer);
         const bool inZone = endsWithApex(name, apex);
         SortEntry& entry = order[i];
         entry.rrset = static_cast<qint32>(i);
-        entry.keyOffset = parsed.keys.size();
-        appendKey(parsed.keys, name, inZone ? apex.size() : 0);
-        entry.keyLength = parsed.keys.size() - entry.keyOffset;
-        entry.prefix = keyPrefix(parsed.keys.constData() + entry.keyOffset, entry.keyLength);
+        entry.keyOffset = keys.size();
+        appendKey(keys, name, inZone ? apex.size() : 0);
+        entry.keyLength = keys.size() - entry.keyOffset;
+        entry.prefix = keyPrefix(keys.constData() + entry.keyOffset, entry.keyLength);
         entry.apexSoa = inZone && name.size() == apex.size() &&
                         parsed.types[static_cast<size_t>(rrset.type)].serverType == u"SOA"_s;
     }
-    const char* keys = parsed.keys.constData();
-    std::sort(order.begin(), order.end(), [&parsed, keys](const SortEntry& a, const SortEntry& b) {
+    const char* keyBytes = keys.constData();
+    std::sort(order.begin(), order.end(), [&parsed, keyBytes](const SortEntry& a, const SortEntry& b) {
         if (a.apexSoa != b.apexSoa) {
             return a.apexSoa;
         }
         if (a.prefix != b.prefix) {
             return a.prefix < b.prefix;
         }
-        const int byKey = std::memcmp(keys + a.keyOffset, keys + b.keyOffset,
+        const int byKey = std::memcmp(keyBytes + a.keyOffset, keyBytes + b.keyOffset,
                                       static_cast<size_t>(std::min(a.keyLength, b.keyLength)));
         if (byKey != 0 || a.keyLength != b.keyLength) {
             return byKey != 0 ? byKey < 0 : a.keyLength < b.keyLength;
         }
-        const ParsedRRset& left = parsed.rrsets[static_cast<size_t>(a.rrset)];
-        const ParsedRRset& right = parsed.rrsets[static_cast<size_t>(b.rrset)];
+        const ZoneSnapshot::RRset& left = parsed.rrsets[static_cast<size_t>(a.rrset)];
+        const ZoneSnapshot::RRset& right = parsed.rrsets[static_cast<size_t>(b.rrset)];
         if (left.type != right.type) {
             return parsed.types[static_cast<size_t>(left.type)].serverType <
                    parsed.types[static_cast<size_t>(right.type)].serverType;
         }
-        return left.name.get(parsed.source) < right.name.get(parsed.source);
+        return left.name.peek(parsed.texts) < right.name.peek(parsed.texts);
     });
-
-    parsed.keys = QByteArray();
-    // The texts move out of the answer into a buffer of their own, in the order they are listed: the answer's
-    // keys, quotes and other punctuation go, and the texts are read one after the other.
-    qsizetype textBytes = 0;
-    for (const ParsedRRset& rrset : parsed.rrsets) {
-        textBytes += rrset.name.sourceLength();
-    }
-    for (const ParsedRecord& record : parsed.records) {
-        textBytes += record.content.sourceLength();
-    }
-    zone.source.reserve(textBytes);
-    zone.rrsets.reserve(order.size());
-    zone.records.reserve(parsed.records.size());
+    *apexSoaFirst = !order.empty() && order.front().apexSoa;
+    std::vector<qint32> rrsets(order.size());
     for (size_t position = 0; position < order.size(); ++position) {
-        // Two steps: the RRset far ahead, then the records of the one nearer, whose RRset is in cache by now.
-        if (position + 2 * PrefetchDistance < order.size()) {
-            prefetch(&parsed.rrsets[static_cast<size_t>(order[position + 2 * PrefetchDistance].rrset)]);
-        }
-        if (position + PrefetchDistance < order.size()) {
-            const ParsedRRset& ahead = parsed.rrsets[static_cast<size_t>(order[position + PrefetchDistance].rrset)];
-            prefetch(&parsed.records[static_cast<size_t>(ahead.firstRecord)]);
-        }
-        const SortEntry& entry = order[position];
-        ParsedRRset& parsedRRset = parsed.rrsets[static_cast<size_t>(entry.rrset)];
-        ZoneSnapshot::RRset rrset;
-        parsedRRset.name.relocate(parsed.source, &zone.source);
-        rrset.name = std::move(parsedRRset.name);
-        rrset.type = parsedRRset.type;
-        rrset.ttl = rrset.savedTtl = parsedRRset.ttl;
-        rrset.comment = std::move(parsedRRset.comment);
-        zone.rrsets.push_back(std::move(rrset));
-        const auto rrsetIndex = static_cast<qint32>(zone.rrsets.size() - 1);
+        rrsets[position] = order[position].rrset;
+    }
+    return rrsets;
+}
 
-        const auto first = parsed.records.begin() + parsedRRset.firstRecord;
-        const auto last = first + parsedRRset.recordCount;
-        if (parsedRRset.recordCount > 1) {
-            const QByteArray& source = parsed.source;
-            std::sort(first, last, [&source](const ParsedRecord& a, const ParsedRecord& b) {
-                return a.content.get(source) < b.content.get(source);
-            });
+void ZoneLoader::arrange(ZoneSnapshot::Loaded& zone, Parsed& parsed) {
+    zone.types = parsed.types;
+    bool apexSoaFirst = false;
+    const std::vector<qint32> order = sortedOrder(zone, parsed, &apexSoaFirst);
+    if (apexSoaFirst) {
+        zone.soaIndex = 0;
+    }
+    // Where each RRset and record goes: RRsets in sorted order, each with its records after the ones before it.
+    std::vector<qint32> rrsetTarget(order.size());
+    std::vector<qsizetype> recordTarget(parsed.records.size());
+    qsizetype nextRecord = 0;
+    for (size_t position = 0; position < order.size(); ++position) {
+        const auto rrset = static_cast<size_t>(order[position]);
+        rrsetTarget[rrset] = static_cast<qint32>(position);
+        const qsizetype first = parsed.firstRecords[rrset];
+        const qsizetype count = parsed.recordCountOf(rrset);
+        for (qsizetype k = 0; k < count; ++k) {
+            recordTarget[static_cast<size_t>(first + k)] = nextRecord++;
         }
-        if (entry.apexSoa && zone.soaIndex < 0) {
-            zone.soaIndex = static_cast<qint32>(zone.records.size());
+    }
+    parsed.firstRecords = {};
+    for (ZoneSnapshot::Record& record : parsed.records) {
+        record.rrset = rrsetTarget[static_cast<size_t>(record.rrset)];
+    }
+    permute(parsed.rrsets, rrsetTarget);
+    permute(parsed.records, recordTarget);
+    sortRecordsOfEachRRset(parsed);
+    zone.source = std::move(parsed.texts);
+    zone.rrsets = std::move(parsed.rrsets);
+    zone.records = std::move(parsed.records);
+}
+
+// Moves every item to its target in place, one cycle of moves after the other: the lists of a large zone are not
+// built twice.
+template <typename Item, typename Index>
+void ZoneLoader::permute(std::vector<Item>& items, std::vector<Index>& target) {
+    for (size_t i = 0; i < items.size(); ++i) {
+        while (static_cast<size_t>(target[i]) != i) {
+            const auto to = static_cast<size_t>(target[i]);
+            std::swap(items[i], items[to]);
+            std::swap(target[i], target[to]);
         }
-        for (auto it = first; it != last; ++it) {
-            ZoneSnapshot::Record record;
-            record.rrset = rrsetIndex;
-            it->content.relocate(parsed.source, &zone.source);
-            record.content = std::move(it->content);
-            record.disabled = it->disabled;
-            zone.records.push_back(std::move(record));
+    }
+}
+
+void ZoneLoader::sortRecordsOfEachRRset(Parsed& parsed) {
+    std::vector<ZoneSnapshot::Record>& records = parsed.records;
+    std::vector<std::pair<QString, size_t>> contents;
+    std::vector<ZoneSnapshot::Record> sorted;
+    for (size_t first = 0; first < records.size();) {
+        size_t last = first + 1;
+        while (last < records.size() && records[last].rrset == records[first].rrset) {
+            ++last;
         }
+        if (last - first > 1) {
+            contents.clear();
+            for (size_t i = first; i < last; ++i) {
+                contents.emplace_back(records[i].content.peek(parsed.texts), i);
+            }
+            std::stable_sort(contents.begin(), contents.end(),
+                             [](const auto& a, const auto& b) { return a.first < b.first; });
+            sorted.clear();
+            for (const auto& [content, index] : contents) {
+                sorted.push_back(std::move(records[index]));
+            }
+            std::move(sorted.begin(), sorted.end(), records.begin() + static_cast<qsizetype>(first));
+        }
+        first = last;
     }
 }
 

@@ -6,6 +6,7 @@
 #include <QJsonArray>
 
 #include <memory>
+#include <vector>
 
 namespace component {
 
@@ -28,16 +29,20 @@ public:
     static void applyMetadata(ZoneSnapshot& zone, const QJsonArray& metadata);
 
 private:
-    struct ParsedRRset;
-    struct ParsedRecord;
     struct Parsed;
 
     static void readZone(JsonReader& reader, ZoneSnapshot::Loaded& zone, Parsed& parsed);
     static void readRRset(JsonReader& reader, Parsed& parsed);
-    static void readRecords(JsonReader& reader, Parsed& parsed);
-    static LazyText readLazyString(JsonReader& reader, const QByteArray& source, bool dropTrailingDot);
+    static void readRecords(JsonReader& reader, Parsed& parsed, qint32 rrset);
+    static LazyText readLazyString(JsonReader& reader, QByteArray& texts, bool dropTrailingDot);
     static QString readComments(JsonReader& reader);
+    // The RRsets' positions in the answer, in the order they are listed; apexSoaFirst tells whether the first is
+    // the apex SOA.
+    static std::vector<qint32> sortedOrder(const ZoneSnapshot::Loaded& zone, const Parsed& parsed, bool* apexSoaFirst);
     static void arrange(ZoneSnapshot::Loaded& zone, Parsed& parsed);
+    template <typename Item, typename Index>
+    static void permute(std::vector<Item>& items, std::vector<Index>& target);
+    static void sortRecordsOfEachRRset(Parsed& parsed);
 };
 
 }  // namespace component
