@@ -6,28 +6,25 @@
 
 namespace component {
 
-// A text that stays in the server's answer (UTF-8 JSON string contents without escapes) until it is first
-// read, so that loading a large zone does not build a string per record up front. Used on one thread.
+// A text kept as UTF-8 in a buffer of texts (a zone's), and decoded only when it is read: a zone of a million
+// records holds a few of these per record, and most of them are never read. It holds no decoded copy, so it takes
+// no more than its place in the buffer.
 class LazyText {
 public:
     LazyText() = default;
-    explicit LazyText(QString text) : m_text(std::move(text)) {}
     static LazyText inSource(qsizetype offset, qsizetype length);
 
-    const QString& get(const QByteArray& source) const;
-    // The text, without keeping it decoded when it is still only in the source.
-    QString peek(const QByteArray& source) const;
-    void set(QString text);
-    // Starts loading the text's bytes from the source when it will be read soon.
+    QString get(const QByteArray& source) const;
+    // Appends the text to the end of source and refers to it there.
+    void set(const QString& text, QByteArray* source);
+    // Starts loading the text's bytes when it will be read soon.
     void prefetch(const QByteArray& source) const;
-    // The text's bytes while it is still only in the source; else the UTF-8 of the text (into buffer).
-    QByteArrayView utf8(const QByteArray& source, QByteArray* buffer) const;
+    QByteArrayView utf8(const QByteArray& source) const { return QByteArrayView(source).sliced(m_offset, m_length); }
 
 private:
-    mutable QString m_text;
     // 64-bit: an answer may be larger than 2 GiB (up to HttpClient::answerLimit()).
-    mutable qsizetype m_offset = 0;
-    mutable qsizetype m_length = -1;  // -1: m_text holds the text
+    qsizetype m_offset = 0;
+    qsizetype m_length = 0;
 };
 
 }  // namespace component

@@ -198,7 +198,7 @@ void ZoneLoader::readRRset(JsonReader& reader, Parsed& parsed) {
         } else if (key == "records" && reader.peekArray()) {
             readRecords(reader, parsed, position);
         } else if (key == "comments" && reader.peekArray()) {
-            rrset.comment = readComments(reader);
+            rrset.comment.set(readComments(reader), &parsed.texts);
         } else {
             reader.skipValue();
         }
@@ -274,7 +274,7 @@ std::vector<qint32> ZoneLoader::sortedOrder(const ZoneSnapshot::Loaded& zone, co
     std::vector<SortEntry> order(parsed.rrsets.size());
     for (size_t i = 0; i < parsed.rrsets.size(); ++i) {
         const ZoneSnapshot::RRset& rrset = parsed.rrsets[i];
-        const QByteArrayView name = rrset.name.utf8(parsed.texts, &buffer);
+        const QByteArrayView name = rrset.name.utf8(parsed.texts);
         const bool inZone = endsWithApex(name, apex);
         SortEntry& entry = order[i];
         entry.rrset = static_cast<qint32>(i);
@@ -304,7 +304,7 @@ std::vector<qint32> ZoneLoader::sortedOrder(const ZoneSnapshot::Loaded& zone, co
             return parsed.types[static_cast<size_t>(left.type)].serverType <
                    parsed.types[static_cast<size_t>(right.type)].serverType;
         }
-        return left.name.peek(parsed.texts) < right.name.peek(parsed.texts);
+        return left.name.get(parsed.texts) < right.name.get(parsed.texts);
     });
     *apexSoaFirst = !order.empty() && order.front().apexSoa;
     std::vector<qint32> rrsets(order.size());
@@ -371,7 +371,7 @@ void ZoneLoader::sortRecordsOfEachRRset(Parsed& parsed) {
         if (last - first > 1) {
             contents.clear();
             for (size_t i = first; i < last; ++i) {
-                contents.emplace_back(records[i].content.peek(parsed.texts), i);
+                contents.emplace_back(records[i].content.get(parsed.texts), i);
             }
             std::stable_sort(contents.begin(), contents.end(),
                              [](const auto& a, const auto& b) { return a.first < b.first; });

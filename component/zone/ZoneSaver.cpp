@@ -279,7 +279,7 @@ bool ZoneSaver::rrsetChanged(const RRsetWork& work) const {
     if (work.rebase->records().empty()) {
         return false;  // nothing there, nothing wanted
     }
-    return ttlToWrite(work) != fresh.ttl || (rrset.commentSet && rrset.comment != fresh.comment);
+    return ttlToWrite(work) != fresh.ttl || (rrset.commentSet && m_zone.commentOf(rrset) != fresh.comment);
 }
 
 QJsonObject ZoneSaver::rrsetChange(const RRsetWork& work) const {
@@ -301,7 +301,7 @@ QJsonObject ZoneSaver::rrsetChange(const RRsetWork& work) const {
     change.insert(u"records"_s, records);
     // Without "comments" the server keeps the RRset's comments as they are.
     if (rrset.commentSet) {
-        change.insert(u"comments"_s, commentsJson(rrset.comment));
+        change.insert(u"comments"_s, commentsJson(m_zone.commentOf(rrset)));
     }
     return change;
 }
@@ -360,7 +360,8 @@ bool ZoneSaver::holds(RRsetWork& work) {
     if (work.after.records.empty()) {
         return true;
     }
-    return (!rrset.ttlSet || work.after.ttl == rrset.ttl) && (!rrset.commentSet || work.after.comment == rrset.comment);
+    return (!rrset.ttlSet || work.after.ttl == rrset.ttl) &&
+           (!rrset.commentSet || work.after.comment == m_zone.commentOf(rrset));
 }
 
 bool ZoneSaver::soaHolds(const RRsetWork& work) const {
@@ -479,7 +480,7 @@ void ZoneSaver::create(const QString& account) {
                                   {u"changetype"_s, u"REPLACE"_s},
                                   {u"ttl"_s, rrset.ttl},
                                   {u"records"_s, contents},
-                                  {u"comments"_s, commentsJson(rrset.comment)}});
+                                  {u"comments"_s, commentsJson(m_zone.commentOf(rrset))}});
     }
     // The server raises the serial of every later change inside its own transaction: two writers can then never
     // give out the same serial.

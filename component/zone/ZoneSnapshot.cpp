@@ -79,7 +79,7 @@ void ZoneSnapshot::applyReadBack(const ReadBack& readBack) {
     RRset& rrset = m_rrsets[readBack.rrset];
     if (readBack.found) {
         rrset.ttl = readBack.ttl;
-        rrset.comment = readBack.comment;
+        rrset.comment.set(readBack.comment, &m_source);
     }
     for (const auto& [index, spelling] : readBack.spellings) {
         Record& record = m_records[index];
@@ -189,17 +189,17 @@ void ZoneSnapshot::mergeRRsetsOf(const ZoneSnapshot& part, const QString& name, 
         qint32 rrsetIndex = findRRset(part.nameOf(readRRset), serverType);
         if (rrsetIndex < 0) {
             RRset rrset;
-            rrset.name.set(part.nameOf(readRRset));
+            rrset.name.set(part.nameOf(readRRset), &m_source);
             rrset.type = typeIndex(serverType, part.mnemonicOf(readRRset));
             rrset.ttl = rrset.savedTtl = readRRset.ttl;
-            rrset.comment = readRRset.comment;
+            rrset.comment.set(part.commentOf(readRRset), &m_source);
             m_rrsets.push_back(std::move(rrset));
             rrsetIndex = static_cast<qint32>(m_rrsets.size() - 1);
             m_rrsetByKey.insert(rrsetKey(part.nameOf(readRRset), serverType), rrsetIndex);
         }
         Record record;
         record.rrset = rrsetIndex;
-        record.content.set(part.contentOf(read));
+        record.content.set(part.contentOf(read), &m_source);
         record.disabled = read.disabled;
         if (static_cast<qint32>(i) == part.m_soaIndex && m_soaIndex < 0) {
             m_soaIndex = recordCount();
@@ -283,11 +283,11 @@ QStringList ZoneSnapshot::readFields(qint32 index) const {
         return record.rare->fields;
     }
     prefetchAhead(index);
-    return RecordDataCodec::decode(recordType(index), record.content.peek(m_source));
+    return RecordDataCodec::decode(recordType(index), record.content.get(m_source));
 }
 
 void ZoneSnapshot::setContent(Record& record, const QString& content) {
-    record.content.set(content);
+    record.content.set(content, &m_source);
     if (record.rare) {
         record.rare->decoded = false;
         record.rare->fields.clear();
@@ -314,7 +314,7 @@ void ZoneSnapshot::setRecordTtl(qint32 index, qint32 ttl) {
 
 void ZoneSnapshot::setRecordComment(qint32 index, const QString& comment) {
     RRset& rrset = rrsetOf(index);
-    rrset.comment = comment;
+    rrset.comment.set(comment, &m_source);
     rrset.commentSet = true;
     rrset.touched = true;
 }
@@ -407,7 +407,7 @@ qint32 ZoneSnapshot::addRecord(const QString& name, const QString& type, const Q
     qint32 rrsetIndex = findRRset(recordName, serverType);
     if (rrsetIndex < 0) {
         RRset rrset;
-        rrset.name.set(recordName);
+        rrset.name.set(recordName, &m_source);
         rrset.type = typeIndex(serverType, mnemonic);
         rrset.ttl = rrset.savedTtl = m_defaultTtl;
         m_rrsets.push_back(std::move(rrset));

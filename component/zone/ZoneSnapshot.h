@@ -32,11 +32,11 @@ public:
     };
 
     struct RRset {
-        LazyText name;    // without the trailing dot, spelled as the server spells it
-        qint32 type = 0;  // index into the zone's type table
+        LazyText name;     // without the trailing dot, spelled as the server spells it
+        LazyText comment;  // the RRset's comments, one per line
+        qint32 type = 0;   // index into the zone's type table
         qint32 ttl = 0;
         qint32 savedTtl = 0;
-        QString comment;          // the RRset's comments, one per line
         bool touched = false;     // holds an edit of the user
         bool ttlSet = false;      // the user set the TTL
         bool commentSet = false;  // the user set the comment
@@ -145,10 +145,10 @@ public:
 
     qint32 recordCount() const { return static_cast<qint32>(m_records.size()); }
     void checkIndex(qint32 index) const;  // throws api::ApiError outside 0 to count - 1
-    const QString& recordName(qint32 index) const { return nameOf(rrsetOf(index)); }
+    QString recordName(qint32 index) const { return nameOf(rrsetOf(index)); }
     const QString& recordType(qint32 index) const { return mnemonicOf(rrsetOf(index)); }
     qint32 recordTtl(qint32 index) const { return rrsetOf(index).ttl; }
-    const QString& recordComment(qint32 index) const { return rrsetOf(index).comment; }
+    QString recordComment(qint32 index) const { return commentOf(rrsetOf(index)); }
     const QStringList& recordFields(qint32 index) const;
     // The same fields, decoded afresh where they are not held yet, and then not kept: reading a whole large zone
     // once must not leave a list of fields behind for every record.
@@ -170,9 +170,10 @@ public:
     const RRset& rrsetAt(size_t rrset) const { return m_rrsets[rrset]; }
     const Record& recordAt(size_t record) const { return m_records[record]; }
     qint32 soaIndex() const { return m_soaIndex; }
-    const QString& nameOf(const RRset& rrset) const { return rrset.name.get(m_source); }
-    const QString& contentOf(const Record& record) const { return record.content.get(m_source); }
-    const QString& savedContentOf(const Record& record) const {
+    QString nameOf(const RRset& rrset) const { return rrset.name.get(m_source); }
+    QString commentOf(const RRset& rrset) const { return rrset.comment.get(m_source); }
+    QString contentOf(const Record& record) const { return record.content.get(m_source); }
+    QString savedContentOf(const Record& record) const {
         return record.contentChanged ? record.previousContent() : contentOf(record);
     }
     const QString& mnemonicOf(const RRset& rrset) const { return m_types[static_cast<size_t>(rrset.type)].mnemonic; }

@@ -187,7 +187,7 @@ MasterFileWriter::Written MasterFileWriter::write(const ZoneSnapshot& zone) {
         }
         const ZoneSnapshot::RRset& rrset = zone.rrsetAt(static_cast<size_t>(record.rrset));
         if (record.rrset != previousRRset) {
-            appendComments(text, rrset.comment);
+            appendComments(text, zone.commentOf(rrset));
             previousRRset = record.rrset;
         }
         const QString line = recordText(zone, index);

@@ -98,10 +98,16 @@ bool TDnsZone::GetRecords() {
 
     const qint32 count = zone->get_Records()->get_Count();
     Records.reserve(count);
+    QString previousName;
     for (qint32 k = 0; k < count; ++k) {
         auto record = loadRecord(*zone, k);
-        const QString name = record->RecordName;
-        Records.append(name, std::move(record));
+        // The records of one name follow each other: they share one copy of it.
+        if (record->RecordName == previousName) {
+            record->RecordName = previousName;
+        } else {
+            previousName = record->RecordName;
+        }
+        Records.append(previousName, std::move(record));
     }
     return true;
 }

@@ -164,16 +164,14 @@ void TestZoneLoader::refusesAnswersThatAreNoZone() {
     }
 }
 
-// Texts stay in the answer until read: their place must survive an answer larger than 2 GiB. The buffer is not
+// Texts are kept as UTF-8 until read: their place must survive a buffer larger than 2 GiB. The buffer is not
 // written but at the text, so it costs address space, not memory.
 void TestZoneLoader::textPast2GiBOfTheAnswerReadsRight() {
     const qsizetype offset = (qsizetype(1) << 31) + 100;
     QByteArray answer(offset + 64, Qt::Uninitialized);
     std::memcpy(answer.data() + offset, "www.past.test", 13);
     const component::LazyText text = component::LazyText::inSource(offset, 13);
-    QCOMPARE(text.peek(answer), u"www.past.test"_s);
-    QByteArray buffer;
-    QCOMPARE(text.utf8(answer, &buffer), QByteArrayView("www.past.test"));
+    QCOMPARE(text.utf8(answer), QByteArrayView("www.past.test"));
     QCOMPARE(text.get(answer), u"www.past.test"_s);
 }
 
@@ -185,10 +183,10 @@ void TestZoneLoader::keepsOnlyTheTextsOfTheAnswer() {
     const component::ZoneSnapshot::Loaded loaded = ZoneLoader::read(answer);
     qsizetype texts = 0;
     for (const component::ZoneSnapshot::RRset& rrset : loaded.rrsets) {
-        texts += rrset.name.peek(loaded.source).toUtf8().size();
+        texts += rrset.name.get(loaded.source).toUtf8().size();
     }
     for (const component::ZoneSnapshot::Record& record : loaded.records) {
-        texts += record.content.peek(loaded.source).toUtf8().size();
+        texts += record.content.get(loaded.source).toUtf8().size();
     }
     QVERIFY2(loaded.source.size() <= texts, qPrintable(QString::number(loaded.source.size())));
     QCOMPARE(lines(*ZoneLoader::load(answer)), lines(*ZoneLoader::load(zone(SampleRRsets))));
