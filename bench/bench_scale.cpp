@@ -13,6 +13,7 @@
 #include "component/PowerDnsComponent.h"
 #include "fixtures/PdnsServer.h"
 #include "gui/MainWindowDriver.h"
+#include "platform/LargeBlocks.h"
 #include "worker/TDnsThread.h"
 
 #include <QApplication>
@@ -297,6 +298,7 @@ const char* missed(double ratio, double target) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
+    platform::LargeBlocks::returnToSystem();  // as the client does at start
     QApplication app(argc, argv);
     const QStringList args = app.arguments();
     const int records = args.size() > 1 ? std::max(100, args[1].toInt()) : 1000000;

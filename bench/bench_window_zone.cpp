@@ -15,6 +15,7 @@
 #include "component/PowerDnsComponent.h"
 #include "fixtures/PdnsServer.h"
 #include "gui/MainWindowDriver.h"
+#include "platform/LargeBlocks.h"
 #include "worker/TDnsThread.h"
 
 #include <QApplication>
@@ -329,6 +330,7 @@ void printBuildNote() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    platform::LargeBlocks::returnToSystem();  // as the client does at start
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }

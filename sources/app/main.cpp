@@ -4,12 +4,14 @@
 #include "app/TFrmMain.h"
 #include "component/PowerDnsComponent.h"
 #include "platform/CoreDumps.h"
+#include "platform/LargeBlocks.h"
 
 #include <QApplication>
 
 int main(int argc, char* argv[]) {
     // Before the key can be read or typed: a crash must not write it to disk.
     platform::CoreDumps::disable();
+    platform::LargeBlocks::returnToSystem();
     // Answered before there is an application object: help, version and errors need no display.
     const StartOptions options = StartOptions::parse(StartOptions::argumentsOf(argc, argv));
     if (options.outcome() != StartOptions::Outcome::OpenWindow) {
