@@ -3,28 +3,45 @@
 #include <QString>
 
 #include <memory>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
 // An ordered list of (name, owned object) entries: keeps insertion order, allows duplicate names, never sorts.
-// Look-up by name ignores letter case and takes the first match.
-template <typename T>
+// Look-up by name ignores letter case and takes the first match. With NameField given, an entry's name is that field
+// of its object, read there rather than kept twice: a zone's list of a million records saves a text per record.
+template <typename T, QString T::*NameField = nullptr>
 class NamedObjectList {
-public:
-    struct Entry {
+    struct EntryWithName {
         QString name;
         std::unique_ptr<T> object;
     };
+    struct EntryOfObject {
+        std::unique_ptr<T> object;
+    };
+    static constexpr bool NamedByObject = NameField != nullptr;
+
+public:
+    using Entry = std::conditional_t<NamedByObject, EntryOfObject, EntryWithName>;
 
     int count() const { return static_cast<int>(m_entries.size()); }
     bool isEmpty() const { return m_entries.empty(); }
     T* at(int index) const { return m_entries.at(static_cast<size_t>(index)).object.get(); }
-    const QString& nameAt(int index) const { return m_entries.at(static_cast<size_t>(index)).name; }
+    const QString& nameAt(int index) const { return nameOf(m_entries.at(static_cast<size_t>(index))); }
 
     void reserve(int count) { m_entries.reserve(static_cast<size_t>(count)); }
-    T* append(const QString& name, std::unique_ptr<T> object) {
+    T* append(const QString& name, std::unique_ptr<T> object)
+        requires(!NamedByObject)
+    {
         T* raw = object.get();
         m_entries.push_back(Entry{name, std::move(object)});
+        return raw;
+    }
+    T* append(std::unique_ptr<T> object)
+        requires NamedByObject
+    {
+        T* raw = object.get();
+        m_entries.push_back(Entry{std::move(object)});
         return raw;
     }
 
@@ -37,7 +54,7 @@ public:
     // Position of the first entry whose name equals name ignoring case, or -1.
     int indexOfName(const QString& name) const {
         for (size_t i = 0; i < m_entries.size(); ++i) {
-            if (m_entries[i].name.compare(name, Qt::CaseInsensitive) == 0) {
+            if (nameOf(m_entries[i]).compare(name, Qt::CaseInsensitive) == 0) {
                 return static_cast<int>(i);
             }
         }
@@ -63,5 +80,13 @@ public:
     auto end() const { return m_entries.end(); }
 
 private:
+    static const QString& nameOf(const Entry& entry) {
+        if constexpr (NamedByObject) {
+            return entry.object.get()->*NameField;
+        } else {
+            return entry.name;
+        }
+    }
+
     std::vector<Entry> m_entries;
 };

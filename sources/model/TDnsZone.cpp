@@ -107,7 +107,7 @@ bool TDnsZone::GetRecords() {
         } else {
             previousName = record->RecordName;
         }
-        Records.append(previousName, std::move(record));
+        Records.append(std::move(record));
     }
     return true;
 }

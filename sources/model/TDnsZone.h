@@ -47,7 +47,7 @@ public:
     QString PrimaryIp;
     bool Secondary = false;
     TZoneState ZoneState = TZoneState::Listed;
-    NamedObjectList<TDnsRecord> Records;
+    NamedObjectList<TDnsRecord, &TDnsRecord::RecordName> Records;
 
     void SetZoneName(const QString& name);
     void SetDefaultTtl(qint32 ttl);
