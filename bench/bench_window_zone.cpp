@@ -79,7 +79,7 @@ public:
     void setRecordRows(const RecordRowList& rows) override {
         const double arrived = now();
         TFrmMain::setRecordRows(rows);
-        if (!rows.rows.isEmpty()) {
+        if (!rows.rows().isEmpty()) {
             m_marks.rowsArrived = arrived;
             m_marks.rowsFilled = now();
         }

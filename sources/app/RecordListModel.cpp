@@ -76,8 +76,8 @@ void RecordListModel::sort(int column, Qt::SortOrder order) {
 void RecordListModel::setRows(const IMainView::RecordRowList& rows) {
     beginResetModel();
     // Both shared, not copied: the filler built them, the index included.
-    m_rows = rows.rows;
-    m_byRecord = rows.byRecord;
+    m_rows = rows.rows();
+    m_byRecord = rows.byRecord();
     m_sorted = sortedRows();
     m_sortStale = false;
     m_visible = filteredRows(m_filter);

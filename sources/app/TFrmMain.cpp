@@ -1035,12 +1035,12 @@ void TFrmMain::setRecordRows(const RecordRowList& rows) {
     const QScopedValueRollback filling(m_fillingViews, true);
     // What was being looked for holds across reloads of the same zone, not into another zone.
     const QString zone = selectedZoneNodeText();
-    if (!rows.rows.isEmpty() && zone != m_filteredZone) {
+    if (!rows.rows().isEmpty() && zone != m_filteredZone) {
         const QSignalBlocker quiet(edtRecFilter);
         edtRecFilter->clear();
         m_recordModel->setFilterText(QString());
     }
-    if (!rows.rows.isEmpty()) {
+    if (!rows.rows().isEmpty()) {
         m_filteredZone = zone;
     }
     m_recordModel->setPinnedRecord(nullptr);

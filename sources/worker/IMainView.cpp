@@ -3,4 +3,4 @@
 #include "RecordAddressIndex.h"
 
 IMainView::RecordRowList::RecordRowList(QList<RecordRow> list)
-    : rows(std::move(list)), byRecord(RecordAddressIndex::build(rows)) {}
+    : m_rows(std::move(list)), m_byRecord(RecordAddressIndex::build(m_rows)) {}

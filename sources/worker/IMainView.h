@@ -28,11 +28,17 @@ public:
 
     // Rows with the index by which the record list finds the row of a record (RecordAddressIndex), built where the
     // rows are built: for a large zone that is the worker, so that the main thread only takes both over.
-    struct RecordRowList {
+    // Both are set together, only here, so that the index always matches the rows.
+    class RecordRowList {
+    public:
         RecordRowList() = default;
         RecordRowList(QList<RecordRow> list);  // NOLINT(google-explicit-constructor): rows are a row list
-        QList<RecordRow> rows;
-        QList<int> byRecord;
+        const QList<RecordRow>& rows() const { return m_rows; }
+        const QList<int>& byRecord() const { return m_byRecord; }
+
+    private:
+        QList<RecordRow> m_rows;
+        QList<int> m_byRecord;
     };
 
     struct ZoneSettings {

@@ -104,7 +104,7 @@ void FakeMainView::showZoneSettings(const ZoneSettings& newSettings) {
 }
 
 void FakeMainView::setRecordRows(const RecordRowList& newRows) {
-    rows = newRows.rows;
+    rows = newRows.rows();
     selectedRow = -1;
     if (onRecordRows) {
         onRecordRows();
