@@ -212,8 +212,11 @@ void RecordListModel::resortIfStale() {
 
 template <typename Keep>
 std::vector<int> RecordListModel::rowsInOrder(Keep keep) const {
+    // Room for every row at once: grown step by step, a million rows would be copied and their memory taken
+    // afresh some twenty times on the main thread. Room left unused in a large list is never written, so it takes
+    // address space only.
     std::vector<int> rows;
-    rows.reserve(m_visible.size() + 1);
+    rows.reserve(static_cast<size_t>(m_rows.size()));
     if (m_sorted.empty()) {
         for (int source = 0; source < m_rows.size(); ++source) {
             if (keep(source)) {
@@ -223,7 +226,9 @@ std::vector<int> RecordListModel::rowsInOrder(Keep keep) const {
     } else {
         std::copy_if(m_sorted.begin(), m_sorted.end(), std::back_inserter(rows), keep);
     }
-    rows.shrink_to_fit();
+    if (rows.size() < rows.capacity() / 2) {
+        rows.shrink_to_fit();  // a narrow filter keeps a short list
+    }
     return rows;
 }
 
