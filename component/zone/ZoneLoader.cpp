@@ -270,7 +270,6 @@ std::vector<qint32> ZoneLoader::sortedOrder(const ZoneSnapshot::Loaded& zone, co
     // Sort keys of all RRsets in one buffer: labels from the top down, lower case, relative to the apex.
     QByteArray keys;
     keys.reserve(static_cast<qsizetype>(parsed.rrsets.size()) * 16);
-    QByteArray buffer;
     std::vector<SortEntry> order(parsed.rrsets.size());
     for (size_t i = 0; i < parsed.rrsets.size(); ++i) {
         const ZoneSnapshot::RRset& rrset = parsed.rrsets[i];

@@ -19,7 +19,7 @@ class JsonReader;
 // reads the same. Throws api::ApiError when the answer is not the expected JSON zone.
 class ZoneLoader {
 public:
-    // Keeps zoneJson: texts are read from it when first asked for.
+    // Keeps only the answer's texts (names, contents, comments), as UTF-8, decoded when read.
     static std::shared_ptr<ZoneSnapshot> load(QByteArray zoneJson);
     // The same answer read for a snapshot that exists already.
     static ZoneSnapshot::Loaded read(QByteArray zoneJson);

@@ -296,7 +296,7 @@ void ZoneSnapshot::setContent(Record& record, const QString& content) {
 }
 
 void ZoneSnapshot::prefetchAhead(qint32 index) const {
-    // Records are mostly read one after the other, while their texts lie scattered in the server's answer.
+    // Records are mostly read one after the other, while their texts lie in the server's order.
     constexpr qint32 Distance = 6;
     if (index + Distance < recordCount()) {
         const Record& ahead = m_records[static_cast<size_t>(index + Distance)];

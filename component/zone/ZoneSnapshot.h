@@ -21,8 +21,8 @@ class PowerDnsApi;
 // A zone as read from the server, plus the changes made to it since. Every change stays here until
 // ZoneSaver sends it. PowerDNS keeps TTL and comment per RRset, so records share them through their RRset.
 // Record positions stay fixed until a save: a removed record keeps its place (marked removed) until then.
-// Texts are decoded when first read, so a snapshot and the objects handed out for it are used on one thread at a
-// time (the client's worker). Its state changes only through its own operations: the user's edits, a load
+// Record fields are decoded and kept when first read, so a snapshot and the objects handed out for it are used on one
+// thread at a time (the client's worker). Its state changes only through its own operations: the user's edits, a load
 // (ZoneLoader), and a save's read-back and end (ZoneSaver).
 class ZoneSnapshot {
 public:
@@ -71,7 +71,7 @@ public:
         bool secondary = false;
         QString primaryIp;             // a secondary's first primary, without its port
         qint32 soaIndex = -1;          // position of the apex SOA record, -1 without one
-        QByteArray source;             // the texts of the answer not yet read, without the rest of it
+        QByteArray source;             // the answer's texts, UTF-8, without the rest of it
         std::vector<TypeNames> types;  // the few distinct types, shared by the RRsets
         std::vector<RRset> rrsets;
         std::vector<Record> records;
@@ -215,7 +215,7 @@ private:
     qint32 m_defaultTtl = 3600;
     qint32 m_savedDefaultTtl = 3600;
 
-    QByteArray m_source;             // the texts of the server's answer not yet read
+    QByteArray m_source;             // the zone's texts, UTF-8: the answer's, then those of edits
     std::vector<TypeNames> m_types;  // the few distinct types, shared by the RRsets
     std::vector<RRset> m_rrsets;
     QHash<QString, qint32> m_rrsetByKey;  // built on the first Add, so that adding stays quick in large zones
