@@ -42,4 +42,12 @@ QString PowerDnsRecord::get_Type() {
     return m_zone->recordType(m_index);
 }
 
+api::ComBool PowerDnsRecord::get_Disabled() {
+    return m_zone->recordDisabled(m_index) ? 1 : 0;
+}
+
+void PowerDnsRecord::put_Disabled(api::ComBool disabled) {
+    m_zone->setRecordDisabled(m_index, disabled != 0);
+}
+
 }  // namespace component

@@ -19,6 +19,8 @@ public:
     qint32 get_Ttl() override;
     void put_Ttl(qint32 ttl) override;
     QString get_Type() override;
+    api::ComBool get_Disabled() override;
+    void put_Disabled(api::ComBool disabled) override;
 
 private:
     std::shared_ptr<ZoneSnapshot> m_zone;

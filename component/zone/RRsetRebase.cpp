@@ -75,18 +75,31 @@ std::optional<RRsetRebase::Edit> RRsetRebase::apply(const std::vector<Edit>& edi
         }
         const qsizetype old = find(m_records, edit.oldContent);
         if (old < 0) {
-            if (wanted >= 0) {
-                continue;  // changed to just this already
+            if (wanted < 0) {
+                return edit;
             }
-            return edit;
+            setDisabled(wanted, edit);  // changed to just this already
+            continue;
         }
-        if (edit.kind == Edit::Kind::Remove || wanted >= 0) {
+        if (edit.kind == Edit::Kind::Remove) {
+            m_records.erase(m_records.begin() + old);
+        } else if (wanted >= 0 && wanted != old) {
+            // The new data is there already as another record: the two become one.
+            setDisabled(wanted, edit);
             m_records.erase(m_records.begin() + old);
         } else {
+            // Also where the new text stands for the same data (another spelling, letter case): still this record.
             m_records[static_cast<size_t>(old)].content = edit.newContent;
+            setDisabled(old, edit);
         }
     }
     return std::nullopt;
+}
+
+void RRsetRebase::setDisabled(qsizetype record, const Edit& edit) {
+    if (edit.disabledSet) {
+        m_records[static_cast<size_t>(record)].disabled = edit.disabled;
+    }
 }
 
 bool RRsetRebase::recordsChanged() const {
@@ -116,6 +129,9 @@ bool RRsetRebase::holds(const std::vector<Edit>& edits, const ServerRRset& after
             continue;
         }
         const qsizetype found = find(after.records, edit.newContent);
+        if (found >= 0 && edit.disabledSet && after.records[static_cast<size_t>(found)].disabled != edit.disabled) {
+            return false;
+        }
         if (found >= 0) {
             serverMatched[static_cast<size_t>(found)] = true;
             (*spelling)[i] = after.records[static_cast<size_t>(found)].content;
@@ -141,6 +157,10 @@ bool RRsetRebase::holds(const std::vector<Edit>& edits, const ServerRRset& after
             find(after.records, written.content) < 0) {
             return false;
         }
+    }
+    const Edit& respelled = edits[static_cast<size_t>(unmatchedEdits.front())];
+    if (respelled.disabledSet && after.records[static_cast<size_t>(left)].disabled != respelled.disabled) {
+        return false;
     }
     (*spelling)[static_cast<size_t>(unmatchedEdits.front())] = after.records[static_cast<size_t>(left)].content;
     return true;

@@ -17,10 +17,11 @@ public:
     struct Edit {
         enum class Kind { Add, Change, Remove };
         Kind kind = Kind::Add;
-        QString oldContent;  // Change, Remove: the record as the user saw it
-        QString newContent;  // Add, Change
-        bool disabled = false;
-        size_t record = 0;  // the caller's position of the edited record
+        QString oldContent;        // Change, Remove: the record as the user saw it
+        QString newContent;        // Add, Change
+        bool disabled = false;     // Add; Change when disabledSet
+        size_t record = 0;         // the caller's position of the edited record
+        bool disabledSet = false;  // Change: the user took the record out of service or back into it
     };
 
     RRsetRebase(QString mnemonic, ServerRRset fresh);
@@ -41,6 +42,7 @@ public:
     static bool sameData(const QString& mnemonic, const QString& a, const QString& b);
 
 private:
+    void setDisabled(qsizetype record, const Edit& edit);
     qsizetype find(const std::vector<ServerRRset::Record>& records, const QString& content) const;
 
     QString m_mnemonic;

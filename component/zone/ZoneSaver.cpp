@@ -1,5 +1,7 @@
 #include "ZoneSaver.h"
 
+#include "RecordsOutOfService.h"
+
 #include "api/ApiError.h"
 #include "component/PowerDnsApi.h"
 #include "component/PowerDnsNaming.h"
@@ -117,6 +119,34 @@ void ZoneSaver::update() {
         throwOverwritten(work[*failed]);
     }
     markSaved(work);
+    const bool soaReadBack = std::any_of(work.begin(), work.end(), [](const RRsetWork& item) { return item.isSoa; });
+    if (m_wroteToServer && !soaReadBack) {
+        readSoaAfterWrite();
+    }
+}
+
+// The server raised the serial inside its write: the SOA here shows the one it holds now.
+void ZoneSaver::readSoaAfterWrite() {
+    if (m_zone.soaIndex() < 0) {
+        return;
+    }
+    const auto soaIndex = static_cast<size_t>(m_zone.soaIndex());
+    ZoneSnapshot::ReadBack readBack;
+    readBack.rrset = static_cast<size_t>(m_zone.recordAt(soaIndex).rrset);
+    const QString name = PowerDnsNaming::absoluteName(m_zone.nameOf(m_zone.rrsetAt(readBack.rrset)));
+    try {
+        const ServerRRset soa = ServerRRset::fromJson(m_api.getRRsets(m_zone.name(), name, u"SOA"_s), name, u"SOA"_s);
+        if (soa.records.empty()) {
+            return;
+        }
+        readBack.found = true;
+        readBack.ttl = soa.ttl;
+        readBack.comment = soa.comment;
+        readBack.spellings.emplace_back(soaIndex, soa.records.front().content);
+    } catch (const api::ApiError&) {
+        return;  // the save is done; the SOA stays as it was read
+    }
+    m_zone.applyReadBack(readBack);
 }
 
 std::vector<ZoneSaver::RRsetWork> ZoneSaver::collectWork() const {
@@ -151,10 +181,11 @@ std::vector<RRsetRebase::Edit> ZoneSaver::editsOf(size_t rrset) const {
         } else if (record.removed) {
             edit.kind = Edit::Kind::Remove;
             edit.oldContent = m_zone.savedContentOf(record);
-        } else if (record.contentChanged) {
+        } else if (record.contentChanged || record.disabledChanged) {
             edit.kind = Edit::Kind::Change;
-            edit.oldContent = record.previousContent();
+            edit.oldContent = m_zone.savedContentOf(record);
             edit.newContent = m_zone.contentOf(record);
+            edit.disabledSet = record.disabledChanged;
         } else {
             continue;
         }
@@ -174,41 +205,20 @@ ServerRRset ZoneSaver::readRRset(size_t rrset) {
     return fresh;
 }
 
-// The server leaves records out of service out of its answer for one RRset, yet a write replaces the whole RRset:
-// they are read apart and written back, or a save of their RRset would delete them.
+// Read apart: the server's answer for one RRset leaves them out, and the write replaces all of them.
 void ZoneSaver::addRecordsOutOfService(ServerRRset& fresh, const QString& name, const QString& type) {
-    constexpr int MostFound = 10000;
-    const QString zone = PowerDnsNaming::absoluteName(m_zone.name());
-    const QJsonArray found = m_api.searchRecords(PowerDnsNaming::withoutTrailingDot(name), MostFound);
-    if (found.size() >= MostFound) {
-        // Too common a name or target to search by: the whole zone tells.
-        const QJsonDocument whole = QJsonDocument::fromJson(m_api.getZone(m_zone.name()));
-        const ServerRRset all = ServerRRset::fromJson(whole.object().value(u"rrsets"_s).toArray(), name, type);
-        for (const ServerRRset::Record& record : all.records) {
-            addRecordOutOfService(fresh, record, all.ttl);
+    const RecordsOutOfService::Found found = RecordsOutOfService::read(m_api, m_zone.name(), name, type);
+    for (const QString& content : found.contents) {
+        const ServerRRset::Record record{content, true};
+        if (std::find(fresh.records.begin(), fresh.records.end(), record) != fresh.records.end()) {
+            continue;
         }
-        return;
-    }
-    for (const QJsonValue& value : found) {
-        const QJsonObject record = value.toObject();
-        if (record.value(u"disabled"_s).toBool() &&
-            record.value(u"zone_id"_s).toString().compare(zone, Qt::CaseInsensitive) == 0 &&
-            record.value(u"name"_s).toString().compare(name, Qt::CaseInsensitive) == 0 &&
-            record.value(u"type"_s).toString() == type) {
-            addRecordOutOfService(fresh, {record.value(u"content"_s).toString(), true}, record.value(u"ttl"_s).toInt());
+        if (!fresh.found) {
+            fresh.found = true;
+            fresh.ttl = found.ttl;
         }
+        fresh.records.push_back(record);
     }
-}
-
-void ZoneSaver::addRecordOutOfService(ServerRRset& fresh, const ServerRRset::Record& record, qint32 ttl) {
-    if (!record.disabled || std::find(fresh.records.begin(), fresh.records.end(), record) != fresh.records.end()) {
-        return;
-    }
-    if (!fresh.found) {
-        fresh.found = true;
-        fresh.ttl = ttl;
-    }
-    fresh.records.push_back(record);
 }
 
 void ZoneSaver::rebase(RRsetWork& work) {

@@ -52,7 +52,6 @@ private:
     std::vector<RRsetRebase::Edit> editsOf(size_t rrset) const;
     ServerRRset readRRset(size_t rrset);
     void addRecordsOutOfService(ServerRRset& fresh, const QString& name, const QString& type);
-    static void addRecordOutOfService(ServerRRset& fresh, const ServerRRset::Record& record, qint32 ttl);
     void rebase(RRsetWork& work);
     void rebaseSoa(RRsetWork& work);
     bool rrsetChanged(const RRsetWork& work) const;
@@ -69,6 +68,7 @@ private:
     [[noreturn]] void throwConflict(const RRsetWork& work) const;
     [[noreturn]] void throwOverwritten(const RRsetWork& work) const;
     void markSaved(const std::vector<RRsetWork>& work);
+    void readSoaAfterWrite();
     ZoneSnapshot::ReadBack readBackOf(const RRsetWork& work) const;
 
     PowerDnsApi& m_api;

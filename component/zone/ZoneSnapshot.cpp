@@ -1,5 +1,6 @@
 #include "ZoneSnapshot.h"
 
+#include "RecordsOutOfService.h"
 #include "ZoneLoader.h"
 #include "api/ApiError.h"
 #include "component/PowerDnsApi.h"
@@ -108,6 +109,7 @@ void ZoneSnapshot::markSaved() {
         record.added = false;
         record.removed = false;
         record.contentChanged = false;
+        record.disabledChanged = false;
         if (record.rare) {
             record.rare->previousContent.clear();
         }
@@ -175,7 +177,44 @@ void ZoneSnapshot::readRRset(const QString& name, const QString& serverType) {
         ZoneLoader::load(m_server->getRRsetsAnswer(m_name, absolute, serverType));
     ZoneLoader::checkName(part->name(), m_name);
     mergeRRsetsOf(*part, PowerDnsNaming::withoutTrailingDot(name), serverType);
+    if (serverType != u"SOA"_s) {
+        mergeRecordsOutOfService(PowerDnsNaming::withoutTrailingDot(name), serverType);
+    }
     m_readRRsets.insert(readKey(name, serverType));
+}
+
+// The answer for one RRset leaves its records out of service out: without them such a record could not be found to
+// change or remove it, and its RRset would look smaller than it is.
+void ZoneSnapshot::mergeRecordsOutOfService(const QString& name, const QString& serverType) {
+    const RecordsOutOfService::Found found =
+        RecordsOutOfService::read(*m_server, m_name, PowerDnsNaming::absoluteName(name), serverType);
+    if (found.contents.empty()) {
+        return;
+    }
+    qint32 rrsetIndex = findRRset(name, serverType);
+    if (rrsetIndex < 0) {
+        RRset rrset;
+        rrset.name.set(name, &m_source);
+        rrset.type = typeIndex(serverType, RecordDataCodec::mnemonicFromServerType(serverType));
+        rrset.ttl = rrset.savedTtl = found.ttl;
+        m_rrsets.push_back(std::move(rrset));
+        rrsetIndex = static_cast<qint32>(m_rrsets.size() - 1);
+        m_rrsetByKey.insert(rrsetKey(name, serverType), rrsetIndex);
+    }
+    for (const QString& content : found.contents) {
+        const bool held = std::any_of(m_records.begin(), m_records.end(), [&](const Record& record) {
+            return record.rrset == rrsetIndex && contentOf(record) == content;
+        });
+        if (held) {
+            continue;
+        }
+        Record record;
+        record.rrset = rrsetIndex;
+        record.content.set(content, &m_source);
+        record.disabled = true;
+        m_records.push_back(std::move(record));
+    }
+    ++m_generation;
 }
 
 void ZoneSnapshot::mergeRRsetsOf(const ZoneSnapshot& part, const QString& name, const QString& serverType) {
@@ -336,6 +375,21 @@ void ZoneSnapshot::setRecordFields(qint32 index, const QStringList& fields) {
         record.contentChanged = true;
     }
     setContent(record, content);
+    rrsetOf(index).touched = true;
+}
+
+void ZoneSnapshot::setRecordDisabled(qint32 index, bool disabled) {
+    Record& record = m_records[static_cast<size_t>(index)];
+    if (record.disabled == disabled) {
+        return;
+    }
+    if (index == m_soaIndex) {
+        throw api::ApiError(u"The SOA record of the zone %1 cannot be taken out of service."_s.arg(m_name));
+    }
+    record.disabled = disabled;
+    if (!record.added) {
+        record.disabledChanged = !record.disabledChanged;  // switched back: as on the server again
+    }
     rrsetOf(index).touched = true;
 }
 

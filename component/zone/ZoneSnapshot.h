@@ -53,7 +53,8 @@ public:
         LazyText content;  // PowerDNS text form
         qint32 rrset = 0;
         bool contentChanged = false;
-        bool disabled = false;
+        bool disabled = false;         // out of service: kept, not served
+        bool disabledChanged = false;  // the user switched disabled
         bool added = false;
         bool removed = false;
         bool gone = false;  // removed by a save of a zone read in part, where positions stay
@@ -159,6 +160,9 @@ public:
     void setRecordComment(qint32 index, const QString& comment);
     // Stores the data fields; only the type's fields count, and nothing changes when they equal the current ones.
     void setRecordFields(qint32 index, const QStringList& fields);
+    bool recordDisabled(qint32 index) const { return m_records[static_cast<size_t>(index)].disabled; }
+    // Takes the record out of service (kept on the server, not served) or back into it.
+    void setRecordDisabled(qint32 index, bool disabled);
 
     // Appends a record to its RRset (a new RRset takes the zone's default TTL); returns its position.
     qint32 addRecord(const QString& name, const QString& type, const QStringList& fields);
@@ -195,6 +199,7 @@ private:
     static QString rrsetKey(const QString& name, const QString& serverType);
     qint32 findRecordToRemove(const QString& name, const QString& mnemonic, const QStringList& fields) const;
     void mergeRRsetsOf(const ZoneSnapshot& part, const QString& name, const QString& serverType);
+    void mergeRecordsOutOfService(const QString& name, const QString& serverType);
     static QString readKey(const QString& name, const QString& serverType);
     bool matchesFields(const Record& record, const QString& mnemonic, const QStringList& fields) const;
     const QStringList& decodedFields(const Record& record, const QString& mnemonic) const;

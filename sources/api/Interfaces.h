@@ -29,6 +29,9 @@ public:
     virtual qint32 get_Ttl() = 0;
     virtual void put_Ttl(qint32 ttl) = 0;
     virtual QString get_Type() = 0;  // mnemonic
+    // Out of service: the server keeps the record but does not serve it.
+    virtual ComBool get_Disabled() = 0;
+    virtual void put_Disabled(ComBool disabled) = 0;
 };
 
 class _RecordList : public platform::ComObject {

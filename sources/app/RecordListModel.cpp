@@ -2,6 +2,11 @@
 
 #include "RecordSorter.h"
 
+#include <QGuiApplication>
+#include <QPainter>
+#include <QPalette>
+#include <QPixmap>
+
 #include <algorithm>
 #include <functional>
 
@@ -47,10 +52,52 @@ QVariant RecordListModel::data(const QModelIndex& index, int role) const {
     if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid)) {
         return {};
     }
-    if (role != Qt::DisplayRole && role != Qt::ToolTipRole) {
-        return {};
+    const IMainView::RecordRow& shown = row(index.row());
+    switch (role) {
+        case Qt::DisplayRole:
+            return cell(shown, index.column());
+        case Qt::ToolTipRole:
+            return shown.disabled ? cell(shown, index.column()) + u'\n' + outOfServiceText()
+                                  : cell(shown, index.column());
+        case Qt::AccessibleTextRole:
+            return shown.disabled && index.column() == NameColumn ? shown.name + u' ' + outOfServiceText()
+                                                                  : cell(shown, index.column());
+        case Qt::ForegroundRole:
+            if (shown.disabled) {
+                return QGuiApplication::palette().brush(QPalette::Disabled, QPalette::Text);
+            }
+            return {};
+        case Qt::DecorationRole:
+            if (shown.disabled && index.column() == NameColumn) {
+                return outOfServiceIcon();
+            }
+            return {};
+        default:
+            return {};
     }
-    return cell(row(index.row()), index.column());
+}
+
+QString RecordListModel::outOfServiceText() {
+    return tr("(disabled: kept on the server, not served)");
+}
+
+// A grey circle crossed by a bar: the record is there, but nothing passes.
+QIcon RecordListModel::outOfServiceIcon() {
+    static const QIcon icon = [] {
+        constexpr int Size = 16;
+        QPixmap pixmap(Size, Size);
+        pixmap.fill(Qt::transparent);
+        QPainter painter(&pixmap);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QColor mark(150, 40, 40);
+        painter.setPen(QPen(mark, 1.6));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawEllipse(QRectF(2, 2, Size - 4, Size - 4));
+        painter.setPen(QPen(mark, 2.2));
+        painter.drawLine(QPointF(4.5, Size / 2.0), QPointF(Size - 4.5, Size / 2.0));
+        return QIcon(pixmap);
+    }();
+    return icon;
 }
 
 QVariant RecordListModel::headerData(int section, Qt::Orientation orientation, int role) const {

@@ -4,6 +4,7 @@
 #include "worker/IMainView.h"
 
 #include <QAbstractTableModel>
+#include <QIcon>
 #include <QList>
 
 #include <vector>
@@ -54,6 +55,10 @@ public:
     void sortBy(int column, Qt::SortOrder order);
     int sortColumn() const { return m_sortColumn; }
     Qt::SortOrder sortOrder() const { return m_sortOrder; }
+
+    // How a record out of service is marked: a muted row, this icon beside its name and this text in its tip.
+    static QString outOfServiceText();
+    static QIcon outOfServiceIcon();
 
 private:
     int sourceOf(const TDnsRecord* record) const;

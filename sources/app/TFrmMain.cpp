@@ -19,6 +19,7 @@
 #include "worker/TDnsThread.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QDir>
 #include <QFileDialog>
@@ -427,10 +428,20 @@ QWidget* TFrmMain::buildRecordInfoStrip() {
     edtRecComments = newEdit(u"edtRecComments"_s, pnlRecordInfo);
     setEditColour(edtRecTTL, RecordEditColour);
     setEditColour(edtRecComments, RecordEditColour);
+    lblRecTtlShared = newLabel(u"lblRecTtlShared"_s, QString(), pnlRecordInfo);
+    lblRecTtlShared->setForegroundRole(QPalette::PlaceholderText);
+    lblRecTtlShared->setMaximumWidth(260);
+    lblRecTtlShared->hide();
+    chkRecDisabled = new QCheckBox(tr("Out of service"), pnlRecordInfo);
+    chkRecDisabled->setObjectName(u"chkRecDisabled"_s);
+    chkRecDisabled->setToolTip(tr("The server keeps the record but does not serve it."));
+    chkRecDisabled->setEnabled(false);
     row->addWidget(lblRecTTL, 0, Qt::AlignVCenter);
     row->addWidget(edtRecTTL, 0, Qt::AlignVCenter);
+    row->addWidget(lblRecTtlShared, 0, Qt::AlignVCenter);
     row->addWidget(lblRecComments, 0, Qt::AlignVCenter);
     row->addWidget(edtRecComments, 1, Qt::AlignVCenter);
+    row->addWidget(chkRecDisabled, 0, Qt::AlignVCenter);
     return pnlRecordInfo;
 }
 
@@ -1066,7 +1077,7 @@ const TDnsRecord* TFrmMain::selectedRecord() const {
 }
 
 IMainView::RecordEdits TFrmMain::recordEdits() const {
-    RecordEdits edits{edtRecTTL->text(), edtRecComments->text(), {}};
+    RecordEdits edits{edtRecTTL->text(), edtRecComments->text(), {}, chkRecDisabled->isChecked()};
     for (int row = 0; row < vleRecData->rowCount(); ++row) {
         const QTableWidgetItem* value = vleRecData->item(row, 1);
         edits.fieldValues.append(value != nullptr ? value->text() : QString());
@@ -1074,9 +1085,16 @@ IMainView::RecordEdits TFrmMain::recordEdits() const {
     return edits;
 }
 
-void TFrmMain::setRecordBoxes(const QString& ttl, const QString& comments) {
+void TFrmMain::setRecordBoxes(const QString& ttl, const QString& comments, bool disabled) {
     edtRecTTL->setText(ttl);
     edtRecComments->setText(comments);
+    chkRecDisabled->setChecked(disabled);
+}
+
+void TFrmMain::setRecordTtlNote(const QString& note) {
+    lblRecTtlShared->setText(note);
+    lblRecTtlShared->setToolTip(note);
+    lblRecTtlShared->setVisible(!note.isEmpty());
 }
 
 void TFrmMain::setFieldRows(const QList<FieldRow>& rows) {
@@ -1094,6 +1112,9 @@ void TFrmMain::setFieldRows(const QList<FieldRow>& rows) {
     }
     m_editorRecord = rows.isEmpty() ? nullptr : selectedRecord();
     m_editorBaseline = recordEdits();
+    // An SOA is never out of service: a zone without one is not served at all.
+    const int shownRow = m_recordModel->rowOf(m_editorRecord);
+    chkRecDisabled->setEnabled(shownRow >= 0 && m_recordModel->row(shownRow).type != u"SOA"_s);
 }
 
 void TFrmMain::recordSaveFinished(const TDnsRecord* record, bool saved, const RecordEdits& edits) {
@@ -1106,6 +1127,14 @@ void TFrmMain::recordSaveFinished(const TDnsRecord* record, bool saved, const Re
         // After the worker's call has returned: what follows may open a dialog.
         QTimer::singleShot(0, this, [this, then] { runHandler(then); });
     }
+}
+
+void TFrmMain::showRecordAsOnServer(const TDnsRecord* record, const RecordEdits& onServer) {
+    if (record == nullptr || record != m_editorRecord || hasUnsavedRecordEdits()) {
+        return;
+    }
+    showRecordEdits(onServer);
+    m_editorBaseline = recordEdits();
 }
 
 // ---- finding and sorting records ----
@@ -1207,6 +1236,7 @@ void TFrmMain::askAboutRecordEdits() {
 void TFrmMain::showRecordEdits(const RecordEdits& edits) {
     edtRecTTL->setText(edits.ttl);
     edtRecComments->setText(edits.comments);
+    chkRecDisabled->setChecked(edits.disabled);
     for (int row = 0; row < vleRecData->rowCount() && row < edits.fieldValues.size(); ++row) {
         if (QTableWidgetItem* value = vleRecData->item(row, 1)) {
             value->setText(edits.fieldValues.at(row));

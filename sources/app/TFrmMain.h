@@ -15,6 +15,7 @@
 
 class QAbstractItemView;
 class QAction;
+class QCheckBox;
 class QFrame;
 class QLabel;
 class QLineEdit;
@@ -78,9 +79,11 @@ public:
     void updateRecordRows(const QList<RecordRow>& rows) override;
     const TDnsRecord* selectedRecord() const override;
     RecordEdits recordEdits() const override;
-    void setRecordBoxes(const QString& ttl, const QString& comments) override;
+    void setRecordBoxes(const QString& ttl, const QString& comments, bool disabled) override;
+    void setRecordTtlNote(const QString& note) override;
     void setFieldRows(const QList<FieldRow>& rows) override;
     void recordSaveFinished(const TDnsRecord* record, bool saved, const RecordEdits& edits) override;
+    void showRecordAsOnServer(const TDnsRecord* record, const RecordEdits& onServer) override;
     bool confirmImport(const api::ImportPreview& preview, bool& removeMissing) override;
     bool confirmZoneFromFile(const QString& zoneName, const QString& path) override;
 
@@ -123,8 +126,10 @@ public:
     QWidget* pnlRecordInfo = nullptr;
     QLabel* lblRecTTL = nullptr;
     QLineEdit* edtRecTTL = nullptr;
+    QLabel* lblRecTtlShared = nullptr;  // the other records of the RRset share the TTL
     QLabel* lblRecComments = nullptr;
     QLineEdit* edtRecComments = nullptr;
+    QCheckBox* chkRecDisabled = nullptr;
     FieldEditorGrid* vleRecData = nullptr;
     QWidget* pnlControlRecords = nullptr;
     QPushButton* btnRecordAdd = nullptr;

@@ -44,6 +44,12 @@ void TDnsRecord::SetComments(const QString& comments) {
     RecordState = TRecordState::Modified;
 }
 
+void TDnsRecord::SetDisabled(bool disabled) {
+    keepServerState();
+    Disabled = disabled;
+    RecordState = TRecordState::Modified;
+}
+
 QString TDnsRecord::GetValue(qint32 index) const {
     return isValueIndex(index) ? Values[static_cast<size_t>(index)] : QString();
 }
@@ -74,7 +80,7 @@ void TDnsRecord::TakeAsServerState() {
 
 void TDnsRecord::keepServerState() {
     if (m_fromServer && !m_onServer) {
-        m_onServer = std::make_unique<ServerState>(ServerState{Ttl, Comments, Values});
+        m_onServer = std::make_unique<ServerState>(ServerState{Ttl, Comments, Values, Disabled});
     }
 }
 
@@ -98,6 +104,10 @@ bool TDnsRecord::TtlChanged() const {
     return Ttl != ServerTtl();
 }
 
+bool TDnsRecord::DisabledChanged() const {
+    return m_onServer && Disabled != m_onServer->disabled;
+}
+
 bool TDnsRecord::CommentsChanged() const {
     return Comments.trimmed() != ServerComments().trimmed();
 }
@@ -107,6 +117,7 @@ void TDnsRecord::DiscardEdits() {
         Ttl = m_onServer->ttl;
         Comments = m_onServer->comments;
         Values = m_onServer->values;
+        Disabled = m_onServer->disabled;
         m_onServer.reset();
     }
 }

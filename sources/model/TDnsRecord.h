@@ -29,11 +29,13 @@ public:
     // A save of the record failed in a way that may have left it on the server (the answer was lost, or another
     // write overwrote it): a removal sent again that finds the record gone has been done.
     bool ChangeMayBeOnServer = false;
+    bool Disabled = false;  // out of service: the server keeps it but does not serve it
 
     void SetRecordName(const QString& name);
     void SetRecordType(const QString& type);
     void SetTtl(qint32 ttl);
     void SetComments(const QString& comments);
+    void SetDisabled(bool disabled);
     // Values[index] for 0 <= index <= 6, else an empty text.
     QString GetValue(qint32 index) const;
     // Stores the text trimmed of characters <= U+0020 for 0 <= index <= 6; leaves RecordState alone.
@@ -53,6 +55,7 @@ public:
     bool ValuesChanged() const;
     bool TtlChanged() const;
     bool CommentsChanged() const;  // a blank comment box is no change from a record without a comment
+    bool DisabledChanged() const;
     // Back to what the server holds, the edits dropped (a change the server refused).
     void DiscardEdits();
 
@@ -66,6 +69,7 @@ private:
         qint32 ttl = 0;
         QString comments;
         RecordValues values;
+        bool disabled = false;
     };
     void keepServerState();
 

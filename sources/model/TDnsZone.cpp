@@ -127,6 +127,7 @@ std::unique_ptr<TDnsRecord> TDnsZone::loadRecord(api::_Zone& zone, qint32 index)
         values[size_t(j)] = zone.get_Records()->get_Item(index)->get_Data()->get_Value(j);
     }
     record->SetValues(values);
+    record->Disabled = zone.get_Records()->get_Item(index)->get_Disabled() != 0;
     // Loaded only now, after the setters, which mark a record modified.
     record->RecordState = TRecordState::Loaded;
     record->TakeAsServerState();
@@ -209,7 +210,34 @@ bool TDnsZone::Save() {
     ZoneState = TZoneState::Saved;
     settleRecords();
     m_settingsOnServer = currentSettings();
+    followServerSoa(*zone);
     return true;
+}
+
+void TDnsZone::followServerSoa(api::_Zone& zone) {
+    const auto soa = std::find_if(Records.begin(), Records.end(), [this](const auto& entry) {
+        return entry.object->RecordType == u"SOA" &&
+               entry.object->RecordName.compare(ZoneName, Qt::CaseInsensitive) == 0;
+    });
+    if (soa == Records.end()) {
+        return;
+    }
+    TDnsRecord& record = *soa->object;
+    try {
+        const std::shared_ptr<api::_Record> onServer =
+            zone.get_Records()->Find(record.RecordName, record.RecordType, allSeven(record.ServerValues()));
+        const RecordValues values = onServer ? valuesOf(*onServer) : record.Values;
+        if (values == record.Values) {
+            return;
+        }
+        record.Values = values;
+        record.TakeAsServerState();
+        if (!m_writtenBySave.contains(&record)) {
+            m_writtenBySave.append(&record);
+        }
+    } catch (const api::ApiError&) {
+        // The save is done; the SOA shown stays as it was read.
+    }
 }
 
 void TDnsZone::settleRecords() {
@@ -337,6 +365,9 @@ void TDnsZone::ApplyRecordChange(const std::shared_ptr<api::_Zone>& zone, TDnsRe
     }
     if (record.ValuesChanged()) {
         onServer->get_Data()->SetValues(allSeven(record.Values));
+    }
+    if (record.DisabledChanged()) {
+        onServer->put_Disabled(record.Disabled ? 1 : 0);
     }
     m_written.emplace_back(&record, onServer);
 }

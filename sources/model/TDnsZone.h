@@ -105,6 +105,9 @@ private:
     // The server keeps one TTL and one comment for all records of a name and type: what a save wrote for one
     // record holds for the others too.
     void shareWrittenRRsetSettings();
+    // Every save that changes the zone raises its serial on the server: the SOA record follows it, and counts as
+    // written by the save when it moved.
+    void followServerSoa(api::_Zone& zone);
     // An SOA record marked deleted: never removed on the server, so it stays in the list.
     static bool isKeptSoa(const TDnsRecord& record);
     [[noreturn]] void throwChangedOnServer(TDnsRecord& record);

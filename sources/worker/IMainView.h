@@ -23,7 +23,8 @@ public:
         const TDnsRecord* record = nullptr;  // identity of the row; never dereferenced by the window
         QString name;
         QString type;
-        QString data;  // the first FieldCount values joined with ","
+        QString data;           // the first FieldCount values joined with ","
+        bool disabled = false;  // out of service: kept on the server, not served
     };
 
     // Rows with the index by which the record list finds the row of a record (RecordAddressIndex), built where the
@@ -59,6 +60,7 @@ public:
         QString ttl;
         QString comments;
         QStringList fieldValues;  // value column of the field editor, in row order
+        bool disabled = false;    // the record is to be out of service
 
         bool operator==(const RecordEdits&) const = default;
     };
@@ -102,11 +104,17 @@ public:
 
     // Record settings strip and field editor.
     virtual RecordEdits recordEdits() const = 0;
-    virtual void setRecordBoxes(const QString& ttl, const QString& comments) = 0;
+    virtual void setRecordBoxes(const QString& ttl, const QString& comments, bool disabled) = 0;
+    // Beside the TTL box: the other records that share the TTL (a server keeps one per name and type); empty when
+    // the record is alone.
+    virtual void setRecordTtlNote(const QString& note) = 0;
     virtual void setFieldRows(const QList<FieldRow>& rows) = 0;  // replaces all rows
     // Ends every record-save request, also one that saved nothing: record is the record saved (nullptr when none
     // was), saved tells whether the server holds the edits, and edits are the values the save took from the window.
     virtual void recordSaveFinished(const TDnsRecord* record, bool saved, const RecordEdits& edits) = 0;
+    // What the server holds now for a record that a save moved without the user typing it (the serial of the SOA,
+    // raised by every save): where the editors show that record and hold nothing unsaved, they show this.
+    virtual void showRecordAsOnServer(const TDnsRecord* record, const RecordEdits& onServer) = 0;
 
     // Zone files. Shows what loading a file would change; true when the user goes ahead, with removeMissing set to
     // whether the RRsets the file lacks go too.

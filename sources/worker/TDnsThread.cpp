@@ -7,6 +7,7 @@
 #include "platform/ComRuntime.h"
 #include "platform/ThreadStop.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QSaveFile>
 #include <QStringList>
@@ -50,7 +51,43 @@ QString joinedData(const TDnsRecord& record) {
 }
 
 IMainView::RecordRow recordRow(const TDnsRecord& record) {
-    return IMainView::RecordRow{&record, record.RecordName, record.RecordType, joinedData(record)};
+    return IMainView::RecordRow{&record, record.RecordName, record.RecordType, joinedData(record), record.Disabled};
+}
+
+// What the editors show of a record.
+IMainView::RecordEdits shownValues(const TDnsRecord& record) {
+    IMainView::RecordEdits shown{QString::number(record.Ttl), record.Comments, {}, record.Disabled};
+    for (qint32 i = 0; i < record.FieldCount; ++i) {
+        shown.fieldValues.append(record.GetValue(i));
+    }
+    return shown;
+}
+
+// How many records share the TTL of the record at index: those of its name and type. A zone lists them one after
+// the other.
+qint32 rrsetSize(const TDnsZone& zone, qint32 index) {
+    const TDnsRecord& record = *zone.Records.at(index);
+    auto sameRRset = [&record](const TDnsRecord& other) {
+        return other.RecordType == record.RecordType &&
+               other.RecordName.compare(record.RecordName, Qt::CaseInsensitive) == 0;
+    };
+    qint32 first = index;
+    while (first > 0 && sameRRset(*zone.Records.at(first - 1))) {
+        --first;
+    }
+    qint32 last = index;
+    while (last + 1 < zone.Records.count() && sameRRset(*zone.Records.at(last + 1))) {
+        ++last;
+    }
+    return last - first + 1;
+}
+
+QString ttlNote(const TDnsRecord& record, qint32 sharing) {
+    if (sharing < 2) {
+        return {};
+    }
+    return QCoreApplication::translate("TDnsThread", "shared by the %1 %2 records of %3")
+        .arg(QString::number(sharing), record.RecordType, record.RecordName);
 }
 
 }  // namespace
@@ -477,7 +514,8 @@ void TDnsThread::DoSelectRecord() {
     if (selected == nullptr || CurrentZone == nullptr || CurrentZone->Records.indexOf(selected) < 0) {
         return;
     }
-    m_view.setRecordBoxes(QString::number(selected->Ttl), selected->Comments);
+    m_view.setRecordBoxes(QString::number(selected->Ttl), selected->Comments, selected->Disabled);
+    m_view.setRecordTtlNote(ttlNote(*selected, rrsetSize(*CurrentZone, CurrentZone->Records.indexOf(selected))));
     QList<IMainView::FieldRow> fields;
     for (qint32 i = 0; i < selected->FieldCount; ++i) {
         fields.append(IMainView::FieldRow(selected->FieldCaption(i), selected->GetValue(i)));
@@ -588,6 +626,7 @@ void TDnsThread::DoSaveZone() {
     zone->SetMinimumTtl(ConvertError::toInt32(edits.minimumTtl));
     if (zone->Save()) {
         showSavedRecords(*zone);
+        showSoaAsOnServer(*zone);
         logText(u"Zone ["_s + name + u"] has been updated"_s);
     } else {
         logText(u"Error update zone: "_s + name + u"."_s + Dns.LastMessage);
@@ -752,6 +791,9 @@ void TDnsThread::DoSaveRecord() {
         throw;
     }
     reportRecordSaveEnd(end);
+    if (end.saved && CurrentZone != nullptr) {
+        showSoaAsOnServer(*CurrentZone);
+    }
 }
 
 void TDnsThread::saveShownRecord(RecordSaveEnd& end) {
@@ -784,10 +826,21 @@ void TDnsThread::saveShownRecord(RecordSaveEnd& end) {
     for (qsizetype i = 0; i < edits.fieldValues.size(); ++i) {
         record->SetValue(static_cast<qint32>(i), edits.fieldValues.at(i));
     }
+    if (edits.disabled != record->Disabled) {
+        record->SetDisabled(edits.disabled);
+    }
+    const qint32 sharing = record->TtlChanged() ? rrsetSize(*zone, index) : 1;
+    const QString ttl = QString::number(record->Ttl);
+    const QString rrsetType = record->RecordType;
+    const QString rrsetName = record->RecordName;
     if (zone->Save()) {
         end.saved = true;
         showSavedRecords(*zone);
         logText(u"Record has been saved."_s);
+        if (sharing > 1) {
+            logText(QCoreApplication::translate("TDnsThread", "The TTL %1 now holds for all %2 %3 records of %4.")
+                        .arg(ttl, QString::number(sharing), rrsetType, rrsetName));
+        }
     } else {
         logText(u"Record can not be saved in secondary zone "_s + zone->ZoneName);
     }
@@ -825,6 +878,8 @@ void TDnsThread::DoRemoveRecord() {
         ShowRecordRemoved(record);  // only the row's identity is used: the record itself is gone
         if (zone->SaveDroppedRecords(record)) {
             clearRecordPanesIfShown(zone);
+        } else {
+            showRows(*zone, zone->RecordsWrittenBySave());  // the SOA, whose serial the removal raised
         }
         logText(u"Record has been removed."_s);
     } else {
@@ -872,7 +927,8 @@ bool TDnsThread::showsRecord(const TDnsRecord* record) const {
 }
 
 void TDnsThread::showNoRecord(const QString& comments) {
-    m_view.setRecordBoxes(QString(), comments);
+    m_view.setRecordBoxes(QString(), comments, false);
+    m_view.setRecordTtlNote(QString());
     m_view.setFieldRows({});
     m_shownRecord = nullptr;
 }
@@ -892,14 +948,27 @@ void TDnsThread::showSavedRecords(const TDnsZone& zone) {
         clearRecordPanesIfShown(&zone);
         return;
     }
-    const QList<const TDnsRecord*>& saved = zone.RecordsWrittenBySave();
-    if (!showsZone(&zone) || saved.isEmpty()) {
+    showRows(zone, zone.RecordsWrittenBySave());
+}
+
+void TDnsThread::showRows(const TDnsZone& zone, const QList<const TDnsRecord*>& records) {
+    if (!showsZone(&zone) || records.isEmpty()) {
         return;
     }
     QList<IMainView::RecordRow> rows;
-    rows.reserve(saved.size());
-    for (const TDnsRecord* record : saved) {
+    rows.reserve(records.size());
+    for (const TDnsRecord* record : records) {
         rows.append(recordRow(*record));
     }
     Synchronize([this, &rows] { m_view.updateRecordRows(rows); });
+}
+
+// A save raises the serial: an SOA in the editors shows the server's, unless the user is typing there.
+void TDnsThread::showSoaAsOnServer(const TDnsZone& zone) {
+    if (!showsZone(&zone) || m_shownRecord == nullptr || m_shownRecord->RecordType != u"SOA"_s ||
+        !zone.RecordsWrittenBySave().contains(m_shownRecord)) {
+        return;
+    }
+    const IMainView::RecordEdits onServer = shownValues(*m_shownRecord);
+    Synchronize([this, &onServer] { m_view.showRecordAsOnServer(m_shownRecord, onServer); });
 }

@@ -144,6 +144,9 @@ private:
     void showNoZone();                           // main thread
     void showZoneCount();                        // main thread
     void showSavedRecords(const TDnsZone& zone);
+    // Rewrites the rows of records, while the list shows their zone.
+    void showRows(const TDnsZone& zone, const QList<const TDnsRecord*>& records);
+    void showSoaAsOnServer(const TDnsZone& zone);
 
     // Freed-record safety.
     TDnsZone* zoneAtNode(int position) const;

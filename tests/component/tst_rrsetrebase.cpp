@@ -12,12 +12,16 @@ Q_DECLARE_METATYPE(std::vector<Edit>)
 
 namespace {
 
+// A record out of service is written with " off" after its content.
+const QString Off = u" off"_s;
+
 ServerRRset rrset(const QStringList& contents) {
     ServerRRset result;
     result.found = !contents.isEmpty();
     result.ttl = 300;
     for (const QString& content : contents) {
-        result.records.push_back({content, false});
+        const bool off = content.endsWith(Off);
+        result.records.push_back({off ? content.chopped(Off.size()) : content, off});
     }
     return result;
 }
@@ -25,7 +29,7 @@ ServerRRset rrset(const QStringList& contents) {
 QStringList contents(const std::vector<ServerRRset::Record>& records) {
     QStringList result;
     for (const ServerRRset::Record& record : records) {
-        result << record.content;
+        result << record.content + (record.disabled ? Off : QString());
     }
     return result;
 }
@@ -40,6 +44,11 @@ Edit change(const QString& from, const QString& to) {
 
 Edit remove(const QString& content) {
     return {Kind::Remove, content, {}, false, 0};
+}
+
+// A change that takes the record out of service (off) or back into it, with its data changed from -> to.
+Edit switchService(const QString& from, const QString& to, bool off) {
+    return {Kind::Change, from, to, off, 0, true};
 }
 
 }  // namespace
@@ -76,6 +85,24 @@ private slots:
                                  << false;
         QTest::newRow("removal of a record changed elsewhere")
             << QStringList{u"11 mx1.a.test."_s} << std::vector{remove(u"10 mx1.a.test."_s)} << QStringList() << true;
+        // The new text stands for the same data as the old: it is still the one record, never dropped.
+        QTest::newRow("change of letter case only")
+            << two << std::vector{change(u"20 mx2.a.test."_s, u"20 MX2.a.test."_s)}
+            << QStringList{u"10 mx1.a.test."_s, u"20 MX2.a.test."_s} << false;
+        QTest::newRow("taken out of service")
+            << two << std::vector{switchService(u"20 mx2.a.test."_s, u"20 mx2.a.test."_s, true)}
+            << QStringList{u"10 mx1.a.test."_s, u"20 mx2.a.test. off"_s} << false;
+        QTest::newRow("out of service, changed and back in service")
+            << QStringList{u"10 mx1.a.test."_s, u"20 mx2.a.test. off"_s}
+            << std::vector{switchService(u"20 mx2.a.test."_s, u"30 mx2.a.test."_s, false)}
+            << QStringList{u"10 mx1.a.test."_s, u"30 mx2.a.test."_s} << false;
+        QTest::newRow("a change of data alone leaves a record out of service so")
+            << QStringList{u"10 mx1.a.test."_s, u"20 mx2.a.test. off"_s}
+            << std::vector{change(u"20 mx2.a.test."_s, u"30 mx2.a.test."_s)}
+            << QStringList{u"10 mx1.a.test."_s, u"30 mx2.a.test. off"_s} << false;
+        QTest::newRow("removal of a record out of service")
+            << QStringList{u"10 mx1.a.test."_s, u"20 mx2.a.test. off"_s} << std::vector{remove(u"20 mx2.a.test."_s)}
+            << QStringList{u"10 mx1.a.test."_s} << false;
     }
 
     void apply() {
@@ -117,6 +144,15 @@ private slots:
         QTest::newRow("removal undone") << u"A"_s << QStringList{u"192.0.2.1"_s, u"192.0.2.2"_s}
                                         << std::vector{remove(u"192.0.2.2"_s)}
                                         << QStringList{u"192.0.2.1"_s, u"192.0.2.2"_s} << false << QString();
+        QTest::newRow("taken out of service")
+            << u"A"_s << QStringList{u"192.0.2.1"_s} << std::vector{switchService(u"192.0.2.1"_s, u"192.0.2.1"_s, true)}
+            << QStringList{u"192.0.2.1 off"_s} << true << u"192.0.2.1"_s;
+        QTest::newRow("still in service after the write")
+            << u"A"_s << QStringList{u"192.0.2.1"_s} << std::vector{switchService(u"192.0.2.1"_s, u"192.0.2.1"_s, true)}
+            << QStringList{u"192.0.2.1"_s} << false << QString();
+        QTest::newRow("respelled, yet still out of service")
+            << u"X-OWN"_s << QStringList{u"5 6 off"_s} << std::vector{switchService(u"5 6"_s, u"1 2"_s, false)}
+            << QStringList{u"01 2 off"_s} << false << QString();
     }
 
     void holds() {

@@ -13,6 +13,7 @@ struct FakeRecordContent {
     qint32 ttl = 3600;
     QString comment;
     QStringList values;
+    bool disabled = false;
 };
 
 // What the fake server holds for one zone. Records keep their order; a removal closes the gap.

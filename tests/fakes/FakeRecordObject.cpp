@@ -61,3 +61,14 @@ QString FakeRecordObject::get_Type() {
     auto lock = enter(QStringLiteral("get_Type"), fakeCallText(QStringLiteral("get_Type")));
     return recordAt(*m_snapshot, m_index).type;
 }
+
+api::ComBool FakeRecordObject::get_Disabled() {
+    auto lock = enter(QStringLiteral("get_Disabled"), fakeCallText(QStringLiteral("get_Disabled")));
+    return recordAt(*m_snapshot, m_index).disabled ? 1 : 0;
+}
+
+void FakeRecordObject::put_Disabled(api::ComBool disabled) {
+    auto lock = enter(QStringLiteral("put_Disabled"),
+                      fakeCallText(QStringLiteral("put_Disabled"), {QString::number(disabled)}), true);
+    recordAt(*m_snapshot, m_index).disabled = disabled != 0;
+}

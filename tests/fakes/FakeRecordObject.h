@@ -18,6 +18,8 @@ public:
     qint32 get_Ttl() override;
     void put_Ttl(qint32 ttl) override;
     QString get_Type() override;
+    api::ComBool get_Disabled() override;
+    void put_Disabled(api::ComBool disabled) override;
 
     // The record at index; throws ApiError when the snapshot holds no such record. Call with the state's mutex held.
     static FakeRecordContent& recordAt(FakeZoneSnapshot& snapshot, qint32 index);

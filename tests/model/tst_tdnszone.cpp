@@ -235,6 +235,9 @@ private slots:
             u"Record(example.com#3).put_Ttl(60)"_s,
             u"Data(example.com#3).SetValues(192.0.2.20,,,,,,seventh)"_s,
             u"Connection.UpdateZone(-1)"_s,
+            // Then the SOA as the server holds it now: the save raised its serial.
+            u"Records(example.com).Find(example.com,SOA,ns1.example.com,hostmaster@example.com,1,10800,3600,604800,"
+            "600)"_s,
         };
         QStringList detailedWrites;
         for (const QString& call : m_fake->detailedCalls()) {

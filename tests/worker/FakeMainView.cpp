@@ -139,16 +139,21 @@ const TDnsRecord* FakeMainView::selectedRecord() const {
 }
 
 IMainView::RecordEdits FakeMainView::recordEdits() const {
-    RecordEdits edits{recordTtl, recordComments, {}};
+    RecordEdits edits{recordTtl, recordComments, {}, recordDisabled};
     for (const FieldRow& row : fields) {
         edits.fieldValues << row.second;
     }
     return edits;
 }
 
-void FakeMainView::setRecordBoxes(const QString& ttl, const QString& comments) {
+void FakeMainView::setRecordBoxes(const QString& ttl, const QString& comments, bool disabled) {
     recordTtl = ttl;
     recordComments = comments;
+    recordDisabled = disabled;
+}
+
+void FakeMainView::setRecordTtlNote(const QString& note) {
+    recordTtlNote = note;
 }
 
 void FakeMainView::setFieldRows(const QList<FieldRow>& newRows) {
@@ -157,6 +162,16 @@ void FakeMainView::setFieldRows(const QList<FieldRow>& newRows) {
 
 void FakeMainView::recordSaveFinished(const TDnsRecord* record, bool saved, const RecordEdits& edits) {
     saveEnds.append({record, saved, edits});
+}
+
+void FakeMainView::showRecordAsOnServer(const TDnsRecord* record, const RecordEdits& onServer) {
+    // The editors here never hold typing of their own: they always take what the server holds.
+    if (record != nullptr && selectedRecord() == record) {
+        setRecordBoxes(onServer.ttl, onServer.comments, onServer.disabled);
+        for (qsizetype i = 0; i < fields.size() && i < onServer.fieldValues.size(); ++i) {
+            fields[i].second = onServer.fieldValues.at(i);
+        }
+    }
 }
 
 bool FakeMainView::confirmImport(const api::ImportPreview& preview, bool& removeMissing) {

@@ -26,6 +26,8 @@ public:
     int selectedRow = -1;
     QString recordTtl;
     QString recordComments;
+    bool recordDisabled = false;
+    QString recordTtlNote;
     QList<FieldRow> fields;
     struct SaveEnd {
         const TDnsRecord* record = nullptr;
@@ -75,9 +77,11 @@ public:
     void updateRecordRows(const QList<RecordRow>& updated) override;
     const TDnsRecord* selectedRecord() const override;
     RecordEdits recordEdits() const override;
-    void setRecordBoxes(const QString& ttl, const QString& comments) override;
+    void setRecordBoxes(const QString& ttl, const QString& comments, bool disabled) override;
+    void setRecordTtlNote(const QString& note) override;
     void setFieldRows(const QList<FieldRow>& newRows) override;
     void recordSaveFinished(const TDnsRecord* record, bool saved, const RecordEdits& edits) override;
+    void showRecordAsOnServer(const TDnsRecord* record, const RecordEdits& onServer) override;
     bool confirmImport(const api::ImportPreview& preview, bool& removeMissing) override;
     bool confirmZoneFromFile(const QString& zoneName, const QString& path) override;
 };
