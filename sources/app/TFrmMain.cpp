@@ -6,6 +6,7 @@
 #include "CaFileChoice.h"
 #include "DigitsOnlyFilter.h"
 #include "RecordListModel.h"
+#include "StartGeometry.h"
 #include "TFrmAbout.h"
 #include "WindowSettings.h"
 #include "ZoneImages.h"
@@ -13,6 +14,8 @@
 #include "dialogs/TFrmCreateZone.h"
 #include "dialogs/TFrmImportPreview.h"
 #include "dialogs/WindowLook.h"
+#include "model/MasterFileLine.h"
+#include "model/RecordTypeCatalogue.h"
 #include "platform/ControlTrim.h"
 #include "platform/LinkLauncher.h"
 #include "worker/ConvertError.h"
@@ -20,7 +23,9 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QCloseEvent>
+#include <QContextMenuEvent>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -65,6 +70,8 @@ constexpr int GroupStripHeight = 27;
 constexpr int ButtonStripHeight = 32;
 constexpr int ZoneInfoHeight = 65;
 constexpr int RecordFilterHeight = 26;
+constexpr int ZoneFilterHeight = 26;
+constexpr int StatusNoteMs = 8000;
 constexpr int RecordDataHeight = 176;
 constexpr int RecordInfoHeight = 33;
 constexpr int LogPaneHeight = 41;
@@ -126,6 +133,11 @@ TFrmMain::TFrmMain(QWidget* parent) : QMainWindow(parent), m_imgList(ZoneImages:
 TFrmMain::~TFrmMain() {
     // The worker calls into this window; it has to be gone before the controls are.
     m_dnsThread.reset();
+    // The views' models signal while the controls are taken down; nothing of this window may answer then.
+    for (const QObject* sender : std::initializer_list<const QObject*>{tvZones->model(), tvZones->selectionModel(),
+                                                                       m_recordModel, lvRecords->selectionModel()}) {
+        disconnect(sender, nullptr, this, nullptr);
+    }
 }
 
 void TFrmMain::attachDialogs(TFrmCreateZone* createZone, TFrmAddRec* addRecord, TFrmAbout* about) {
@@ -237,6 +249,7 @@ QWidget* TFrmMain::buildZonesPane() {
     layout->setSpacing(0);
 
     layout->addWidget(buildGroupStrip());
+    layout->addWidget(buildZoneFilterStrip());
 
     tvZones = new QTreeWidget(pnlZones);
     tvZones->setObjectName(u"tvZones"_s);
@@ -274,6 +287,17 @@ QWidget* TFrmMain::buildGroupStrip() {
     return strip;
 }
 
+QWidget* TFrmMain::buildZoneFilterStrip() {
+    QWidget* strip = newStrip(u"pnlZoneFilter"_s, ZoneFilterHeight, pnlZones);
+    QHBoxLayout* row = newRow(strip, 2);
+    edtZoneFilter = newEdit(u"edtZoneFilter"_s, strip);
+    edtZoneFilter->setPlaceholderText(tr("Find zones"));
+    edtZoneFilter->setClearButtonEnabled(true);
+    edtZoneFilter->installEventFilter(this);
+    row->addWidget(edtZoneFilter, 1, Qt::AlignVCenter);
+    return strip;
+}
+
 QWidget* TFrmMain::buildZonePane() {
     pnlZone = new QWidget(this);
     pnlZone->setObjectName(u"pnlZone"_s);
@@ -308,15 +332,21 @@ QWidget* TFrmMain::buildZonePane() {
     lvRecords->header()->resizeSection(RecordListModel::TypeColumn, 50);
     lvRecords->header()->resizeSection(RecordListModel::DataColumn, 250);
     lvRecords->viewport()->installEventFilter(this);
+    // A few rows at the least, not the scroll area's tall minimum: a small window gives the field editor the room
+    // for an SOA's fields.
+    lvRecords->setMinimumHeight(lvRecords->header()->sizeHint().height() +
+                                4 * lvRecords->verticalHeader()->defaultSectionSize());
     records->addWidget(lvRecords, 1);
+    buildRecordListMenu();
 
     splZone = new BevelSplitter(Qt::Vertical, 3, pnlZone);
     splZone->setObjectName(u"splZone"_s);
     splZone->setOpaqueResize(false);  // a line follows the drag; the panes resize on release
     splZone->addWidget(pnlRecords);
     splZone->addWidget(buildRecordDataArea());
-    splZone->setStretchFactor(0, 1);
-    splZone->setStretchFactor(1, 0);
+    // A larger window gives the field editor room too, so that long records show without scrolling.
+    splZone->setStretchFactor(0, 3);
+    splZone->setStretchFactor(1, 2);
     layout->addWidget(splZone);
     return pnlZone;
 }
@@ -352,7 +382,7 @@ QWidget* TFrmMain::buildZoneInfoStrip() {
     grid->addWidget(newLabel(u"lblZoneDefTTL"_s, u"Default TTL:"_s, pnlZoneInfo), 0, 0);
     grid->addWidget(edtZoneDefTTL, 0, 1);
     grid->addWidget(newLabel(u"lblZoneMinTTL"_s, u"Minimum TTL:"_s, pnlZoneInfo), 0, 2);
-    grid->addWidget(edtZoneMinTTL, 0, 3);
+    grid->addWidget(edtZoneMinTTL, 0, 3, Qt::AlignLeft);
     grid->addWidget(newLabel(u"lblZoneSecondaryCaption"_s, u"Secondary:"_s, pnlZoneInfo), 0, 4);
     grid->addWidget(lblZoneSecondary, 0, 5);
     grid->addWidget(newLabel(u"lblZoneComments"_s, u"Comments:"_s, pnlZoneInfo), 1, 0);
@@ -361,7 +391,8 @@ QWidget* TFrmMain::buildZoneInfoStrip() {
     grid->addWidget(edtZonePrimaryIP, 1, 5);
     grid->addWidget(btnZoneSave, 0, 6, 2, 1, Qt::AlignVCenter);
     grid->setColumnMinimumWidth(5, 100);
-    grid->setColumnStretch(7, 1);
+    // The comments box takes the width a larger window gives; the other settings keep their sizes.
+    grid->setColumnStretch(3, 1);
     return pnlZoneInfo;
 }
 
@@ -490,6 +521,14 @@ QFrame* TFrmMain::buildStatusBar() {
     row->addWidget(lblStatusZones);
     row->addWidget(bevStatus);
     row->addWidget(lblStatus, 1);
+    lblStatusMessage = newLabel(u"lblStatusMessage"_s, QString(), pnlStatus);
+    lblStatusMessage->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    row->addWidget(lblStatusMessage);
+    row->addSpacing(4);
+    m_statusNoteTimer = new QTimer(this);
+    m_statusNoteTimer->setSingleShot(true);
+    m_statusNoteTimer->setInterval(StatusNoteMs);
+    connect(m_statusNoteTimer, &QTimer::timeout, lblStatusMessage, &QLabel::clear);
     return pnlStatus;
 }
 
@@ -525,6 +564,23 @@ void TFrmMain::buildMenu() {
     mnuHelpAbout->setObjectName(u"mnuHelpAbout"_s);
 }
 
+// Everything the record list's context menu offers, in one place.
+void TFrmMain::buildRecordListMenu() {
+    mnuRecordList = new QMenu(lvRecords);
+    mnuRecordList->setObjectName(u"mnuRecordList"_s);
+    actRecordSave = mnuRecordList->addAction(tr("&Save"));
+    actRecordSave->setObjectName(u"actRecordSave"_s);
+    actRecordRemove = mnuRecordList->addAction(tr("&Remove"));
+    actRecordRemove->setObjectName(u"actRecordRemove"_s);
+    mnuRecordList->addSeparator();
+    actRecordCopy = mnuRecordList->addAction(tr("&Copy"));
+    actRecordCopy->setObjectName(u"actRecordCopy"_s);
+    actRecordCopy->setShortcut(QKeySequence::Copy);
+    actRecordCopy->setShortcutContext(Qt::WidgetShortcut);  // Ctrl+C in the list copies the record's line
+    lvRecords->addAction(actRecordCopy);
+    lvRecords->setContextMenuPolicy(Qt::CustomContextMenu);
+}
+
 void TFrmMain::connectHandlers() {
     const auto onClick = [this](QPushButton* button, void (TFrmMain::*handler)()) {
         connect(button, &QPushButton::clicked, this,
@@ -558,15 +614,49 @@ void TFrmMain::connectHandlers() {
     onTrigger(mnuFileCaFileClear, &TFrmMain::mnuFileCaFileClearClick);
     onTrigger(mnuFileExit, &TFrmMain::mnuFileExitClick);
     onTrigger(mnuHelpAbout, &TFrmMain::mnuHelpAboutClick);
+    connect(actRecordSave, &QAction::triggered, this,
+            [this] { clickIfEnabled(btnRecordSave, &TFrmMain::btnRecordSaveClick); });
+    onTrigger(actRecordRemove, &TFrmMain::removeHighlightedRecord);
+    onTrigger(actRecordCopy, &TFrmMain::copyHighlightedRecord);
+    connect(lvRecords, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& position) { runHandler([this, position] { showRecordListMenu(position); }); });
     connectHighlightMoves();
+    connectTargetButtons();
     connectKeys();
+}
+
+void TFrmMain::connectTargetButtons() {
+    // After the selection models' own handlers, which drop the selection of rows that are gone.
+    const auto update = [this] { updateTargetButtons(); };
+    connect(tvZones->selectionModel(), &QItemSelectionModel::selectionChanged, this, update);
+    connect(tvZones->model(), &QAbstractItemModel::modelReset, this, update);
+    connect(tvZones->model(), &QAbstractItemModel::rowsRemoved, this, update);
+    connect(lvRecords->selectionModel(), &QItemSelectionModel::selectionChanged, this, update);
+    connect(m_recordModel, &QAbstractItemModel::modelReset, this, update);
+    connect(m_recordModel, &QAbstractItemModel::layoutChanged, this, update);
+    connect(m_recordModel, &QAbstractItemModel::rowsRemoved, this, update);
+    updateTargetButtons();
+}
+
+void TFrmMain::updateTargetButtons() {
+    const bool zone = selectedZoneNode() >= 0;
+    const int row = zone ? selectedRecordRow() : -1;
+    btnRecordAdd->setEnabled(zone);
+    btnZoneSave->setEnabled(zone);
+    btnZoneRemove->setEnabled(zone);
+    btnRecordSave->setEnabled(row >= 0);
+    btnRecordRemove->setEnabled(row >= 0 && m_recordModel->row(row).type != u"SOA"_s);
 }
 
 void TFrmMain::connectKeys() {
     mnuFileRefresh->setShortcut(QKeySequence(Qt::Key_F5));
+    mnuFileExit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));  // the same on every platform
     auto* remove = new QShortcut(QKeySequence::Delete, lvRecords, nullptr, nullptr, Qt::WidgetShortcut);
-    connect(remove, &QShortcut::activated, this,
-            [this] { clickIfEnabled(btnRecordRemove, &TFrmMain::btnRecordRemoveClick); });
+    connect(remove, &QShortcut::activated, this, [this] { runHandler([this] { removeHighlightedRecord(); }); });
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
+        auto* open = new QShortcut(QKeySequence(key), lvRecords, nullptr, nullptr, Qt::WidgetShortcut);
+        connect(open, &QShortcut::activated, this, [this] { runHandler([this] { openHighlightedRecord(); }); });
+    }
     auto* save = new QShortcut(QKeySequence::Save, this);
     connect(save, &QShortcut::activated, this,
             [this] { clickIfEnabled(btnRecordSave, &TFrmMain::btnRecordSaveClick); });
@@ -584,6 +674,7 @@ void TFrmMain::connectKeys() {
     });
     connect(edtRecFilter, &QLineEdit::textChanged, this,
             [this](const QString& text) { runHandler([this, &text] { filterRecords(text); }); });
+    connect(edtZoneFilter, &QLineEdit::textChanged, this, [this] { runHandler([this] { filterZones(); }); });
     connect(lvRecords->header(), &QHeaderView::sortIndicatorChanged, this, [this](int column, Qt::SortOrder order) {
         runHandler([this, column, order] { sortRecords(column, order); });
     });
@@ -610,24 +701,35 @@ bool TFrmMain::movedWithoutClick(const QAbstractItemView* view) const {
     return !m_fillingViews && m_pressedViewport != view->viewport();
 }
 
-void TFrmMain::trackMouseButton(QObject* watched, QEvent::Type type) {
+void TFrmMain::trackMouseButton(QObject* watched, const QEvent* event) {
+    // The type first: the filter sees events of controls built before the views.
+    const QEvent::Type type = event->type();
+    if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonDblClick && type != QEvent::MouseButtonRelease) {
+        return;
+    }
     if (watched != tvZones->viewport() && watched != lvRecords->viewport()) {
         return;
     }
-    if (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick) {
-        m_pressedViewport = watched;
-    } else if (type == QEvent::MouseButtonRelease) {
-        m_pressedViewport = nullptr;
+    // Only the left button clicks; a row that another button highlights is loaded at once, as by a key, so that a
+    // context menu acts on what the panes show.
+    if (static_cast<const QMouseEvent*>(event)->button() != Qt::LeftButton) {
+        return;
     }
+    m_pressedViewport = type == QEvent::MouseButtonRelease ? nullptr : watched;
 }
 
 void TFrmMain::placeOnScreen() {
-    resize(ClientWidth, ClientHeight + menuBar()->sizeHint().height());
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        QRect frame(QPoint(0, 0), size());
-        frame.moveCenter(screen->availableGeometry().center());
-        move(frame.topLeft());
+    const QSize designed(ClientWidth, ClientHeight + menuBar()->sizeHint().height());
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (screen == nullptr) {
+        resize(designed);
+        return;
     }
+    const QRect available = screen->availableGeometry();
+    resize(StartGeometry::windowSize(available.size(), designed));
+    QRect frame(QPoint(0, 0), size());
+    frame.moveCenter(available.center());
+    move(frame.topLeft());
 }
 
 void TFrmMain::applyInitialPaneSizes() {
@@ -637,7 +739,20 @@ void TFrmMain::applyInitialPaneSizes() {
     const int logTotal = splLog->height() - splLog->handleWidth();
     splLog->setSizes({std::max(0, logTotal - LogPaneHeight), LogPaneHeight});
     const int zoneTotal = splZone->height() - splZone->handleWidth();
-    splZone->setSizes({std::max(0, zoneTotal - RecordDataHeight), RecordDataHeight});
+    const int recordData = initialRecordDataHeight(zoneTotal);
+    splZone->setSizes({std::max(0, zoneTotal - recordData), recordData});
+}
+
+// Room for the fields of the longest record, an SOA, without scrolling, and a share of a tall window; the list
+// above keeps at least the designed height that the design's record-data area leaves it.
+int TFrmMain::initialRecordDataHeight(int zonePaneHeight) const {
+    const RecordTypeInfo* soa = RecordTypeCatalogue::find(u"SOA"_s);
+    const int fieldRows = soa != nullptr ? soa->fieldCount() : 7;
+    const int fields = fieldRows * vleRecData->verticalHeader()->defaultSectionSize() + 2;
+    const int wanted =
+        std::max(pnlRecordInfo->minimumHeight() + fields + pnlControlRecords->minimumHeight(), zonePaneHeight * 2 / 5);
+    const int listAtLeast = pnlRecords->minimumSizeHint().height();
+    return std::max(RecordDataHeight, std::min(wanted, zonePaneHeight - listAtLeast));
 }
 
 void TFrmMain::showRememberedConnection() {
@@ -715,7 +830,10 @@ bool TFrmMain::eventFilter(QObject* watched, QEvent* event) {
     if (watched == edtRecFilter && event->type() == QEvent::KeyPress) {
         return filterBoxKey(static_cast<QKeyEvent*>(event)->key());
     }
-    trackMouseButton(watched, event->type());
+    if (watched == edtZoneFilter && event->type() == QEvent::KeyPress) {
+        return zoneFilterBoxKey(static_cast<QKeyEvent*>(event)->key());
+    }
+    trackMouseButton(watched, event);
     // A disabled control takes no clicks, but its event filters still see them.
     if (event->type() == QEvent::MouseButtonRelease && static_cast<QWidget*>(watched)->isEnabled() &&
         static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
@@ -933,9 +1051,10 @@ void TFrmMain::lblStatusClick() {
     platform::LinkLauncher::LaunchLink(lblStatus->text());
 }
 
+// From the selection model: the view's own selection leaves out a node that the zone filter hides.
 QString TFrmMain::selectedZoneNodeText() const {
-    const QList<QTreeWidgetItem*> selected = tvZones->selectedItems();
-    return selected.isEmpty() ? QString() : selected.first()->text(0);
+    const QModelIndexList selected = tvZones->selectionModel()->selectedRows();
+    return selected.isEmpty() ? QString() : selected.first().data().toString();
 }
 
 int TFrmMain::selectedRecordRow() const {
@@ -992,6 +1111,7 @@ void TFrmMain::setZoneNodes(const QList<ZoneNode>& nodes) {
     }
     tvZones->addTopLevelItems(items);
     tvZones->setUpdatesEnabled(true);
+    filterZones();
 }
 
 void TFrmMain::appendZoneNode(const ZoneNode& node) {
@@ -1001,6 +1121,9 @@ void TFrmMain::appendZoneNode(const ZoneNode& node) {
     item->setIcon(0, m_imgList.value(image));
     item->setData(0, ImageIndexRole, image);
     tvZones->addTopLevelItem(item);
+    if (filterHidesZone(node.name, edtZoneFilter->text().trimmed())) {
+        tvZones->setRowHidden(tvZones->topLevelItemCount() - 1, {}, true);
+    }
 }
 
 void TFrmMain::selectZoneNode(int index) {
@@ -1026,8 +1149,8 @@ int TFrmMain::zoneNodeCount() const {
 }
 
 int TFrmMain::selectedZoneNode() const {
-    const QList<QTreeWidgetItem*> selected = tvZones->selectedItems();
-    return selected.isEmpty() ? -1 : tvZones->indexOfTopLevelItem(selected.first());
+    const QModelIndexList selected = tvZones->selectionModel()->selectedRows();
+    return selected.isEmpty() ? -1 : selected.first().row();
 }
 
 IMainView::ZoneEdits TFrmMain::zoneEdits() const {
@@ -1115,6 +1238,9 @@ void TFrmMain::setFieldRows(const QList<FieldRow>& rows) {
     // An SOA is never out of service: a zone without one is not served at all.
     const int shownRow = m_recordModel->rowOf(m_editorRecord);
     chkRecDisabled->setEnabled(shownRow >= 0 && m_recordModel->row(shownRow).type != u"SOA"_s);
+    if (std::exchange(m_focusEditorFor, nullptr) == m_editorRecord && m_editorRecord != nullptr) {
+        focusFieldEditor();
+    }
 }
 
 void TFrmMain::recordSaveFinished(const TDnsRecord* record, bool saved, const RecordEdits& edits) {
@@ -1144,6 +1270,7 @@ void TFrmMain::filterRecords(const QString& text) {
     // The record whose edits are on screen stays in the list until they are saved or discarded.
     m_recordModel->setPinnedRecord(hasUnsavedRecordEdits() ? m_editorRecord : nullptr);
     m_recordModel->setFilterText(text);
+    emptyRecordEditorIfHidden();
     if (selectedRecord() == nullptr && m_editorRecord != nullptr) {
         highlightRecord(m_editorRecord);  // shown again: highlighted again, as before it was hidden
     }
@@ -1179,9 +1306,147 @@ bool TFrmMain::filterBoxKey(int key) {
     }
     if (key == Qt::Key_Down && m_recordModel->rowCount() > 0) {
         lvRecords->setFocus(Qt::TabFocusReason);
+        highlightFirstRecord();
         return true;
     }
     return false;
+}
+
+// A move like any other: the record is loaded, unless edits of another record wait for an answer first.
+void TFrmMain::highlightFirstRecord() {
+    const QModelIndex first = m_recordModel->index(0, RecordListModel::NameColumn);
+    lvRecords->selectionModel()->setCurrentIndex(first,
+                                                 QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    lvRecords->scrollTo(first);
+}
+
+// Edits that wait keep their record in the list (it is pinned); without any, the editors show no hidden record.
+void TFrmMain::emptyRecordEditorIfHidden() {
+    if (m_editorRecord == nullptr || m_recordModel->rowOf(m_editorRecord) >= 0) {
+        return;
+    }
+    setRecordBoxes(QString(), QString());
+    setFieldRows({});
+}
+
+// ---- finding zones ----
+
+void TFrmMain::filterZones() {
+    const QString text = edtZoneFilter->text().trimmed();
+    const int count = tvZones->topLevelItemCount();
+    tvZones->setUpdatesEnabled(false);
+    // By row: an item's own calls look its row up, once per item, which for thousands of zones adds up.
+    for (int row = 0; row < count; ++row) {
+        const bool hide = filterHidesZone(tvZones->topLevelItem(row)->text(0), text);
+        if (tvZones->isRowHidden(row, {}) != hide) {
+            tvZones->setRowHidden(row, {}, hide);
+        }
+    }
+    tvZones->setUpdatesEnabled(true);
+}
+
+bool TFrmMain::filterHidesZone(const QString& zone, const QString& text) {
+    return !text.isEmpty() && !zone.contains(text, Qt::CaseInsensitive);
+}
+
+bool TFrmMain::zoneFilterBoxKey(int key) {
+    if (key == Qt::Key_Escape && !edtZoneFilter->text().isEmpty()) {
+        edtZoneFilter->clear();
+        return true;
+    }
+    if (key != Qt::Key_Down) {
+        return false;
+    }
+    const int first = firstShownZoneRow();
+    if (first < 0) {
+        return true;
+    }
+    tvZones->setFocus(Qt::TabFocusReason);
+    const int highlighted = selectedZoneNode();
+    if (highlighted < 0 || tvZones->isRowHidden(highlighted, {})) {
+        // A move like a key in the tree: the zone is loaded, under the rules for unsaved record edits.
+        tvZones->selectionModel()->setCurrentIndex(tvZones->model()->index(first, 0),
+                                                   QItemSelectionModel::ClearAndSelect);
+    }
+    return true;
+}
+
+int TFrmMain::firstShownZoneRow() const {
+    const int count = tvZones->topLevelItemCount();
+    for (int row = 0; row < count; ++row) {
+        if (!tvZones->isRowHidden(row, {})) {
+            return row;
+        }
+    }
+    return -1;
+}
+
+// ---- keys and the context menu of the record list ----
+
+// Enter takes the keyboard into the record's fields; a record still loading gets them once it is shown.
+void TFrmMain::openHighlightedRecord() {
+    const TDnsRecord* record = selectedRecord();
+    if (record == nullptr) {
+        return;
+    }
+    if (record == m_editorRecord) {
+        focusFieldEditor();
+        return;
+    }
+    m_focusEditorFor = record;
+    recordListClicked();
+}
+
+void TFrmMain::focusFieldEditor() {
+    if (vleRecData->rowCount() == 0) {
+        return;
+    }
+    vleRecData->setFocus(Qt::OtherFocusReason);
+    vleRecData->setCurrentCell(0, 1);
+}
+
+// Remove asked for by a key or the menu: a word on why nothing happens where the button would simply be disabled.
+void TFrmMain::removeHighlightedRecord() {
+    const int row = selectedZoneNode() >= 0 ? selectedRecordRow() : -1;
+    if (row < 0) {
+        showStatusNote(tr("Nothing to remove: highlight a record in the list first."));
+        return;
+    }
+    if (m_recordModel->row(row).type == u"SOA"_s) {
+        showStatusNote(tr("The SOA record belongs to the zone and cannot be removed."));
+        return;
+    }
+    clickIfEnabled(btnRecordRemove, &TFrmMain::btnRecordRemoveClick);
+}
+
+// The record as the server holds it (the values the editors were filled with), not edits that are not saved.
+void TFrmMain::copyHighlightedRecord() {
+    const int row = selectedRecordRow();
+    if (row < 0) {
+        showStatusNote(tr("Nothing to copy: highlight a record in the list first."));
+        return;
+    }
+    const IMainView::RecordRow& shown = m_recordModel->row(row);
+    if (shown.record != m_editorRecord) {
+        showStatusNote(tr("The record is still loading; copy it again in a moment."));
+        return;
+    }
+    const QString line =
+        MasterFileLine::format(shown.name, m_editorBaseline.ttl.toInt(), shown.type, m_editorBaseline.fieldValues);
+    QGuiApplication::clipboard()->setText(line);
+    showStatusNote(tr("Copied: %1").arg(line));
+}
+
+void TFrmMain::showRecordListMenu(const QPoint& position) {
+    actRecordSave->setEnabled(btnRecordSave->isEnabled());
+    actRecordRemove->setEnabled(btnRecordRemove->isEnabled());
+    actRecordCopy->setEnabled(selectedRecord() != nullptr);
+    mnuRecordList->popup(lvRecords->viewport()->mapToGlobal(position));
+}
+
+void TFrmMain::showStatusNote(const QString& note) {
+    lblStatusMessage->setText(note);
+    m_statusNoteTimer->start();
 }
 
 // ---- unsaved record edits ----

@@ -23,6 +23,7 @@ class QMenu;
 class QPlainTextEdit;
 class QPushButton;
 class QSplitter;
+class QTimer;
 class QTreeWidget;
 class QWidget;
 
@@ -103,6 +104,7 @@ public:
     QSplitter* splZones = nullptr;
     QWidget* pnlZones = nullptr;
     QLineEdit* edtGroupId = nullptr;
+    QLineEdit* edtZoneFilter = nullptr;
     QTreeWidget* tvZones = nullptr;
     QWidget* pnlZonesControls = nullptr;
     QPushButton* btnZoneCreate = nullptr;
@@ -121,6 +123,10 @@ public:
     QLineEdit* edtRecFilter = nullptr;
     RecordListView* lvRecords = nullptr;
     QLabel* lblRecCount = nullptr;
+    QMenu* mnuRecordList = nullptr;  // the record list's context menu
+    QAction* actRecordSave = nullptr;
+    QAction* actRecordRemove = nullptr;
+    QAction* actRecordCopy = nullptr;
 
     QWidget* pnlRecordData = nullptr;
     QWidget* pnlRecordInfo = nullptr;
@@ -145,6 +151,7 @@ public:
     QLabel* lblStatusZones = nullptr;
     QFrame* bevStatus = nullptr;
     QLabel* lblStatus = nullptr;
+    QLabel* lblStatusMessage = nullptr;  // a short note on what a key or menu item did not do, and why
 
     QAction* mnuFileRefresh = nullptr;
     QAction* actZoneExport = nullptr;  // in the File menu and the zone tree's context menu
@@ -165,6 +172,7 @@ private:
     QWidget* buildBody();
     QWidget* buildZonesPane();
     QWidget* buildGroupStrip();
+    QWidget* buildZoneFilterStrip();
     QWidget* buildZonePane();
     QWidget* buildZoneInfoStrip();
     QWidget* buildRecordFilterStrip();
@@ -173,9 +181,11 @@ private:
     QWidget* buildLogPane();
     QFrame* buildStatusBar();
     void buildMenu();
+    void buildRecordListMenu();
     void connectHandlers();
     void placeOnScreen();
     void applyInitialPaneSizes();
+    int initialRecordDataHeight(int zonePaneHeight) const;
     void showRememberedConnection();
     QLineEdit* newEdit(const QString& name, QWidget* parent);
     QLabel* newLabel(const QString& name, const QString& caption, QWidget* parent);
@@ -210,7 +220,7 @@ private:
     // highlighted zone and record; a press of the mouse leaves it to the click that follows.
     void connectHighlightMoves();
     bool movedWithoutClick(const QAbstractItemView* view) const;
-    void trackMouseButton(QObject* watched, QEvent::Type type);
+    void trackMouseButton(QObject* watched, const QEvent* event);
 
     QString selectedZoneNodeText() const;
     int selectedRecordRow() const;
@@ -225,6 +235,26 @@ private:
     void keepHighlightInView();
     void showRecordCount();
     bool filterBoxKey(int key);
+    void highlightFirstRecord();
+    void emptyRecordEditorIfHidden();
+
+    // Finding zones: rows are hidden, never rebuilt, so that thousands of zones stay quick to filter.
+    void filterZones();
+    static bool filterHidesZone(const QString& zone, const QString& text);
+    bool zoneFilterBoxKey(int key);
+    int firstShownZoneRow() const;
+
+    // The keyboard's way through the record list, and its context menu.
+    void openHighlightedRecord();
+    void focusFieldEditor();
+    void removeHighlightedRecord();
+    void copyHighlightedRecord();
+    void showRecordListMenu(const QPoint& position);
+    void showStatusNote(const QString& note);
+
+    // Buttons that act on the highlighted zone or record are enabled only while there is one.
+    void connectTargetButtons();
+    void updateTargetButtons();
 
     // Edits in the record editors that are not saved yet are never thrown away unasked: whatever would replace
     // them (another record or zone, a reload, Add, Refresh, Disconnect, closing) waits for the user's answer.
@@ -248,16 +278,18 @@ private:
     TFrmAddRec* m_frmAddRec = nullptr;
     TFrmAbout* m_frmAbout = nullptr;
     bool m_initialSizesApplied = false;
-    QString m_exportFolder;                      // where the last export went, offered for the next one
-    QString m_importPath;                        // the file being imported, named in the preview
-    QString m_filteredZone;                      // the zone whose records the find box was last applied to
-    const TDnsRecord* m_editorRecord = nullptr;  // the record the editors were filled with, as a row identity
-    IMainView::RecordEdits m_editorBaseline;     // what the editors held then, or after its last save
-    bool m_recordSaveInFlight = false;           // a record save was asked for and has not finished
-    bool m_askingAboutEdits = false;             // the question is queued or open: the highlight stays
-    bool m_closeAllowed = false;                 // the question was answered for closing the window
-    std::function<void()> m_afterAnswer;         // what waits for the answer to the question
-    std::function<void()> m_afterRecordSave;     // what waits for the record save to be done
-    bool m_fillingViews = false;                 // the worker changes the tree or the list: no move of the user's
-    QObject* m_pressedViewport = nullptr;        // the view's viewport under a held mouse button, if any
+    QString m_exportFolder;                        // where the last export went, offered for the next one
+    QString m_importPath;                          // the file being imported, named in the preview
+    QString m_filteredZone;                        // the zone whose records the find box was last applied to
+    const TDnsRecord* m_editorRecord = nullptr;    // the record the editors were filled with, as a row identity
+    IMainView::RecordEdits m_editorBaseline;       // what the editors held then, or after its last save
+    bool m_recordSaveInFlight = false;             // a record save was asked for and has not finished
+    bool m_askingAboutEdits = false;               // the question is queued or open: the highlight stays
+    bool m_closeAllowed = false;                   // the question was answered for closing the window
+    std::function<void()> m_afterAnswer;           // what waits for the answer to the question
+    std::function<void()> m_afterRecordSave;       // what waits for the record save to be done
+    bool m_fillingViews = false;                   // the worker changes the tree or the list: no move of the user's
+    QObject* m_pressedViewport = nullptr;          // the view's viewport under a held mouse button, if any
+    const TDnsRecord* m_focusEditorFor = nullptr;  // Enter asked for this record's editor before it was loaded
+    QTimer* m_statusNoteTimer = nullptr;
 };

@@ -137,9 +137,10 @@ public:
         return rows.isEmpty() ? -1 : rows.first().row();
     }
 
+    // Also a zone that the zone filter hides.
     QString highlightedZone() const {
-        const QList<QTreeWidgetItem*> selected = m_frm.tvZones->selectedItems();
-        return selected.isEmpty() ? QString() : selected.first()->text(0);
+        const QModelIndexList selected = m_frm.tvZones->selectionModel()->selectedRows();
+        return selected.isEmpty() ? QString() : selected.first().data().toString();
     }
 
     // The zone's node is highlighted and the panes show its settings and its SOA row.

@@ -2,13 +2,17 @@
 #include "ModalAnswer.h"
 #include "app/AppWindows.h"
 #include "app/ApplicationErrorBox.h"
+#include "app/StartGeometry.h"
 #include "app/TFrmMain.h"
+#include "app/WindowSettings.h"
 #include "fakes/FakeComponent.h"
 #include "platform/LinkLauncher.h"
 #include "support/PrivateSettings.h"
 #include "worker/TDnsThread.h"
 
 #include <QAction>
+#include <QClipboard>
+#include <QContextMenuEvent>
 #include <QDialog>
 #include <QFrame>
 #include <QHeaderView>
@@ -81,10 +85,32 @@ private slots:
     void exitClosesAndStopsWorker();
     void closeBoxStopsWorker();
 
+    void findBoxDownLoadsFirstRow();
+    void enterTakesTheKeyboardIntoTheFields();
+    void findHidingTheEditedRecord_data();
+    void findHidingTheEditedRecord();
+    void removeKeySaysWhyNothingIsRemoved_data();
+    void removeKeySaysWhyNothingIsRemoved();
+    void recordListMenuActsOnHighlightedRecord();
+    void copyGivesMasterFileLine_data();
+    void copyGivesMasterFileLine();
+    void ctrlQQuitsThroughTheEditQuestion_data();
+    void ctrlQQuitsThroughTheEditQuestion();
+    void targetButtonsFollowTheHighlight();
+    void zoneFilterHidesRowsAndDownEntersTree();
+    void zoneFilterKeepsHighlightedZoneLoaded();
+    void zoneFilterOnThousandsOfZonesHidesRows();
+    void startSizeFitsTheScreen();
+    void soaFieldsShowWithoutScrolling_data();
+    void soaFieldsShowWithoutScrolling();
+
 private:
     TFrmMain& frm() const { return m_windows->frmMain(); }
     MainWindowDriver driver() const { return MainWindowDriver(frm()); }
     void connectToFake();
+    void openExampleZone();
+    void pressKey(QWidget* target, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) const;
+    void openContextMenuOnRow(int row) const;
     void refreshBarrier(int expectedZones);
     void disconnectBarrier();
 
@@ -117,6 +143,30 @@ void TestFrmMain::connectToFake() {
     driver().connectTo(Loopback, u"8053"_s, u"secret"_s);
     QTRY_VERIFY_WITH_TIMEOUT(frm().btnConnDisconnect->isEnabled(), Timeout);
     driver().clearLog();
+}
+
+void TestFrmMain::openExampleZone() {
+    connectToFake();
+    driver().openZone(u"example.com"_s, Timeout);
+    QCOMPARE(driver().recordCount(), 4);
+}
+
+// A key as the user presses it: to the control that has the focus, shortcuts included.
+void TestFrmMain::pressKey(QWidget* target, int key, Qt::KeyboardModifiers modifiers) const {
+    frm().activateWindow();  // a message box that closed may have left no window active
+    QTRY_VERIFY_WITH_TIMEOUT(frm().isActiveWindow(), Timeout);
+    target->setFocus(Qt::OtherFocusReason);
+    QTest::keyClick(target, Qt::Key(key), modifiers);
+}
+
+// A right click on the row as a mouse gives it: the press highlights the row, the menu event follows.
+void TestFrmMain::openContextMenuOnRow(int row) const {
+    QWidget* viewport = frm().lvRecords->viewport();
+    const QPoint position = frm().lvRecords->visualRect(driver().records()->index(row, 0)).center();
+    QTest::mousePress(viewport, Qt::RightButton, {}, position);
+    QTest::mouseRelease(viewport, Qt::RightButton, {}, position);
+    QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, position, viewport->mapToGlobal(position));
+    QApplication::sendEvent(viewport, &menuEvent);
 }
 
 // Two refreshes, each waited for until its tree fill: whatever was raised before the first has been served by the
@@ -188,13 +238,16 @@ void TestFrmMain::startLooksAsDesigned() {
         QCOMPARE(button->text(), entry.section(u'=', 1));
     }
     const QStringList named = {
-        u"pnlConnection"_s,    u"pnlBody"_s,        u"pnlZones"_s,        u"tvZones"_s,          u"pnlZonesControls"_s,
-        u"splZones"_s,         u"pnlZone"_s,        u"pnlRecords"_s,      u"pnlZoneInfo"_s,      u"lvRecords"_s,
-        u"splZone"_s,          u"pnlRecordData"_s,  u"pnlRecordInfo"_s,   u"vleRecData"_s,       u"pnlControlRecords"_s,
-        u"splLog"_s,           u"pnlLog"_s,         u"memLog"_s,          u"pnlStatus"_s,        u"lblStatusConnect"_s,
-        u"bevStatusConnect"_s, u"lblStatusZones"_s, u"bevStatus"_s,       u"lblStatus"_s,        u"mnuMain"_s,
-        u"edtZoneDefTTL"_s,    u"edtZoneMinTTL"_s,  u"edtZoneComments"_s, u"lblZoneSecondary"_s, u"edtZonePrimaryIP"_s,
-        u"lblRecTTL"_s,        u"edtRecTTL"_s,      u"lblRecComments"_s,  u"edtRecComments"_s,   u"edtGroupId"_s};
+        u"pnlConnection"_s,    u"pnlBody"_s,          u"pnlZones"_s,          u"tvZones"_s,
+        u"pnlZonesControls"_s, u"splZones"_s,         u"pnlZone"_s,           u"pnlRecords"_s,
+        u"pnlZoneInfo"_s,      u"lvRecords"_s,        u"splZone"_s,           u"pnlRecordData"_s,
+        u"pnlRecordInfo"_s,    u"vleRecData"_s,       u"pnlControlRecords"_s, u"splLog"_s,
+        u"pnlLog"_s,           u"memLog"_s,           u"pnlStatus"_s,         u"lblStatusConnect"_s,
+        u"bevStatusConnect"_s, u"lblStatusZones"_s,   u"bevStatus"_s,         u"lblStatus"_s,
+        u"mnuMain"_s,          u"edtZoneDefTTL"_s,    u"edtZoneMinTTL"_s,     u"edtZoneComments"_s,
+        u"lblZoneSecondary"_s, u"edtZonePrimaryIP"_s, u"lblRecTTL"_s,         u"edtRecTTL"_s,
+        u"lblRecComments"_s,   u"edtRecComments"_s,   u"edtGroupId"_s,        u"edtZoneFilter"_s,
+        u"lblStatusMessage"_s};
     for (const QString& name : named) {
         QVERIFY2(frm().findChild<QWidget*>(name) != nullptr, qPrintable(name));
     }
@@ -219,7 +272,8 @@ void TestFrmMain::startLooksAsDesigned() {
     QCOMPARE(menus.at(1)->menu()->actions().size(), 1);
     QCOMPARE(menus.at(1)->menu()->actions().at(0)->text(), u"&About..."_s);
     QCOMPARE(fileItems.at(0)->shortcut(), QKeySequence(Qt::Key_F5));
-    for (QAction* item : fileItems.mid(1) + menus.at(1)->menu()->actions()) {
+    QCOMPARE(fileItems.at(8)->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));
+    for (QAction* item : fileItems.mid(1, 7) + menus.at(1)->menu()->actions()) {
         QVERIFY(item->shortcut().isEmpty());
     }
 
@@ -228,7 +282,9 @@ void TestFrmMain::startLooksAsDesigned() {
 }
 
 void TestFrmMain::startLayoutHasDesignedSizes() {
-    QCOMPARE(frm().centralWidget()->size(), QSize(772, 534));
+    // The start size depends on the screen (startSizeFitsTheScreen); the designed size is the smallest start size.
+    frm().resize(772, 534 + frm().menuBar()->height());
+    QTRY_COMPARE_WITH_TIMEOUT(frm().centralWidget()->size(), QSize(772, 534), Timeout);
     QCOMPARE(frm().pnlConnection->height(), 32);
     QVERIFY(frm().edtConnServer->height() <= 18);
     QCOMPARE(frm().edtConnServer->width(), 120);
@@ -241,7 +297,6 @@ void TestFrmMain::startLayoutHasDesignedSizes() {
     QVERIFY(!frm().splZone->opaqueResize());
     QCOMPARE(frm().pnlZonesControls->height(), 32);
     QCOMPARE(frm().pnlZoneInfo->height(), 65);
-    QCOMPARE(frm().pnlRecordData->height(), 176);
     QCOMPARE(frm().pnlRecordInfo->height(), 33);
     QCOMPARE(frm().pnlControlRecords->height(), 32);
     QCOMPARE(frm().pnlLog->height(), 41);
@@ -259,14 +314,22 @@ void TestFrmMain::startLayoutHasDesignedSizes() {
     QCOMPARE(frm().vleRecData->columnCount(), 2);
     QVERIFY(frm().vleRecData->horizontalHeader()->isHidden());
 
-    // Growing the window: only the tree, the record list and the field editor take up the change.
+    // Growing the window: only the tree, the record list, the field editor and the zone comments take up the
+    // change.
+    const int recordData = frm().pnlRecordData->height();
+    const int list = frm().lvRecords->height();
+    const int comments = frm().edtZoneComments->width();
     frm().resize(frm().width() + 100, frm().height() + 80);
     QTRY_COMPARE_WITH_TIMEOUT(frm().centralWidget()->size(), QSize(872, 614), Timeout);
     QCOMPARE(frm().pnlConnection->height(), 32);
     QCOMPARE(frm().pnlZones->width(), 201);
-    QCOMPARE(frm().pnlRecordData->height(), 176);
+    QCOMPARE(frm().pnlZoneInfo->height(), 65);
     QCOMPARE(frm().pnlLog->height(), 41);
     QCOMPARE(frm().pnlStatus->height(), 19);
+    QVERIFY(frm().pnlRecordData->height() > recordData);
+    QVERIFY(frm().lvRecords->height() > list);
+    QCOMPARE(frm().pnlRecordData->height() - recordData + frm().lvRecords->height() - list, 80);
+    QCOMPARE(frm().edtZoneComments->width(), comments + 100);
 }
 
 void TestFrmMain::bodyIgnoresClicksWhileDisconnected() {
@@ -669,15 +732,16 @@ void TestFrmMain::windowFitsAtEverySize() {
     QVERIFY(frm().vleRecData->height() >= 2 * frm().vleRecData->verticalHeader()->defaultSectionSize());
 }
 
-// The log pane keeps the height the user dragged it to when the window grows; the record list takes the growth.
+// The log pane keeps the height the user dragged it to when the window grows; the record list and the field editor
+// take the growth.
 void TestFrmMain::logPaneKeepsItsHeight() {
     const QList<int> sizes = frm().splLog->sizes();
     frm().splLog->setSizes({sizes.at(0) - 100, sizes.at(1) + 100});
     const int logHeight = frm().pnlLog->height();
     QVERIFY(logHeight >= 141);
-    const int listHeight = frm().lvRecords->height();
+    const int zoneHeight = frm().lvRecords->height() + frm().vleRecData->height();
     frm().resize(frm().width(), frm().height() + 200);
-    QTRY_COMPARE(frm().lvRecords->height(), listHeight + 200);
+    QTRY_COMPARE(frm().lvRecords->height() + frm().vleRecData->height(), zoneHeight + 200);
     QCOMPARE(frm().pnlLog->height(), logHeight);
 }
 
@@ -733,6 +797,363 @@ void TestFrmMain::closeBoxStopsWorker() {
     QVERIFY(frm().dnsThread().Terminated());
     frm().stopWorker();
     QVERIFY(frm().dnsThread().Finished());
+}
+
+// ---- the keyboard's way through the list ----
+
+void TestFrmMain::findBoxDownLoadsFirstRow() {
+    openExampleZone();
+    frm().edtRecFilter->setFocus();
+    QTest::keyClicks(frm().edtRecFilter, u"mail"_s);
+    QCOMPARE(driver().recordCount(), 1);
+    QCOMPARE(driver().highlightedRow(), -1);
+    QTest::keyClick(frm().edtRecFilter, Qt::Key_Down);
+    QCOMPARE(frm().focusWidget(), frm().lvRecords);
+    QCOMPARE(driver().highlightedRow(), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(driver().recordShown(0), Timeout);
+    QCOMPARE(driver().fieldRows().value(1).second, u"mail.example.com"_s);
+
+    // Another text: Down goes to its first row, whatever was highlighted before.
+    QTest::keyClick(frm().edtRecFilter, Qt::Key_Escape);
+    QCOMPARE(driver().recordCount(), 4);
+    QVERIFY(driver().highlightedRow() > 0);
+    QTest::keyClick(frm().edtRecFilter, Qt::Key_Down);
+    QCOMPARE(driver().highlightedRow(), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(driver().recordShown(0), Timeout);
+}
+
+// Enter opens the highlighted record in the field editor, at its first value; a record still loading gets the
+// keyboard once it is shown.
+void TestFrmMain::enterTakesTheKeyboardIntoTheFields() {
+    openExampleZone();
+    driver().openRecord(u"www.example.com"_s, u"A"_s, Timeout);
+    const int row = driver().highlightedRow();
+    pressKey(frm().lvRecords, Qt::Key_Return);
+    QCOMPARE(frm().focusWidget(), frm().vleRecData);
+    QCOMPARE(frm().vleRecData->currentRow(), 0);
+    QCOMPARE(frm().vleRecData->currentColumn(), 1);
+
+    const bool down = row + 1 < driver().recordCount();
+    const int next = down ? row + 1 : row - 1;
+    pressKey(frm().lvRecords, down ? Qt::Key_Down : Qt::Key_Up);
+    QTest::keyClick(frm().lvRecords, Qt::Key_Enter);  // at once, before the worker has loaded the record
+    QTRY_VERIFY_WITH_TIMEOUT(driver().recordShown(next), Timeout);
+    QTRY_COMPARE_WITH_TIMEOUT(frm().focusWidget(), frm().vleRecData, Timeout);
+    QCOMPARE(frm().vleRecData->currentRow(), 0);
+    QCOMPARE(frm().vleRecData->currentColumn(), 1);
+}
+
+void TestFrmMain::findHidingTheEditedRecord_data() {
+    QTest::addColumn<bool>("edited");
+    QTest::newRow("nothing typed: the editor empties") << false;
+    QTest::newRow("unsaved edits: the record stays") << true;
+}
+
+void TestFrmMain::findHidingTheEditedRecord() {
+    QFETCH(bool, edited);
+    openExampleZone();
+    driver().openRecord(u"www.example.com"_s, u"A"_s, Timeout);
+    if (edited) {
+        MainWindowDriver::setText(frm().edtRecTTL, u"7200"_s);
+    }
+    QTest::keyClicks(frm().edtRecFilter, u"mail"_s);
+    if (edited) {
+        QCOMPARE(driver().recordCount(), 2);
+        QCOMPARE(driver().highlightedRow(), driver().findRecord(u"www.example.com"_s, u"A"_s));
+        QCOMPARE(frm().edtRecTTL->text(), u"7200"_s);
+        QCOMPARE(driver().fieldRows().value(0).second, u"192.0.2.10"_s);
+        return;
+    }
+    QCOMPARE(driver().recordCount(), 1);
+    QCOMPARE(driver().findRecord(u"www.example.com"_s, u"A"_s), -1);
+    QVERIFY(driver().fieldRows().isEmpty());
+    QCOMPARE(frm().edtRecTTL->text(), QString());
+    QCOMPARE(frm().selectedRecord(), nullptr);
+    QVERIFY(!frm().btnRecordSave->isEnabled());
+    QVERIFY(!frm().btnRecordRemove->isEnabled());
+    // Shown again, the record is not in the editor until it is chosen again.
+    QTest::keyClick(frm().edtRecFilter, Qt::Key_Escape);
+    QCOMPARE(driver().recordCount(), 4);
+    QVERIFY(driver().fieldRows().isEmpty());
+}
+
+void TestFrmMain::removeKeySaysWhyNothingIsRemoved_data() {
+    QTest::addColumn<QString>("name");  // the record highlighted; none when empty
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QString>("note");  // what the status bar says; empty: the record goes
+    QTest::newRow("nothing highlighted") << QString() << QString()
+                                         << u"Nothing to remove: highlight a record in the list first."_s;
+    QTest::newRow("SOA") << u"example.com"_s << u"SOA"_s
+                         << u"The SOA record belongs to the zone and cannot be removed."_s;
+    QTest::newRow("a record that may go") << u"www.example.com"_s << u"A"_s << QString();
+}
+
+void TestFrmMain::removeKeySaysWhyNothingIsRemoved() {
+    QFETCH(QString, name);
+    QFETCH(QString, type);
+    QFETCH(QString, note);
+    openExampleZone();
+    if (!name.isEmpty()) {
+        driver().openRecord(name, type, Timeout);
+    }
+    pressKey(frm().lvRecords, Qt::Key_Delete);
+    QCOMPARE(frm().lblStatusMessage->text(), note);
+    if (note.isEmpty()) {
+        QTRY_COMPARE_WITH_TIMEOUT(driver().logMessages(), QStringList({u"Record has been removed."_s}), Timeout);
+        QCOMPARE(m_fake->records(u"example.com"_s).size(), size_t(3));
+        return;
+    }
+    QVERIFY(frm().lblStatusMessage->isVisible());
+    refreshBarrier(2);
+    QCOMPARE(driver().logMessages(), QStringList({u"Found zones: 2"_s, u"Found zones: 2"_s}));
+    QCOMPARE(m_fake->records(u"example.com"_s).size(), size_t(4));
+}
+
+// A right click highlights and loads the row under it; the menu acts on that record.
+void TestFrmMain::recordListMenuActsOnHighlightedRecord() {
+    openExampleZone();
+    driver().openRecord(u"example.com"_s, u"SOA"_s, Timeout);
+    auto* menu = frm().findChild<QMenu*>(u"mnuRecordList"_s);
+    QVERIFY(menu != nullptr);
+    QStringList layout;
+    for (const QAction* item : menu->actions()) {
+        layout << (item->isSeparator() ? u"-"_s : item->objectName());
+    }
+    // Room for more actions on a record: the menu is built in one place.
+    QCOMPARE(layout, (QStringList{u"actRecordSave"_s, u"actRecordRemove"_s, u"-"_s, u"actRecordCopy"_s}));
+
+    openContextMenuOnRow(driver().findRecord(u"example.com"_s, u"SOA"_s));
+    QTRY_VERIFY_WITH_TIMEOUT(menu->isVisible(), Timeout);
+    QVERIFY(frm().actRecordSave->isEnabled());
+    QVERIFY(!frm().actRecordRemove->isEnabled());
+    QVERIFY(frm().actRecordCopy->isEnabled());
+    menu->hide();
+
+    const int www = driver().findRecord(u"www.example.com"_s, u"A"_s);
+    openContextMenuOnRow(www);
+    QTRY_VERIFY_WITH_TIMEOUT(menu->isVisible(), Timeout);
+    QTRY_VERIFY_WITH_TIMEOUT(driver().recordShown(www), Timeout);
+    QVERIFY(frm().actRecordRemove->isEnabled());
+    frm().actRecordRemove->trigger();
+    menu->hide();
+    QTRY_COMPARE_WITH_TIMEOUT(driver().logMessages(), QStringList({u"Record has been removed."_s}), Timeout);
+    QCOMPARE(driver().findRecord(u"www.example.com"_s, u"A"_s), -1);
+    QCOMPARE(m_fake->records(u"example.com"_s).size(), size_t(3));
+    QVERIFY(driver().findRecord(u"example.com"_s, u"MX"_s) >= 0);
+}
+
+void TestFrmMain::copyGivesMasterFileLine_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<bool>("byKey");        // Ctrl+C in the list, else the menu item
+    QTest::addColumn<QString>("typedTtl");  // typed into the TTL box and not saved
+    QTest::addColumn<QString>("line");
+    QTest::newRow("address, menu") << u"www.example.com"_s << u"A"_s << false << QString()
+                                   << u"www.example.com. 3600 IN A 192.0.2.10"_s;
+    QTest::newRow("mail exchanger, Ctrl+C")
+        << u"example.com"_s << u"MX"_s << true << QString() << u"example.com. 3600 IN MX 10 mail.example.com."_s;
+    QTest::newRow("edits not saved are not copied")
+        << u"www.example.com"_s << u"A"_s << true << u"60"_s << u"www.example.com. 3600 IN A 192.0.2.10"_s;
+}
+
+void TestFrmMain::copyGivesMasterFileLine() {
+    QFETCH(QString, name);
+    QFETCH(QString, type);
+    QFETCH(bool, byKey);
+    QFETCH(QString, typedTtl);
+    QFETCH(QString, line);
+    openExampleZone();
+    driver().openRecord(name, type, Timeout);
+    if (!typedTtl.isEmpty()) {
+        MainWindowDriver::setText(frm().edtRecTTL, typedTtl);
+    }
+    QGuiApplication::clipboard()->setText(u"before"_s);
+    if (byKey) {
+        pressKey(frm().lvRecords, Qt::Key_C, Qt::ControlModifier);
+    } else {
+        frm().actRecordCopy->trigger();
+    }
+    QCOMPARE(QGuiApplication::clipboard()->text(), line);
+    QVERIFY(frm().lblStatusMessage->text().contains(line));
+}
+
+void TestFrmMain::ctrlQQuitsThroughTheEditQuestion_data() {
+    QTest::addColumn<bool>("edited");
+    QTest::newRow("nothing to save") << false;
+    QTest::newRow("unsaved record edits") << true;
+}
+
+void TestFrmMain::ctrlQQuitsThroughTheEditQuestion() {
+    QFETCH(bool, edited);
+    if (edited) {
+        openExampleZone();
+        driver().openRecord(u"www.example.com"_s, u"A"_s, Timeout);
+        MainWindowDriver::setText(frm().edtRecTTL, u"7200"_s);
+        {
+            ModalAnswer stay(QMessageBox::Cancel);
+            pressKey(frm().lvRecords, Qt::Key_Q, Qt::ControlModifier);
+            QTRY_VERIFY_WITH_TIMEOUT(stay.seen().shown, Timeout);
+        }
+        QVERIFY(frm().isVisible());
+        QVERIFY(!frm().dnsThread().Terminated());
+        QCOMPARE(frm().edtRecTTL->text(), u"7200"_s);
+    }
+    ModalAnswer discard(QMessageBox::Discard);
+    pressKey(frm().edtConnServer, Qt::Key_Q, Qt::ControlModifier);
+    QTRY_VERIFY_WITH_TIMEOUT(!frm().isVisible(), Timeout);
+    QCOMPARE(discard.seen().shown, edited);
+    QVERIFY(frm().dnsThread().Terminated());
+}
+
+// ---- controls that cannot act look so ----
+
+// Add, Save zone and Delete need a zone, Save and Remove a record (Remove not the SOA), also while connected.
+void TestFrmMain::targetButtonsFollowTheHighlight() {
+    const auto enabled = [this] {
+        QString state;
+        for (const QPushButton* button :
+             {frm().btnRecordAdd, frm().btnZoneSave, frm().btnZoneRemove, frm().btnRecordSave, frm().btnRecordRemove}) {
+            state += button->isEnabled() ? u'1' : u'0';
+        }
+        return state;
+    };
+    connectToFake();
+    QVERIFY(frm().pnlBody->isEnabled());
+    QCOMPARE(enabled(), u"00000"_s);
+    driver().openZone(u"example.com"_s, Timeout);
+    QCOMPARE(enabled(), u"11100"_s);
+    driver().openRecord(u"example.com"_s, u"SOA"_s, Timeout);
+    QCOMPARE(enabled(), u"11110"_s);
+    driver().openRecord(u"www.example.com"_s, u"A"_s, Timeout);
+    QCOMPARE(enabled(), u"11111"_s);
+    QTest::keyClicks(frm().edtRecFilter, u"mail"_s);  // hides the highlighted record
+    QCOMPARE(enabled(), u"11100"_s);
+    QTest::keyClick(frm().edtRecFilter, Qt::Key_Escape);
+
+    driver().click(frm().btnConnDisconnect);
+    QTRY_VERIFY_WITH_TIMEOUT(frm().btnConnConnect->isEnabled(), Timeout);
+    driver().click(frm().btnConnConnect);
+    QTRY_VERIFY_WITH_TIMEOUT(frm().btnConnDisconnect->isEnabled(), Timeout);
+    QCOMPARE(driver().zoneNodes().size(), 2);
+    QCOMPARE(enabled(), u"00000"_s);
+}
+
+void TestFrmMain::zoneFilterHidesRowsAndDownEntersTree() {
+    connectToFake();
+    driver().markZoneNodes();
+    frm().edtZoneFilter->setFocus();
+    QTest::keyClicks(frm().edtZoneFilter, u"SECOND"_s);
+    QVERIFY(frm().tvZones->isRowHidden(0, {}));
+    QVERIFY(!frm().tvZones->isRowHidden(1, {}));
+    QVERIFY(!driver().zoneNodesRefilled());  // hidden, not rebuilt
+    QCOMPARE(m_fake->countCalls(u"GetZone("_s), 0);
+
+    QTest::keyClick(frm().edtZoneFilter, Qt::Key_Down);
+    QCOMPARE(frm().focusWidget(), frm().tvZones);
+    QCOMPARE(driver().highlightedZone(), u"secondary.example.com"_s);
+    QTRY_COMPARE_WITH_TIMEOUT(frm().lblZoneSecondary->text(), u" YES "_s, Timeout);
+
+    frm().edtZoneFilter->setFocus();
+    QTest::keyClick(frm().edtZoneFilter, Qt::Key_Escape);
+    QCOMPARE(frm().edtZoneFilter->text(), QString());
+    QVERIFY(!frm().tvZones->isRowHidden(0, {}));
+    QCOMPARE(driver().highlightedZone(), u"secondary.example.com"_s);
+}
+
+// The zone on screen stays loaded when the filter hides it; moving off it still asks about unsaved edits.
+void TestFrmMain::zoneFilterKeepsHighlightedZoneLoaded() {
+    openExampleZone();
+    driver().openRecord(u"www.example.com"_s, u"A"_s, Timeout);
+    QTest::keyClicks(frm().edtZoneFilter, u"secondary"_s);
+    QVERIFY(frm().tvZones->isRowHidden(0, {}));
+    QCOMPARE(driver().highlightedZone(), u"example.com"_s);
+    QCOMPARE(driver().recordCount(), 4);
+    QVERIFY(frm().btnZoneSave->isEnabled());
+
+    MainWindowDriver::setText(frm().edtRecTTL, u"7200"_s);
+    ModalAnswer stay(QMessageBox::Cancel);
+    QTest::keyClick(frm().edtZoneFilter, Qt::Key_Down);
+    QTRY_VERIFY_WITH_TIMEOUT(stay.seen().shown, Timeout);
+    QCOMPARE(driver().highlightedZone(), u"example.com"_s);
+    QCOMPARE(frm().edtRecTTL->text(), u"7200"_s);
+    QCOMPARE(m_fake->countCalls(u"GetZone("_s), 1);
+}
+
+void TestFrmMain::zoneFilterOnThousandsOfZonesHidesRows() {
+    QList<IMainView::ZoneNode> nodes;
+    for (int i = 0; i < 10000; ++i) {
+        nodes.append({u"zone-"_s + QString::number(i) + u".example"_s, false});
+    }
+    frm().setZoneNodes(nodes);
+    driver().markZoneNodes();
+    const auto shown = [this] {
+        QStringList names;
+        for (int row = 0; row < frm().tvZones->topLevelItemCount(); ++row) {
+            if (!frm().tvZones->isRowHidden(row, {})) {
+                names << frm().tvZones->topLevelItem(row)->text(0);
+            }
+        }
+        return names;
+    };
+    MainWindowDriver::setText(frm().edtZoneFilter, u"ZONE-4242."_s);
+    QCOMPARE(shown(), QStringList{u"zone-4242.example"_s});
+    QVERIFY(!driver().zoneNodesRefilled());
+    frm().appendZoneNode({u"zone-4242.example.net"_s, false});  // a zone created meanwhile
+    frm().appendZoneNode({u"other.example"_s, false});
+    QCOMPARE(shown(), (QStringList{u"zone-4242.example"_s, u"zone-4242.example.net"_s}));
+    MainWindowDriver::setText(frm().edtZoneFilter, QString());
+    QCOMPARE(shown().size(), 10002);
+    frm().setZoneNodes({});
+}
+
+// ---- a window that uses the screen ----
+
+void TestFrmMain::startSizeFitsTheScreen() {
+    const QSize designed(772, 534 + frm().menuBar()->sizeHint().height());
+    const QList<QSize> screens{QSize(800, 600), QSize(1366, 740), QSize(1920, 1053), QSize(2560, 1400)};
+    QSize previous;
+    for (const QSize& screen : screens) {
+        const QSize start = StartGeometry::windowSize(screen, designed);
+        const QString row = u"%1x%2"_s.arg(screen.width()).arg(screen.height());
+        QVERIFY2(start.width() + StartGeometry::FrameAllowance.width() <= screen.width(), qPrintable(row));
+        QVERIFY2(start.height() + StartGeometry::FrameAllowance.height() <= screen.height(), qPrintable(row));
+        QVERIFY2(start.width() >= std::min(designed.width(), screen.width() - 16), qPrintable(row));
+        QVERIFY2(start.height() >= std::min(designed.height(), screen.height() - 48), qPrintable(row));
+        if (previous.isValid()) {
+            QVERIFY2(start.width() > previous.width() && start.height() > previous.height(), qPrintable(row));
+        }
+        previous = start;
+    }
+}
+
+void TestFrmMain::soaFieldsShowWithoutScrolling_data() {
+    QTest::addColumn<QSize>("screen");  // the start size on this screen; none: on the test's own screen
+    QTest::newRow("start size on the test screen") << QSize();
+    QTest::newRow("laptop start size") << QSize(1366, 740);
+    QTest::newRow("full HD start size") << QSize(1920, 1053);
+}
+
+void TestFrmMain::soaFieldsShowWithoutScrolling() {
+    QFETCH(QSize, screen);
+    if (screen.isValid()) {
+        // A window that starts at this size: the panes are laid out for it when it first shows.
+        const QSize designed(772, 534 + frm().menuBar()->sizeHint().height());
+        const QSize size = StartGeometry::windowSize(screen, designed);
+        m_windows.reset();
+        QWidget sized;
+        sized.resize(size);
+        WindowSettings::saveLayout(sized, {});
+        m_windows = std::make_unique<AppWindows>();
+        frm().show();
+        QVERIFY(QTest::qWaitForWindowExposed(&frm()));
+        QCOMPARE(frm().size(), size);
+    }
+    openExampleZone();
+    driver().openRecord(u"example.com"_s, u"SOA"_s, Timeout);
+    QCOMPARE(driver().fieldRows().size(), 7);
+    QTRY_COMPARE_WITH_TIMEOUT(frm().vleRecData->verticalScrollBar()->maximum(), 0, Timeout);
+    const QRect last = frm().vleRecData->visualItemRect(frm().vleRecData->item(6, 1));
+    QVERIFY(frm().vleRecData->viewport()->rect().contains(last));
 }
 
 QTEST_MAIN(TestFrmMain)
