@@ -1325,7 +1325,8 @@ void TFrmMain::emptyRecordEditorIfHidden() {
     if (m_editorRecord == nullptr || m_recordModel->rowOf(m_editorRecord) >= 0) {
         return;
     }
-    setRecordBoxes(QString(), QString());
+    setRecordBoxes(QString(), QString(), false);
+    setRecordTtlNote(QString());
     setFieldRows({});
 }
 
