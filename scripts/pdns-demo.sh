@@ -70,6 +70,8 @@ for zone_file in "$here"/demo-zones/*.zone; do
   zone=$(basename "$zone_file" .zone)
   pdnsutil_ load-zone "$zone" "$zone_file"
 done
+# A record out of service, as the client marks it: a zone file has no way to say so.
+sqlite3 "$dir/pdns.sqlite3" "UPDATE records SET disabled = 1 WHERE name = 'retired.example.com' AND type = 'A';"
 pdnsutil_ set-account group5.example.org 5
 pdnsutil_ set-kind group5.example.org native
 pdnsutil_ create-secondary-zone secondary.example.com 127.0.0.2
