@@ -142,7 +142,16 @@ api::ImportPreview TDnsZone::PreviewImport(const QByteArray& fileText) {
 }
 
 void TDnsZone::ApplyImport(const api::ImportPreview& preview, bool removeMissing) {
-    connection().GetZone(ZoneName)->ApplyImport(preview, removeMissing ? 1 : 0);
+    m_writeAttempts = 0;
+    const std::shared_ptr<api::_Zone> zone = connection().GetZone(ZoneName);
+    zone->ApplyImport(preview, removeMissing ? 1 : 0);
+    m_writeAttempts = zone->get_WriteAttempts();
+}
+
+void TDnsZone::updateOnServer(const std::shared_ptr<api::_Zone>& zone) {
+    m_writeAttempts = 0;
+    connection().UpdateZone(zone, api::UpdateAllChanges);
+    m_writeAttempts = zone->get_WriteAttempts();
 }
 
 bool TDnsZone::AddRecord(const QString& host, const QString& recordType, const TDataValues& values) {
@@ -152,7 +161,7 @@ bool TDnsZone::AddRecord(const QString& host, const QString& recordType, const T
     const QString fullName = RecordOwnerName::join(host, ZoneName);
     const std::shared_ptr<api::_Zone> zone = connection().GetZone(ZoneName);
     zone->get_Records()->Add(fullName, recordType, firstSix(values));
-    connection().UpdateZone(zone, api::UpdateAllChanges);
+    updateOnServer(zone);
     GetRecords();
     return true;
 }
@@ -200,7 +209,7 @@ bool TDnsZone::Save() {
                 ApplyRecordChange(zone, record);
             }
         }
-        connection().UpdateZone(zone, api::UpdateAllChanges);
+        updateOnServer(zone);
     } catch (const api::ApiError& error) {
         settleFailedSave(error.outcome());
         throw;

@@ -7,6 +7,7 @@
 #include "platform/ComRuntime.h"
 #include "platform/ThreadStop.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QSaveFile>
 #include <QStringList>
@@ -278,6 +279,18 @@ void TDnsThread::logText(const QString& text) {
 
 void TDnsThread::logNotConnected(const QString& requestWords) {
     logText(u"Try "_s + requestWords + u": Tool has been disconnected. Please try connect."_s);
+}
+
+void TDnsThread::logSentAgain(const TDnsZone& zone, WriteKind kind) {
+    const qint32 attempts = zone.WriteAttempts();
+    if (attempts <= 1) {
+        return;
+    }
+    logText(kind == WriteKind::Import
+                ? QCoreApplication::translate(
+                      "TDnsThread", "The server was busy; the import was tried again (%n attempts).", nullptr, attempts)
+                : QCoreApplication::translate(
+                      "TDnsThread", "The server was busy; the save was tried again (%n attempts).", nullptr, attempts));
 }
 
 // ---- Connection requests ----------------------------------------------------------------------------------
@@ -588,6 +601,7 @@ void TDnsThread::DoSaveZone() {
     zone->SetMinimumTtl(ConvertError::toInt32(edits.minimumTtl));
     if (zone->Save()) {
         showSavedRecords(*zone);
+        logSentAgain(*zone, WriteKind::Save);
         logText(u"Zone ["_s + name + u"] has been updated"_s);
     } else {
         logText(u"Error update zone: "_s + name + u"."_s + Dns.LastMessage);
@@ -668,6 +682,7 @@ void TDnsThread::importIntoZone(TDnsZone& zone, const QString& path, const QByte
         return;
     }
     zone.ApplyImport(preview, removeMissing);
+    logSentAgain(zone, WriteKind::Import);
     const qint32 removed = removeMissing ? preview.count(api::ImportChange::Kind::Remove) : 0;
     logText(u"Zone ["_s + zone.ZoneName + u"] has been loaded from "_s + path + u": "_s +
             QString::number(preview.count(api::ImportChange::Kind::Add)) + u" RRsets added, "_s +
@@ -731,6 +746,7 @@ void TDnsThread::DoCreateRecord() {
         return;
     }
     clearRecordPanesIfShown(zone);  // reloaded: every earlier record is gone
+    logSentAgain(*zone, WriteKind::Save);
     logText(u"Record ["_s + name + u"("_s + type + u")"_s + u"] in zone "_s + zone->ZoneName + u" has been created"_s);
     ReloadSelectedZone();
 }
@@ -787,6 +803,7 @@ void TDnsThread::saveShownRecord(RecordSaveEnd& end) {
     if (zone->Save()) {
         end.saved = true;
         showSavedRecords(*zone);
+        logSentAgain(*zone, WriteKind::Save);
         logText(u"Record has been saved."_s);
     } else {
         logText(u"Record can not be saved in secondary zone "_s + zone->ZoneName);
@@ -826,6 +843,7 @@ void TDnsThread::DoRemoveRecord() {
         if (zone->SaveDroppedRecords(record)) {
             clearRecordPanesIfShown(zone);
         }
+        logSentAgain(*zone, WriteKind::Save);
         logText(u"Record has been removed."_s);
     } else {
         logText(u"Record can not be removed from secondary zone "_s + zone->ZoneName);
