@@ -371,8 +371,10 @@ void TestComponentFaults::brokenAnswerEndsWithAClearMessage_data() {
     QTest::newRow("web page") << F::Html200 << QByteArray("GET") << 0LL << u"not the expected JSON"_s << 1;
     QTest::newRow("404 from a gateway") << F::NotFound404 << QByteArray("GET") << 0LL
                                         << u"answered HTTP 404 with \"404 Not Found Not Found\""_s << 1;
-    // A save whose write is not answered is sent again while the server holds none of it, twice at most.
-    QTest::newRow("save meets a stall") << F::Stall << QByteArray("PATCH") << 0LL << u"did not answer"_s << 3;
+    // A save whose write is not answered is sent again while the server holds none of it, twice at most (a change
+    // waits for its answer up to 15 periods, as the server goes through the whole zone first).
+    QTest::newRow("save meets a stall") << F::Stall << QByteArray("PATCH") << 0LL
+                                        << u"did not answer within 22.5 seconds. It was sent 3 times."_s << 3;
     QTest::newRow("save meets a trickle")
         << F::TrickleAfterHeaders << QByteArray("PATCH") << 0LL << u"slower than any working server"_s << 1;
 }
@@ -497,32 +499,28 @@ int TestComponentFaults::requestsStartingWith(const QByteArray& start) const {
     return count;
 }
 
-// A server busy with another write (its SQLite database locked) fails a save now and then, or answers it late. The
-// server read back holds none of it, so it is sent again from a fresh read, twice at most; the serial is raised once.
+// A server busy with another write (its SQLite database locked) fails a save now and then. The server read back
+// holds none of it, so it is sent again from a fresh read, twice at most; the serial is raised once. (A write that
+// is not answered in time is sent again the same way: brokenAnswerEndsWithAClearMessage.)
 void TestComponentFaults::busyServerGetsTheSaveAgain_data() {
-    QTest::addColumn<FaultProxy::Fault>("fault");
     QTest::addColumn<QByteArray>("write");  // the request that meets the fault
     QTest::addColumn<int>("times");         // how many in a row meet it
     QTest::addColumn<int>("attempts");
     QTest::addColumn<bool>("saved");
-    using F = FaultProxy::Fault;
     const QByteArray patch = "PATCH /api/v1/servers/localhost/zones/fault.test.";
     const QByteArray putComment = "PUT /api/v1/servers/localhost/zones/fault.test./metadata/";
-    QTest::newRow("record, 500 once") << F::Busy500 << patch << 1 << 2 << true;
-    QTest::newRow("record, 500 twice") << F::Busy500 << patch << 2 << 3 << true;
-    QTest::newRow("record, 500 every time") << F::Busy500 << patch << 3 << 3 << false;
-    QTest::newRow("record, no answer once") << F::Stall << patch << 1 << 2 << true;
-    QTest::newRow("zone comment, 500 once") << F::Busy500 << putComment << 1 << 2 << true;
-    QTest::newRow("zone comment, 500 every time") << F::Busy500 << putComment << 3 << 3 << false;
+    QTest::newRow("record, 500 once") << patch << 1 << 2 << true;
+    QTest::newRow("record, 500 twice") << patch << 2 << 3 << true;
+    QTest::newRow("record, 500 every time") << patch << 3 << 3 << false;
+    QTest::newRow("zone comment, 500 once") << putComment << 1 << 2 << true;
+    QTest::newRow("zone comment, 500 every time") << putComment << 3 << 3 << false;
 }
 
 void TestComponentFaults::busyServerGetsTheSaveAgain() {
-    QFETCH(FaultProxy::Fault, fault);
     QFETCH(QByteArray, write);
     QFETCH(int, times);
     QFETCH(int, attempts);
     QFETCH(bool, saved);
-    component::HttpClient::setTimeoutMs(1500);
     const bool record = write.startsWith("PATCH");
     const QString tag = QString::fromLatin1(QTest::currentDataTag()).remove(u' ').remove(u',');
     const QString name = u"busy-"_s + tag + u".fault.test"_s;
@@ -539,7 +537,8 @@ void TestComponentFaults::busyServerGetsTheSaveAgain() {
         zone->put_Comments(comment);
     }
     const int writesBefore = requestsStartingWith(write.left(write.indexOf(' ')) + ' ');
-    m_proxy.failNext(write.left(write.indexOf(' ')), fault, times, write.mid(write.indexOf(' ') + 1));
+    m_proxy.failNext(write.left(write.indexOf(' ')), FaultProxy::Fault::Busy500, times,
+                     write.mid(write.indexOf(' ') + 1));
     api::ApiError::Outcome outcome = api::ApiError::Outcome::NotSaved;
     const QString message = failureOf([&] { connection->UpdateZone(zone, api::UpdateAllChanges); }, &outcome);
     m_proxy.clearFaults();
