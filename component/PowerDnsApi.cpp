@@ -2,6 +2,7 @@
 
 #include "PowerDnsNaming.h"
 #include "api/ApiError.h"
+#include "component/transport/TransientFailure.h"
 
 #include <QJsonDocument>
 #include <QRegularExpression>
@@ -217,8 +218,12 @@ void PowerDnsApi::check(const HttpResponse& response, Subject subject, const QSt
     if (status >= 400 && status < 500) {
         throw api::ApiError(u"The server refused the request: %1"_s.arg(serverText), refused);
     }
-    throw api::ApiError(
-        u"The server failed to carry out the request (HTTP %1): %2"_s.arg(QString::number(status), serverText));
+    const QString failed =
+        u"The server failed to carry out the request (HTTP %1): %2"_s.arg(QString::number(status), serverText);
+    if (status >= 500 && status < 600) {
+        throw TransientFailure(failed);  // such as a database locked by another write: the request may pass later
+    }
+    throw api::ApiError(failed);
 }
 
 QJsonDocument PowerDnsApi::parse(const HttpResponse& response) {

@@ -95,7 +95,15 @@ void PowerDnsConnection::UpdateZone(const std::shared_ptr<api::_Zone>& zone, qin
         if (!ours) {
             throw api::ApiError(u"This zone object was not made by this component and cannot be saved by it."_s);
         }
-        ZoneSaver(*api(), *ours->snapshot()).save(QString::number(m_settings->lastGroup()));
+        ZoneSaver saver(*api(), *ours->snapshot());
+        ours->noteWriteAttempts(0);
+        try {
+            saver.save(QString::number(m_settings->lastGroup()));
+        } catch (const api::ApiError&) {
+            ours->noteWriteAttempts(saver.writeAttempts());
+            throw;
+        }
+        ours->noteWriteAttempts(saver.writeAttempts());
     });
 }
 

@@ -1,6 +1,7 @@
 #include "HttpClient.h"
 
 #include "TlsVerification.h"
+#include "TransientFailure.h"
 #include "api/ApiError.h"
 #include "platform/ThreadStop.h"
 
@@ -163,12 +164,13 @@ QString seconds(qint64 milliseconds) {
     throw api::ApiError(u"The exchange with the server at %1 failed (%2)."_s.arg(request.peer, curlText(code)));
 }
 
+// A server busy with other work may answer in time later: the failure says it may pass.
 [[noreturn]] void throwTimeout(CURL* easy, const HttpRequest& request, qint64 timeoutMs) {
     if (!hasConnected(easy)) {
-        throw api::ApiError(u"Unable to connect to the server at %1: no answer within %2 seconds."_s.arg(
+        throw TransientFailure(u"Unable to connect to the server at %1: no answer within %2 seconds."_s.arg(
             request.peer, seconds(timeoutMs)));
     }
-    throw api::ApiError(u"The server at %1 accepted the connection but did not answer within %2 seconds."_s.arg(
+    throw TransientFailure(u"The server at %1 accepted the connection but did not answer within %2 seconds."_s.arg(
         request.peer, seconds(timeoutMs)));
 }
 

@@ -83,7 +83,19 @@ void PowerDnsZone::ApplyImport(const api::ImportPreview& preview, api::ComBool r
     if (preview.zone.compare(m_zone->name(), Qt::CaseInsensitive) != 0) {
         throw api::ApiError(u"This preview is of the zone %1, not of %2."_s.arg(preview.zone, m_zone->name()));
     }
-    ZoneImport(server(), m_zone->name()).apply(preview, removeMissing != 0);
+    m_writeAttempts = 0;
+    ZoneImport fileImport(server(), m_zone->name());
+    try {
+        fileImport.apply(preview, removeMissing != 0);
+    } catch (const api::ApiError&) {
+        m_writeAttempts = fileImport.writeAttempts();
+        throw;
+    }
+    m_writeAttempts = fileImport.writeAttempts();
+}
+
+qint32 PowerDnsZone::get_WriteAttempts() {
+    return m_writeAttempts;
 }
 
 PowerDnsApi& PowerDnsZone::server() const {

@@ -33,6 +33,9 @@ public:
     api::MasterFile ExportMasterFile() override;
     api::ImportPreview PreviewImport(const QByteArray& fileText) override;
     void ApplyImport(const api::ImportPreview& preview, api::ComBool removeMissing) override;
+    qint32 get_WriteAttempts() override;
+    // Set by the connection's UpdateZone after a save of this zone.
+    void noteWriteAttempts(qint32 attempts) { m_writeAttempts = attempts; }
 
 private:
     PowerDnsApi& server() const;
@@ -40,6 +43,7 @@ private:
     std::shared_ptr<ZoneSnapshot> m_zone;
     std::shared_ptr<PowerDnsApi> m_server;
     std::shared_ptr<api::_RecordList> m_records;  // made on first use; loading a zone asks for it per field
+    qint32 m_writeAttempts = 0;
 };
 
 }  // namespace component

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <map>
+#include <tuple>
 
 using namespace Qt::StringLiterals;
 
@@ -53,6 +54,24 @@ QString metadataValue(const QJsonArray& metadata, const QString& kind) {
     return {};
 }
 
+// Whether the server holds the same RRset in both reads: records in any order.
+bool sameOnServer(ServerRRset a, ServerRRset b) {
+    const auto byContent = [](const ServerRRset::Record& x, const ServerRRset::Record& y) {
+        return std::tie(x.content, x.disabled) < std::tie(y.content, y.disabled);
+    };
+    std::sort(a.records.begin(), a.records.end(), byContent);
+    std::sort(b.records.begin(), b.records.end(), byContent);
+    return a.found == b.found && a.ttl == b.ttl && a.comment == b.comment && a.records == b.records;
+}
+
+QString notKnownText() {
+    return u" Whether the change reached the server is not known: it stays to be saved again."_s;
+}
+
+QString notHeldText() {
+    return u" The server does not hold the change: it stays to be saved again."_s;
+}
+
 }  // namespace
 
 ZoneSaver::ZoneSaver(PowerDnsApi& api, ZoneSnapshot& zone) : m_api(api), m_zone(zone) {}
@@ -67,6 +86,7 @@ quint32 ZoneSaver::raisedSerial(quint32 onServer, quint32 wanted) {
 
 void ZoneSaver::save(const QString& account) {
     m_wroteToServer = false;
+    m_writeAttempts = 0;
     if (m_zone.isNew()) {
         create(account);
     } else {
@@ -77,9 +97,15 @@ void ZoneSaver::save(const QString& account) {
 // ---- Existing zone -------------------------------------------------------------------------------------------
 
 void ZoneSaver::update() {
+    WriteRetry retry;
+    while (!updateOnce(retry)) {
+    }
+}
+
+bool ZoneSaver::updateOnce(WriteRetry& retry) {
     std::vector<RRsetWork> work = collectWork();
     if (work.empty() && !metadataChanged()) {
-        return;
+        return true;
     }
     bool anyRecordChange = false;
     for (RRsetWork& item : work) {
@@ -111,8 +137,8 @@ void ZoneSaver::update() {
             rrsets.append(rrsetChange(item));
         }
     }
-    if (!rrsets.isEmpty()) {
-        write(compact(QJsonObject{{u"rrsets"_s, rrsets}}), work);
+    if (!rrsets.isEmpty() && !write(compact(QJsonObject{{u"rrsets"_s, rrsets}}), work, retry)) {
+        return false;
     }
     saveMetadata();
     if (const auto failed = unconfirmed(work)) {
@@ -123,6 +149,7 @@ void ZoneSaver::update() {
     if (m_wroteToServer && !soaReadBack) {
         readSoaAfterWrite();
     }
+    return true;
 }
 
 // The server raised the serial inside its write: the SOA here shows the one it holds now.
@@ -316,36 +343,41 @@ QJsonObject ZoneSaver::rrsetChange(const RRsetWork& work) const {
     return change;
 }
 
-void ZoneSaver::write(const QByteArray& body, std::vector<RRsetWork>& work) {
+bool ZoneSaver::write(const QByteArray& body, std::vector<RRsetWork>& work, WriteRetry& retry) {
     m_wroteToServer = true;  // from here on the server may hold the change, even if the answer is lost
+    m_writeAttempts = std::max(m_writeAttempts, retry.attempts());
     try {
         m_api.patchZone(m_zone.name(), body);
+        return true;
     } catch (const api::ApiError& error) {
         if (error.outcome() == Outcome::Refused) {
             throw;
         }
         // The answer was lost, or says the server failed: what the server holds now tells what became of it.
         if (error.message() == HttpClient::cancelledMessage()) {
-            throw api::ApiError(error.message() +
-                                    u" Whether the change reached the server is not known: it "
-                                    "stays to be saved again."_s,
-                                Outcome::Unconfirmed);
+            throw api::ApiError(error.message() + notKnownText(), Outcome::Unconfirmed);
         }
         std::optional<size_t> failed;
+        bool noneHeld = false;
         try {
             failed = unconfirmed(work);
+            noneHeld = failed && retry.mayTryAgain(error) && untouched(work);
         } catch (const api::ApiError&) {
-            throw api::ApiError(error.message() +
-                                    u" Whether the change reached the server is not known: it "
-                                    "stays to be saved again."_s,
-                                Outcome::Unconfirmed);
+            throw api::ApiError(error.message() + notKnownText(), Outcome::Unconfirmed);
         }
-        if (failed) {
-            throw api::ApiError(error.message() +
-                                    u" The server does not hold the change: it stays to be saved "
-                                    "again."_s,
-                                Outcome::Unconfirmed);
+        if (!failed) {
+            return true;
         }
+        if (!noneHeld) {
+            throw api::ApiError(error.message() + retry.attemptsNote() + notHeldText(), Outcome::Unconfirmed);
+        }
+        // Sent again only from a fresh read: what others change meanwhile stays.
+        try {
+            retry.pauseBeforeNextAttempt();
+        } catch (const api::ApiError& cancelled) {
+            throw api::ApiError(cancelled.message() + notHeldText(), Outcome::Unconfirmed);
+        }
+        return false;
     }
 }
 
@@ -356,6 +388,15 @@ std::optional<size_t> ZoneSaver::unconfirmed(std::vector<RRsetWork>& work) {
         }
     }
     return std::nullopt;
+}
+
+bool ZoneSaver::untouched(const std::vector<RRsetWork>& work) {
+    for (const RRsetWork& item : work) {
+        if (item.send && !sameOnServer(readRRset(item.rrset), item.rebase->fresh())) {
+            return false;
+        }
+    }
+    return true;
 }
 
 bool ZoneSaver::holds(RRsetWork& work) {
@@ -400,20 +441,48 @@ void ZoneSaver::saveMetadata() {
     }
     m_wroteToServer = true;
     if (m_zone.commentChanged()) {
-        if (m_zone.comment().isEmpty()) {
-            m_api.deleteMetadata(m_zone.name(), PowerDnsNaming::commentKind());
-        } else {
-            m_api.putMetadata(m_zone.name(), PowerDnsNaming::commentKind(), {m_zone.comment()});
-        }
+        writeMetadata(PowerDnsNaming::commentKind(), m_zone.comment());
     }
     if (m_zone.defaultTtlChanged()) {
-        m_api.putMetadata(m_zone.name(), PowerDnsNaming::defaultTtlKind(), {QString::number(m_zone.defaultTtl())});
+        writeMetadata(PowerDnsNaming::defaultTtlKind(), QString::number(m_zone.defaultTtl()));
     }
     if (!metadataHolds()) {
         throw api::ApiError(
             u"The settings of the zone %1 are not on the server after the save: another change "
             "overwrote them, or the server did not store them. They stay to be saved again."_s.arg(m_zone.name()),
             Outcome::Unconfirmed);
+    }
+}
+
+// An empty value removes the setting. A setting holds one value: the server holds it or not, never a part of it.
+void ZoneSaver::writeMetadata(const QString& kind, const QString& value) {
+    WriteRetry retry;
+    while (true) {
+        m_writeAttempts = std::max(m_writeAttempts, retry.attempts());
+        try {
+            if (value.isEmpty()) {
+                m_api.deleteMetadata(m_zone.name(), kind);
+            } else {
+                m_api.putMetadata(m_zone.name(), kind, {value});
+            }
+            return;
+        } catch (const api::ApiError& error) {
+            if (!WriteRetry::mayCure(error)) {
+                throw;
+            }
+            std::optional<QString> onServer;
+            try {
+                onServer = metadataValue(m_api.getMetadata(m_zone.name()), kind);
+            } catch (const api::ApiError&) {
+            }
+            if (onServer == value) {
+                return;
+            }
+            if (!onServer || !retry.mayTryAgain(error)) {
+                throw api::ApiError(error.message() + retry.attemptsNote(), error.outcome());
+            }
+            retry.pauseBeforeNextAttempt();
+        }
     }
 }
 
@@ -501,6 +570,7 @@ void ZoneSaver::create(const QString& account) {
                            {u"nameservers"_s, QJsonArray()},
                            {u"rrsets"_s, rrsets}};
     m_wroteToServer = true;
+    m_writeAttempts = 1;  // a failed create is not read back, so it is never sent again
     m_api.createZone(m_zone.name(), compact(zone));
     m_zone.markCreated(u"DEFAULT"_s);
     saveMetadata();

@@ -2,6 +2,7 @@
 
 #include "RRsetRebase.h"
 #include "ServerRRset.h"
+#include "WriteRetry.h"
 #include "ZoneSnapshot.h"
 
 #include <QByteArray>
@@ -19,6 +20,9 @@ class PowerDnsApi;
 // changed meanwhile stays; one PATCH (one transaction on the server) carries them, then the changed metadata
 // follow; and the RRsets are read back: the save is done only when the server holds every change. The serial is
 // raised by the server where its SOA-EDIT-API does so, else here. A save that changes nothing sends nothing.
+// A server busy with another write fails one now and then: where the RRsets read back just as they were before it,
+// the save is made again from a fresh read (WriteRetry); a setting of the zone is sent again while the server does
+// not hold it.
 // Failures are api::ApiError with the outcome of the write; on success the snapshot becomes the saved state.
 class ZoneSaver {
 public:
@@ -28,6 +32,9 @@ public:
 
     // After a save: whether it sent a write to the server.
     bool wroteToServer() const { return m_wroteToServer; }
+    // After a save: how many times the write sent most often went out (1, more when the server was busy; 0 when
+    // nothing was sent).
+    int writeAttempts() const { return m_writeAttempts; }
 
     // The serial a changing save writes: the one set by hand when it is ahead of the one on the server, else one
     // more than that (serial arithmetic, so it never moves backwards).
@@ -48,6 +55,8 @@ private:
 
     void create(const QString& account);
     void update();
+    // One attempt at the save; false when it is to be made again (the pause before it is over).
+    bool updateOnce(WriteRetry& retry);
     std::vector<RRsetWork> collectWork() const;
     std::vector<RRsetRebase::Edit> editsOf(size_t rrset) const;
     ServerRRset readRRset(size_t rrset);
@@ -57,12 +66,16 @@ private:
     bool rrsetChanged(const RRsetWork& work) const;
     qint32 ttlToWrite(const RRsetWork& work) const;
     QJsonObject rrsetChange(const RRsetWork& work) const;
-    void write(const QByteArray& body, std::vector<RRsetWork>& work);
+    // Sends the change; false when the server failed it while busy and holds none of it, and an attempt is left.
+    bool write(const QByteArray& body, std::vector<RRsetWork>& work, WriteRetry& retry);
     // Reads the written RRsets back; the first one that does not hold the user's changes, or none.
     std::optional<size_t> unconfirmed(std::vector<RRsetWork>& work);
+    // Reads the RRsets to be written back: whether each is still as it was read just before the write.
+    bool untouched(const std::vector<RRsetWork>& work);
     bool holds(RRsetWork& work);
     bool soaHolds(const RRsetWork& work) const;
     void saveMetadata();
+    void writeMetadata(const QString& kind, const QString& value);
     bool metadataHolds();
     bool metadataChanged() const;
     [[noreturn]] void throwConflict(const RRsetWork& work) const;
@@ -74,6 +87,7 @@ private:
     PowerDnsApi& m_api;
     ZoneSnapshot& m_zone;
     bool m_wroteToServer = false;
+    int m_writeAttempts = 0;
 };
 
 }  // namespace component

@@ -11,6 +11,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <optional>
+
 using namespace Qt::StringLiterals;
 
 namespace component {
@@ -81,7 +83,14 @@ api::ImportPreview ZoneImport::preview(const QByteArray& fileText) const {
     return preview;
 }
 
-void ZoneImport::apply(const api::ImportPreview& preview, bool removeMissing) const {
+void ZoneImport::apply(const api::ImportPreview& preview, bool removeMissing) {
+    m_writeAttempts = 0;
+    WriteRetry retry;
+    while (!applyOnce(preview, removeMissing, retry)) {
+    }
+}
+
+bool ZoneImport::applyOnce(const api::ImportPreview& preview, bool removeMissing, WriteRetry& retry) {
     const ServerZone zone = readServer();
     const ZoneImportPlan plan = planFor(zone, preview.fileText);
     if (previewChanges(plan.changes(true)) != preview.changes) {
@@ -92,10 +101,41 @@ void ZoneImport::apply(const api::ImportPreview& preview, bool removeMissing) co
     }
     const std::vector<Change> changes = plan.changes(removeMissing);
     if (changes.empty()) {
-        return;
+        return true;
     }
-    m_server.patchZone(m_zoneName, patchBody(changes, zone));
+    m_writeAttempts = retry.attempts();
+    try {
+        m_server.patchZone(m_zoneName, patchBody(changes, zone));
+    } catch (const api::ApiError& error) {
+        if (!WriteRetry::mayCure(error)) {
+            throw;
+        }
+        if (heldAfterFailure(preview, removeMissing, retry, error)) {
+            return true;
+        }
+        retry.pauseBeforeNextAttempt();
+        return false;
+    }
     checkServerHoldsFile(preview, removeMissing);
+    return true;
+}
+
+bool ZoneImport::heldAfterFailure(const api::ImportPreview& preview, bool removeMissing, const WriteRetry& retry,
+                                  const api::ApiError& failure) const {
+    std::optional<ZoneImportPlan> after;
+    try {
+        after.emplace(planFor(readServer(), preview.fileText));
+    } catch (const api::ApiError&) {
+        throw api::ApiError(failure.message() + retry.attemptsNote(), failure.outcome());
+    }
+    if (after->changes(removeMissing).empty()) {
+        return true;
+    }
+    // Just as in the preview: none of the file, and nothing else changed meanwhile either.
+    if (previewChanges(after->changes(true)) != preview.changes || !retry.mayTryAgain(failure)) {
+        throw api::ApiError(failure.message() + retry.attemptsNote(), failure.outcome());
+    }
+    return false;
 }
 
 ZoneImport::ServerZone ZoneImport::readServer() const {

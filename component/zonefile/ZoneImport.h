@@ -3,6 +3,7 @@
 #include "MasterFileReader.h"
 #include "ZoneImportPlan.h"
 #include "api/ApiTypes.h"
+#include "component/zone/WriteRetry.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -26,7 +27,11 @@ public:
 
     api::ImportPreview preview(const QByteArray& fileText) const;
     // Throws api::ApiError, changing nothing, when the zone no longer holds what the preview was worked out from.
-    void apply(const api::ImportPreview& preview, bool removeMissing) const;
+    // A server busy with another write may fail the change: while it is read back just as in the preview, the change
+    // is sent again (WriteRetry).
+    void apply(const api::ImportPreview& preview, bool removeMissing);
+    // After apply: how many times the change was sent (0 when there was nothing to send).
+    int writeAttempts() const { return m_writeAttempts; }
 
     // A zone that does not exist yet, made with the file's records in one POST, in this group (account).
     static void createZone(PowerDnsApi& server, const QString& zoneName, const QByteArray& fileText,
@@ -45,6 +50,12 @@ private:
         QHash<QString, std::vector<DisabledRecord>> disabled;  // by ZoneImportPlan::rrsetKey
     };
 
+    // One attempt; false when the change is to be sent again (the pause before it is over).
+    bool applyOnce(const api::ImportPreview& preview, bool removeMissing, WriteRetry& retry);
+    // After a failed change: true when the server holds the file, false when it holds none of it and an attempt is
+    // left; throws failure (noting the attempts) else, or when the zone cannot be read.
+    bool heldAfterFailure(const api::ImportPreview& preview, bool removeMissing, const WriteRetry& retry,
+                          const api::ApiError& failure) const;
     ServerZone readServer() const;
     ZoneImportPlan planFor(const ServerZone& zone, const QByteArray& fileText) const;
     QByteArray patchBody(const std::vector<ZoneImportPlan::Change>& changes, const ServerZone& zone) const;
@@ -56,6 +67,7 @@ private:
 
     PowerDnsApi& m_server;
     QString m_zoneName;
+    int m_writeAttempts = 0;
 };
 
 }  // namespace component

@@ -70,6 +70,10 @@ public:
     // Applies a preview in one request, all or nothing, removals only when asked; throws, changing nothing, when
     // the zone has changed on the server since the preview. Done only once the server is seen to hold the file.
     virtual void ApplyImport(const ImportPreview& preview, ComBool removeMissing) = 0;
+    // How many times the last save of this zone object (UpdateZone) or its last ApplyImport sent its write: 1, or
+    // more where the server was busy, failed the write and held none of it, so that it was sent again; 0 when
+    // nothing was sent.
+    virtual qint32 get_WriteAttempts() = 0;
 };
 
 class _ZoneListItem : public platform::ComObject {

@@ -3,11 +3,13 @@
 #include "AppTitle.h"
 #include "CaFileChoice.h"
 #include "TFrmMain.h"
+#include "platform/StrictInt32.h"
 #include "platform/TrustedAuthorities.h"
 #include "worker/ConvertError.h"
 
 #include <QCommandLineOption>
 #include <QCommandLineParser>
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -25,6 +27,18 @@ const QString DefaultProgramName = u"varnel-client"_s;
 QString programNameOf(const QStringList& arguments) {
     const QString name = arguments.isEmpty() ? QString() : QFileInfo(arguments.constFirst()).fileName();
     return name.isEmpty() ? DefaultProgramName : name;
+}
+
+// The number as the Port box shows it (a sign or leading zeros dropped), or nothing when it is no port: the same
+// strict reading as --group's, blanks included.
+std::optional<QString> portText(const QString& text) {
+    constexpr qint32 LowestPort = 1;
+    constexpr qint32 HighestPort = 65535;
+    const std::optional<qint32> value = platform::strictInt32(text);
+    if (!value || *value < LowestPort || *value > HighestPort) {
+        return std::nullopt;
+    }
+    return QString::number(*value);
 }
 
 QString withoutTrailingLineBreaks(QString text) {
@@ -79,7 +93,13 @@ StartOptions StartOptions::parse(const QStringList& arguments) {
         options.m_server = parser.value(server);
     }
     if (parser.isSet(port)) {
-        options.m_port = parser.value(port);
+        options.m_port = portText(parser.value(port));
+        if (!options.m_port) {
+            return refused(programName, QCoreApplication::translate("StartOptions",
+                                                                    "--port needs a whole number from 1 to 65535, "
+                                                                    "not '%1'.")
+                                            .arg(parser.value(port)));
+        }
     }
     if (parser.isSet(group)) {
         try {

@@ -143,7 +143,16 @@ api::ImportPreview TDnsZone::PreviewImport(const QByteArray& fileText) {
 }
 
 void TDnsZone::ApplyImport(const api::ImportPreview& preview, bool removeMissing) {
-    connection().GetZone(ZoneName)->ApplyImport(preview, removeMissing ? 1 : 0);
+    m_writeAttempts = 0;
+    const std::shared_ptr<api::_Zone> zone = connection().GetZone(ZoneName);
+    zone->ApplyImport(preview, removeMissing ? 1 : 0);
+    m_writeAttempts = zone->get_WriteAttempts();
+}
+
+void TDnsZone::updateOnServer(const std::shared_ptr<api::_Zone>& zone) {
+    m_writeAttempts = 0;
+    connection().UpdateZone(zone, api::UpdateAllChanges);
+    m_writeAttempts = zone->get_WriteAttempts();
 }
 
 bool TDnsZone::AddRecord(const QString& host, const QString& recordType, const TDataValues& values) {
@@ -153,7 +162,7 @@ bool TDnsZone::AddRecord(const QString& host, const QString& recordType, const T
     const QString fullName = RecordOwnerName::join(host, ZoneName);
     const std::shared_ptr<api::_Zone> zone = connection().GetZone(ZoneName);
     zone->get_Records()->Add(fullName, recordType, firstSix(values));
-    connection().UpdateZone(zone, api::UpdateAllChanges);
+    updateOnServer(zone);
     GetRecords();
     return true;
 }
@@ -201,7 +210,7 @@ bool TDnsZone::Save() {
                 ApplyRecordChange(zone, record);
             }
         }
-        connection().UpdateZone(zone, api::UpdateAllChanges);
+        updateOnServer(zone);
     } catch (const api::ApiError& error) {
         settleFailedSave(error.outcome());
         throw;

@@ -79,6 +79,9 @@ public:
     const QList<const TDnsRecord*>& RecordsWrittenBySave() const { return m_writtenBySave; }
     // Whether it dropped (and freed) records marked deleted, apart from the one given.
     bool SaveDroppedRecords(const TDnsRecord* apart = nullptr) const;
+    // How many times the last save, record creation or import that succeeded sent its write: more than 1 where the
+    // server was busy and the write was sent again; 0 after a failure or when nothing was sent.
+    qint32 WriteAttempts() const { return m_writeAttempts; }
 
 private:
     struct Settings {
@@ -92,6 +95,8 @@ private:
 
     // The borrowed connection; throws api::ApiError when none was given.
     api::TConnection& connection() const;
+    // Saves what was changed in the zone object, and notes how often the write went out.
+    void updateOnServer(const std::shared_ptr<api::_Zone>& zone);
     static std::unique_ptr<TDnsRecord> loadRecord(api::_Zone& zone, qint32 index);
     Settings currentSettings() const;
     // Writes the settings the user changed since they were read; the others stay as the server holds them.
@@ -119,4 +124,5 @@ private:
     TDnsRecord* m_changedOnServer = nullptr;  // the record the running save found changed elsewhere
     QList<const TDnsRecord*> m_writtenBySave;
     QList<const TDnsRecord*> m_droppedBySave;  // freed: compared, never followed
+    qint32 m_writeAttempts = 0;
 };

@@ -317,6 +317,18 @@ void TDnsThread::logNotConnected(const QString& requestWords) {
     logText(u"Try "_s + requestWords + u": Tool has been disconnected. Please try connect."_s);
 }
 
+void TDnsThread::logSentAgain(const TDnsZone& zone, WriteKind kind) {
+    const qint32 attempts = zone.WriteAttempts();
+    if (attempts <= 1) {
+        return;
+    }
+    logText(kind == WriteKind::Import
+                ? QCoreApplication::translate(
+                      "TDnsThread", "The server was busy; the import was tried again (%n attempts).", nullptr, attempts)
+                : QCoreApplication::translate(
+                      "TDnsThread", "The server was busy; the save was tried again (%n attempts).", nullptr, attempts));
+}
+
 // ---- Connection requests ----------------------------------------------------------------------------------
 
 void TDnsThread::DoConnect() {
@@ -627,6 +639,7 @@ void TDnsThread::DoSaveZone() {
     if (zone->Save()) {
         showSavedRecords(*zone);
         showSoaAsOnServer(*zone);
+        logSentAgain(*zone, WriteKind::Save);
         logText(u"Zone ["_s + name + u"] has been updated"_s);
     } else {
         logText(u"Error update zone: "_s + name + u"."_s + Dns.LastMessage);
@@ -707,6 +720,7 @@ void TDnsThread::importIntoZone(TDnsZone& zone, const QString& path, const QByte
         return;
     }
     zone.ApplyImport(preview, removeMissing);
+    logSentAgain(zone, WriteKind::Import);
     const qint32 removed = removeMissing ? preview.count(api::ImportChange::Kind::Remove) : 0;
     logText(u"Zone ["_s + zone.ZoneName + u"] has been loaded from "_s + path + u": "_s +
             QString::number(preview.count(api::ImportChange::Kind::Add)) + u" RRsets added, "_s +
@@ -770,6 +784,7 @@ void TDnsThread::DoCreateRecord() {
         return;
     }
     clearRecordPanesIfShown(zone);  // reloaded: every earlier record is gone
+    logSentAgain(*zone, WriteKind::Save);
     logText(u"Record ["_s + name + u"("_s + type + u")"_s + u"] in zone "_s + zone->ZoneName + u" has been created"_s);
     ReloadSelectedZone();
 }
@@ -836,6 +851,7 @@ void TDnsThread::saveShownRecord(RecordSaveEnd& end) {
     if (zone->Save()) {
         end.saved = true;
         showSavedRecords(*zone);
+        logSentAgain(*zone, WriteKind::Save);
         logText(u"Record has been saved."_s);
         if (sharing > 1) {
             logText(QCoreApplication::translate("TDnsThread", "The TTL %1 now holds for all %2 %3 records of %4.")
@@ -881,6 +897,7 @@ void TDnsThread::DoRemoveRecord() {
         } else {
             showRows(*zone, zone->RecordsWrittenBySave());  // the SOA, whose serial the removal raised
         }
+        logSentAgain(*zone, WriteKind::Save);
         logText(u"Record has been removed."_s);
     } else {
         logText(u"Record can not be removed from secondary zone "_s + zone->ZoneName);

@@ -100,6 +100,9 @@ private:
     void reportPassError(const std::exception_ptr& error);
     void logText(const QString& text);
     void logNotConnected(const QString& requestWords);
+    // After a write that the server failed while busy and that was sent again: says so, before the line of success.
+    enum class WriteKind { Save, Import };
+    void logSentAgain(const TDnsZone& zone, WriteKind kind);
 
     // Connection requests.
     void DoConnect();

@@ -1,6 +1,7 @@
 #include "ComponentTestSupport.h"
 
 #include "api/ApiError.h"
+#include "component/zone/WriteRetry.h"
 #include "fixtures/FaultProxy.h"
 #include "platform/ThreadStop.h"
 
@@ -44,6 +45,12 @@ private slots:
     void disconnectCancelsARunningCall();
     void serverTextReachesTheServerAsStated_data();
     void serverTextReachesTheServerAsStated();
+    void busyServerGetsTheSaveAgain_data();
+    void busyServerGetsTheSaveAgain();
+    void refusedSaveIsNotSentAgain();
+    void busyServerGetsTheImportAgain_data();
+    void busyServerGetsTheImportAgain();
+    void disconnectEndsThePauseBeforeAnotherAttempt();
 
 private:
     // Runs call on another thread while this one serves the event loop (for the canned server); the message.
@@ -52,8 +59,11 @@ private:
     quint16 startCannedServer(const QByteArray& reply);
 
     // Through the proxy: the message of a broken answer, and whether a read afterwards reached the server again.
-    QString faultThroughProxy(FaultProxy::Fault fault, const QByteArray& method);
+    QString faultThroughProxy(FaultProxy::Fault fault, const QByteArray& method, int times = 1);
     bool readsAgainThroughProxy();
+    std::shared_ptr<component::PowerDnsConnection> connectThroughProxy() const;
+    // Requests through the proxy so far whose "METHOD path" starts with start.
+    int requestsStartingWith(const QByteArray& start) const;
 
     PdnsServer m_server;
     FaultProxy m_proxy;
@@ -64,10 +74,13 @@ private:
 
 namespace {
 
-QString failureOf(const std::function<void()>& call) {
+QString failureOf(const std::function<void()>& call, api::ApiError::Outcome* outcome = nullptr) {
     try {
         call();
     } catch (const api::ApiError& error) {
+        if (outcome) {
+            *outcome = error.outcome();
+        }
         return error.message();
     }
     return u"<no failure>"_s;
@@ -104,6 +117,7 @@ void TestComponentFaults::cleanup() {
     component::HttpClient::setTimeoutMs(0);
     component::HttpClient::setAnswerLimit(0);
     m_canned.close();
+    component::WriteRetry::setPauseMs(0);
 }
 
 QString TestComponentFaults::failureOnWorker(const std::function<void()>& call) {
@@ -275,13 +289,13 @@ void TestComponentFaults::passwordWithLineBreakIsRefused() {
 
 Q_DECLARE_METATYPE(FaultProxy::Fault)
 
-QString TestComponentFaults::faultThroughProxy(FaultProxy::Fault fault, const QByteArray& method) {
+QString TestComponentFaults::faultThroughProxy(FaultProxy::Fault fault, const QByteArray& method, int times) {
     auto connection = std::make_shared<component::PowerDnsConnection>();
     connection->InitConnection(u"127.0.0.1"_s, m_proxy.port(), m_server.apiKey());
     if (method == "PATCH") {
         const auto zone = connection->GetZone(u"fault.test"_s);
         zone->get_Records()->Add(u"patch.fault.test"_s, u"A"_s, sixFrom({u"192.0.2.9"_s}));
-        m_proxy.failNext(method, fault);
+        m_proxy.failNext(method, fault, times);
         return failureOf([&] { connection->UpdateZone(zone, api::UpdateAllChanges); });
     }
     m_proxy.failNext(method, fault);
@@ -341,23 +355,28 @@ void TestComponentFaults::brokenAnswerEndsWithAClearMessage_data() {
     QTest::addColumn<QByteArray>("method");
     QTest::addColumn<qint64>("answerLimit");  // 0: the default
     QTest::addColumn<QString>("expected");
+    QTest::addColumn<int>("times");  // how many requests in a row meet the fault
     using F = FaultProxy::Fault;
     const qint64 mb = 1024 * 1024;
-    QTest::newRow("stall") << F::Stall << QByteArray("GET") << 0LL << u"did not answer within 1.5 seconds"_s;
+    QTest::newRow("stall") << F::Stall << QByteArray("GET") << 0LL << u"did not answer within 1.5 seconds"_s << 1;
     QTest::newRow("trickle after the headers")
-        << F::TrickleAfterHeaders << QByteArray("GET") << 0LL << u"slower than any working server"_s;
+        << F::TrickleAfterHeaders << QByteArray("GET") << 0LL << u"slower than any working server"_s << 1;
     QTest::newRow("steady but too slow for its length")
-        << F::SlowAnswer << QByteArray("GET") << 0LL << u"took more than"_s;
-    QTest::newRow("reset mid-answer") << F::ResetMidAnswer << QByteArray("GET") << 0LL << u"broke off"_s;
-    QTest::newRow("endless answer") << F::EndlessAnswer << QByteArray("GET") << 16 * mb << u"larger than 16.0 MB"_s;
+        << F::SlowAnswer << QByteArray("GET") << 0LL << u"took more than"_s << 1;
+    QTest::newRow("reset mid-answer") << F::ResetMidAnswer << QByteArray("GET") << 0LL << u"broke off"_s << 1;
+    QTest::newRow("endless answer") << F::EndlessAnswer << QByteArray("GET") << 16 * mb << u"larger than 16.0 MB"_s
+                                    << 1;
     QTest::newRow("more than 2 GiB, above the limit")
-        << F::HugeAnswer << QByteArray("GET") << 64 * mb << u"larger than 64.0 MB"_s;
-    QTest::newRow("web page") << F::Html200 << QByteArray("GET") << 0LL << u"not the expected JSON"_s;
+        << F::HugeAnswer << QByteArray("GET") << 64 * mb << u"larger than 64.0 MB"_s << 1;
+    QTest::newRow("web page") << F::Html200 << QByteArray("GET") << 0LL << u"not the expected JSON"_s << 1;
     QTest::newRow("404 from a gateway") << F::NotFound404 << QByteArray("GET") << 0LL
-                                        << u"answered HTTP 404 with \"404 Not Found Not Found\""_s;
-    QTest::newRow("save meets a stall") << F::Stall << QByteArray("PATCH") << 0LL << u"did not answer"_s;
+                                        << u"answered HTTP 404 with \"404 Not Found Not Found\""_s << 1;
+    // A save whose write is not answered is sent again while the server holds none of it, twice at most (a change
+    // waits for its answer up to 15 periods, as the server goes through the whole zone first).
+    QTest::newRow("save meets a stall") << F::Stall << QByteArray("PATCH") << 0LL
+                                        << u"did not answer within 22.5 seconds. It was sent 3 times."_s << 3;
     QTest::newRow("save meets a trickle")
-        << F::TrickleAfterHeaders << QByteArray("PATCH") << 0LL << u"slower than any working server"_s;
+        << F::TrickleAfterHeaders << QByteArray("PATCH") << 0LL << u"slower than any working server"_s << 1;
 }
 
 void TestComponentFaults::brokenAnswerEndsWithAClearMessage() {
@@ -365,12 +384,13 @@ void TestComponentFaults::brokenAnswerEndsWithAClearMessage() {
     QFETCH(QByteArray, method);
     QFETCH(qint64, answerLimit);
     QFETCH(QString, expected);
+    QFETCH(int, times);
     component::HttpClient::setTimeoutMs(1500);
     component::HttpClient::setAnswerLimit(answerLimit);
     m_proxy.setTrickleIntervalMs(300);
     QElapsedTimer timer;
     timer.start();
-    const QString message = faultThroughProxy(fault, method);
+    const QString message = faultThroughProxy(fault, method, times);
     QVERIFY2(message.contains(expected), qPrintable(message));
     QVERIFY2(!message.contains(u"does not exist"_s), qPrintable(message));
     QVERIFY(!message.contains(m_server.apiKey()));
@@ -463,6 +483,159 @@ void TestComponentFaults::serverTextReachesTheServerAsStated() {
         QVERIFY2(first.startsWith("GET /api/v1/servers/localhost/zones"), first.constData());
         QCOMPARE(message, u"<no failure>"_s);
     }
+}
+
+std::shared_ptr<component::PowerDnsConnection> TestComponentFaults::connectThroughProxy() const {
+    auto connection = std::make_shared<component::PowerDnsConnection>();
+    connection->InitConnection(u"127.0.0.1"_s, m_proxy.port(), m_server.apiKey());
+    return connection;
+}
+
+int TestComponentFaults::requestsStartingWith(const QByteArray& start) const {
+    int count = 0;
+    for (const QByteArray& request : m_proxy.requests()) {
+        count += request.startsWith(start) ? 1 : 0;
+    }
+    return count;
+}
+
+// A server busy with another write (its SQLite database locked) fails a save now and then. The server read back
+// holds none of it, so it is sent again from a fresh read, twice at most; the serial is raised once. (A write that
+// is not answered in time is sent again the same way: brokenAnswerEndsWithAClearMessage.)
+void TestComponentFaults::busyServerGetsTheSaveAgain_data() {
+    QTest::addColumn<QByteArray>("write");  // the request that meets the fault
+    QTest::addColumn<int>("times");         // how many in a row meet it
+    QTest::addColumn<int>("attempts");
+    QTest::addColumn<bool>("saved");
+    const QByteArray patch = "PATCH /api/v1/servers/localhost/zones/fault.test.";
+    const QByteArray putComment = "PUT /api/v1/servers/localhost/zones/fault.test./metadata/";
+    QTest::newRow("record, 500 once") << patch << 1 << 2 << true;
+    QTest::newRow("record, 500 twice") << patch << 2 << 3 << true;
+    QTest::newRow("record, 500 every time") << patch << 3 << 3 << false;
+    QTest::newRow("zone comment, 500 once") << putComment << 1 << 2 << true;
+    QTest::newRow("zone comment, 500 every time") << putComment << 3 << 3 << false;
+}
+
+void TestComponentFaults::busyServerGetsTheSaveAgain() {
+    QFETCH(QByteArray, write);
+    QFETCH(int, times);
+    QFETCH(int, attempts);
+    QFETCH(bool, saved);
+    const bool record = write.startsWith("PATCH");
+    const QString tag = QString::fromLatin1(QTest::currentDataTag()).remove(u' ').remove(u',');
+    const QString name = u"busy-"_s + tag + u".fault.test"_s;
+    const QString comment = u"busy "_s + tag;
+    const auto direct = connectTo(m_server);
+    const QString commentBefore = direct->GetZone(u"fault.test"_s)->get_Comments();
+    const quint32 serialBefore = soaSerial(m_server, u"fault.test"_s);
+
+    const auto connection = connectThroughProxy();
+    const auto zone = connection->GetZone(u"fault.test"_s);
+    if (record) {
+        zone->get_Records()->Add(name, u"A"_s, sixFrom({u"192.0.2.50"_s}));
+    } else {
+        zone->put_Comments(comment);
+    }
+    const int writesBefore = requestsStartingWith(write.left(write.indexOf(' ')) + ' ');
+    m_proxy.failNext(write.left(write.indexOf(' ')), FaultProxy::Fault::Busy500, times,
+                     write.mid(write.indexOf(' ') + 1));
+    api::ApiError::Outcome outcome = api::ApiError::Outcome::NotSaved;
+    const QString message = failureOf([&] { connection->UpdateZone(zone, api::UpdateAllChanges); }, &outcome);
+    m_proxy.clearFaults();
+
+    QCOMPARE(requestsStartingWith(write.left(write.indexOf(' ')) + ' ') - writesBefore, attempts);
+    QCOMPARE(zone->get_WriteAttempts(), attempts);
+    const QStringList held = m_server.dig(name, u"A"_s);
+    const QString commentHeld = direct->GetZone(u"fault.test"_s)->get_Comments();
+    if (saved) {
+        QCOMPARE(message, u"<no failure>"_s);
+        QCOMPARE(held, record ? QStringList{u"192.0.2.50"_s} : QStringList());
+        QCOMPARE(commentHeld, record ? commentBefore : comment);
+        QCOMPARE(soaSerial(m_server, u"fault.test"_s), serialBefore + 1);  // one change, one serial
+        return;
+    }
+    QVERIFY2(message.contains(u"The server failed to carry out the request (HTTP 500): database is locked"_s),
+             qPrintable(message));
+    QVERIFY2(message.contains(u"It was sent 3 times."_s), qPrintable(message));
+    QCOMPARE(held, QStringList());
+    QCOMPARE(commentHeld, commentBefore);
+    if (record) {
+        QVERIFY2(message.endsWith(u"The server does not hold the change: it stays to be saved again."_s),
+                 qPrintable(message));
+        QCOMPARE(outcome, api::ApiError::Outcome::Unconfirmed);
+        QCOMPARE(soaSerial(m_server, u"fault.test"_s), serialBefore);
+    }
+}
+
+// The server's own refusal would come again: it is never sent twice.
+void TestComponentFaults::refusedSaveIsNotSentAgain() {
+    const auto connection = connectThroughProxy();
+    const auto zone = connection->GetZone(u"fault.test"_s);
+    zone->get_Records()->Add(u"www.fault.test"_s, u"CNAME"_s, sixFrom({u"elsewhere.fault.test"_s}));
+    const int patchesBefore = requestsStartingWith("PATCH ");
+    const QString message = failureOf([&] { connection->UpdateZone(zone, api::UpdateAllChanges); });
+    QVERIFY2(message.contains(u"Conflicts with pre-existing RRset"_s), qPrintable(message));
+    QCOMPARE(requestsStartingWith("PATCH ") - patchesBefore, 1);
+    QCOMPARE(zone->get_WriteAttempts(), 1);
+    QCOMPARE(m_server.dig(u"www.fault.test"_s, u"A"_s), QStringList{u"192.0.2.1"_s});
+}
+
+// An import meets a busy server as a save does: read back just as in the preview, it is sent again.
+void TestComponentFaults::busyServerGetsTheImportAgain_data() {
+    QTest::addColumn<int>("times");
+    QTest::addColumn<bool>("saved");
+    QTest::newRow("500 once") << 1 << true;
+    QTest::newRow("500 every time") << 3 << false;
+}
+
+void TestComponentFaults::busyServerGetsTheImportAgain() {
+    QFETCH(int, times);
+    QFETCH(bool, saved);
+    const QString host = u"imported"_s + QString::number(times);
+    const auto connection = connectThroughProxy();
+    const auto zone = connection->GetZone(u"fault.test"_s);
+    const QByteArray file = zone->ExportMasterFile().text + host.toUtf8() + " 3600 IN A 192.0.2.77\n";
+    const api::ImportPreview preview = zone->PreviewImport(file);
+    QCOMPARE(preview.count(api::ImportChange::Kind::Add), 1);
+    const int patchesBefore = requestsStartingWith("PATCH ");
+    m_proxy.failNext("PATCH", FaultProxy::Fault::Busy500, times);
+    const QString message = failureOf([&] { zone->ApplyImport(preview, 0); });
+    m_proxy.clearFaults();
+    QCOMPARE(requestsStartingWith("PATCH ") - patchesBefore, saved ? 2 : 3);
+    QCOMPARE(zone->get_WriteAttempts(), saved ? 2 : 3);
+    if (saved) {
+        QCOMPARE(message, u"<no failure>"_s);
+        QCOMPARE(m_server.dig(host + u".fault.test"_s, u"A"_s), QStringList{u"192.0.2.77"_s});
+    } else {
+        QVERIFY2(message.contains(u"(HTTP 500): database is locked It was sent 3 times."_s), qPrintable(message));
+        QCOMPARE(m_server.dig(host + u".fault.test"_s, u"A"_s), QStringList());
+    }
+}
+
+// A Disconnect during the pause before another attempt ends the save at once; the change stays to be saved.
+void TestComponentFaults::disconnectEndsThePauseBeforeAnotherAttempt() {
+    component::WriteRetry::setPauseMs(120000);
+    const auto connection = connectThroughProxy();
+    const auto zone = connection->GetZone(u"fault.test"_s);
+    zone->get_Records()->Add(u"cancelled.fault.test"_s, u"A"_s, sixFrom({u"192.0.2.60"_s}));
+    const int patchesBefore = requestsStartingWith("PATCH ");
+    const quint64 pausesBefore = component::WriteRetry::pausesBegun();
+    m_proxy.failNext("PATCH", FaultProxy::Fault::Busy500, 3);
+    std::atomic<bool> cancel{false};
+    auto result = std::async(std::launch::async, [&] {
+        platform::ThreadStop::installCancel(&cancel);
+        const QString message = failureOf([&] { connection->UpdateZone(zone, api::UpdateAllChanges); });
+        platform::ThreadStop::installCancel(nullptr);
+        return message;
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(component::WriteRetry::pausesBegun() > pausesBefore, 30000);
+    cancel = true;
+    QTRY_VERIFY_WITH_TIMEOUT(result.wait_for(std::chrono::seconds(0)) == std::future_status::ready, 15000);
+    const QString message = result.get();
+    QVERIFY2(message.startsWith(component::HttpClient::disconnectedMessage()), qPrintable(message));
+    QVERIFY2(message.contains(u"The server does not hold the change"_s), qPrintable(message));
+    QCOMPARE(requestsStartingWith("PATCH ") - patchesBefore, 1);
+    QCOMPARE(m_server.dig(u"cancelled.fault.test"_s, u"A"_s), QStringList());
 }
 
 QTEST_GUILESS_MAIN(TestComponentFaults)

@@ -188,6 +188,11 @@ void FakeComponent::setZoneServerNames(const QString& zoneName, const QString& n
     zone.hostmaster = hostmaster;
 }
 
+void FakeComponent::setWriteAttempts(qint32 attempts) {
+    std::lock_guard lock(m_state->mutex);
+    m_state->writeAttempts = attempts;
+}
+
 void FakeComponent::failNext(const QString& operation, const QString& message) {
     m_state->addFailure(operation, message, 0, false);
 }

@@ -52,6 +52,8 @@ public:
     void setZoneComments(const QString& zone, const QString& comments);
     void setZoneTtls(const QString& zone, qint32 defaultTtl, qint32 minimumTtl);
     void setZoneServerNames(const QString& zone, const QString& nameServer, const QString& hostmaster);
+    // What zone objects answer to get_WriteAttempts (1 unless set): more stands for a busy server.
+    void setWriteAttempts(qint32 attempts);
 
     // Failures: operation is a method name ("UpdateZone", "get_Item") or one qualified by its interface
     // ("Connection", "ZoneList", "ZoneListItem", "Zone", "RecordList", "Record", "RecordData"), e.g.

@@ -27,6 +27,7 @@ public:
     QString initServer;
     qint32 initPort = 0;
     QString initPassword;
+    qint32 writeAttempts = 1;  // what every zone object tells of its last write: more stands for a busy server
 
     // Records the call, waits for an injected delay and throws an injected failure; hands back the held lock.
     // operation is the method name ("get_Item"); a rule may also name it with its interface ("RecordList.get_Item").

@@ -106,3 +106,8 @@ api::ImportPreview FakeZoneObject::PreviewImport(const QByteArray& fileText) {
 void FakeZoneObject::ApplyImport(const api::ImportPreview& /*preview*/, api::ComBool removeMissing) {
     auto lock = enterPut(QStringLiteral("ApplyImport"), QString::number(removeMissing));
 }
+
+qint32 FakeZoneObject::get_WriteAttempts() {
+    auto lock = enterGet(QStringLiteral("get_WriteAttempts"));
+    return m_state->writeAttempts;
+}

@@ -28,6 +28,7 @@ public:
     api::MasterFile ExportMasterFile() override;
     api::ImportPreview PreviewImport(const QByteArray& fileText) override;
     void ApplyImport(const api::ImportPreview& preview, api::ComBool removeMissing) override;
+    qint32 get_WriteAttempts() override;
 
 private:
     std::unique_lock<std::mutex> enterGet(const QString& operation);

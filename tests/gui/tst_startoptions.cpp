@@ -87,6 +87,13 @@ void TestStartOptions::parse_data() {
                                    << QVariant(u"http://127.0.0.1"_s) << none << none << none << false;
     QTest::newRow("port") << QStringList{u"--port"_s, u"8081"_s} << Outcome::OpenWindow << none << QVariant(u"8081"_s)
                           << none << none << false;
+    QTest::newRow("lowest port") << QStringList{u"--port"_s, u"1"_s} << Outcome::OpenWindow << none << QVariant(u"1"_s)
+                                 << none << none << false;
+    QTest::newRow("highest port") << QStringList{u"--port=65535"_s} << Outcome::OpenWindow << none
+                                  << QVariant(u"65535"_s) << none << none << false;
+    // The Port box shows the number that is used.
+    QTest::newRow("port with a sign and a leading zero") << QStringList{u"--port"_s, u"+08081"_s} << Outcome::OpenWindow
+                                                         << none << QVariant(u"8081"_s) << none << none << false;
     QTest::newRow("group") << QStringList{u"--group"_s, u"5"_s} << Outcome::OpenWindow << none << none << QVariant(5)
                            << none << false;
     QTest::newRow("group largest") << QStringList{u"--group"_s, u"2147483647"_s} << Outcome::OpenWindow << none << none
@@ -180,6 +187,17 @@ void TestStartOptions::refuse_data() {
     QTest::newRow("group one above range")
         << QStringList{u"--group"_s, u"2147483648"_s} << groupRange + u"2147483648'."_s;
     QTest::newRow("group one below range") << QStringList{u"--group=-2147483649"_s} << groupRange + u"-2147483649'."_s;
+    const QString portRange = u"--port needs a whole number from 1 to 65535, not '"_s;
+    QTest::newRow("port 0") << QStringList{u"--port"_s, u"0"_s} << portRange + u"0'."_s;
+    QTest::newRow("port one above range") << QStringList{u"--port"_s, u"65536"_s} << portRange + u"65536'."_s;
+    QTest::newRow("port negative") << QStringList{u"--port=-1"_s} << portRange + u"-1'."_s;
+    QTest::newRow("port not a number") << QStringList{u"--port"_s, u"abc"_s} << portRange + u"abc'."_s;
+    QTest::newRow("port empty") << QStringList{u"--port"_s, QString()} << portRange + u"'."_s;
+    // As for --group, blanks are not part of a number.
+    QTest::newRow("port, blank before") << QStringList{u"--port"_s, u" 80"_s} << portRange + u" 80'."_s;
+    QTest::newRow("port, blank after") << QStringList{u"--port"_s, u"80 "_s} << portRange + u"80 '."_s;
+    QTest::newRow("port far above range")
+        << QStringList{u"--port"_s, u"99999999999"_s} << portRange + u"99999999999'."_s;
     QTest::newRow("unknown option") << QStringList{u"--verbose"_s} << u"Unknown option 'verbose'."_s;
     QTest::newRow("no option takes the key") << QStringList{u"--key"_s, Key} << u"Unknown option 'key'."_s;
     QTest::newRow("server without value") << QStringList{u"--server"_s} << u"Missing value after '--server'."_s;
@@ -241,6 +259,8 @@ void TestStartOptions::programAnswersWithoutDisplay_data() {
     QTest::newRow("group not a number")
         << QString() << QStringList{u"--group"_s, u"abc"_s} << 2 << QString()
         << u"varnel-client: --group needs a whole number from -2147483648 to 2147483647, not 'abc'.\n"_s;
+    QTest::newRow("port out of range") << QString() << QStringList{u"--port"_s, u"0"_s} << 2 << QString()
+                                       << u"varnel-client: --port needs a whole number from 1 to 65535, not '0'.\n"_s;
     QTest::newRow("unknown option") << u"xcb"_s << QStringList{u"--password"_s, u"x"_s} << 2 << QString()
                                     << u"varnel-client: Unknown option 'password'.\n"_s;
 }

@@ -79,6 +79,8 @@ private slots:
     void savedRowsShowSavedData_data();
     void savedRowsShowSavedData();
     void refusedAddShowsRecordsAgain();
+    void writeSentAgainIsLogged_data();
+    void writeSentAgainIsLogged();
     void newZoneListEmptiesZoneStrip_data();
     void newZoneListEmptiesZoneStrip();
 
@@ -867,6 +869,60 @@ void TestTDnsThread::refusedAddShowsRecordsAgain() {
     QVERIFY(waitForLog(u"Not in expected format"_s));
     QVERIFY(QTest::qWaitFor([&] { return m_view->rowNames() == rowsBefore; }, Wait));
     QCOMPARE(m_view->zoneClicks, 1);
+}
+
+// A busy server failed a write that the component then sent again: the log says so before the line of success.
+void TestTDnsThread::writeSentAgainIsLogged_data() {
+    QTest::addColumn<QString>("request");
+    QTest::addColumn<int>("attempts");
+    QTest::addColumn<QString>("done");  // the line of success
+    const QString saved = u"Record has been saved."_s;
+    QTest::newRow("record save, once") << u"save record"_s << 1 << saved;
+    QTest::newRow("record save, twice") << u"save record"_s << 2 << saved;
+    QTest::newRow("record save, three times") << u"save record"_s << 3 << saved;
+    QTest::newRow("zone save") << u"save zone"_s << 2 << u"Zone [a.test] has been updated"_s;
+    QTest::newRow("record removal") << u"remove record"_s << 2 << u"Record has been removed."_s;
+    QTest::newRow("new record") << u"create record"_s << 2 << u"Record [www2(A)] in zone a.test has been created"_s;
+    QTest::newRow("import") << u"import"_s << 2
+                            << u"Zone [a.test] has been loaded from PATH: 0 RRsets added, 0 changed, 0 removed"_s;
+}
+
+void TestTDnsThread::writeSentAgainIsLogged() {
+    QFETCH(QString, request);
+    QFETCH(int, attempts);
+    QFETCH(QString, done);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"zone.txt"_s);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("www IN A 192.0.2.1\n");
+    file.close();
+    done.replace(u"PATH"_s, path);
+    QVERIFY(connectToFake());
+    QVERIFY(selectZone(0));
+    QVERIFY(selectRecord(u"www.a.test"_s, u"A"_s));
+    m_view->importAnswer = true;
+    m_fake->setWriteAttempts(attempts);
+    const qsizetype logged = m_view->log.size();
+    if (request == u"save record"_s) {
+        m_view->setFieldValue(0, u"1.2.3.9"_s);
+        m_thread->RequestSaveRecord();
+    } else if (request == u"save zone"_s) {
+        m_thread->QueueZoneSave(u"a.test"_s);
+    } else if (request == u"remove record"_s) {
+        m_thread->RequestRemoveRecord();
+    } else if (request == u"create record"_s) {
+        m_thread->QueueRecordCreate(u"www2"_s, u"A"_s, values({u"1.2.3.5"_s}));
+    } else {
+        m_thread->QueueZoneImport(u"a.test"_s, path);
+    }
+    QVERIFY(waitForLog(done));
+    QStringList expected{done};
+    if (attempts > 1) {
+        expected.prepend(u"The server was busy; the %1 was tried again (%2 attempts)."_s.arg(
+            request == u"import"_s ? u"import"_s : u"save"_s, QString::number(attempts)));
+    }
+    QCOMPARE(m_view->log.mid(logged), expected);
 }
 
 void TestTDnsThread::newZoneListEmptiesZoneStrip_data() {
