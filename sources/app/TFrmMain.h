@@ -12,6 +12,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QAbstractItemView;
 class QAction;
@@ -25,6 +26,8 @@ class QSplitter;
 class QTreeWidget;
 class QWidget;
 
+class DataNameHints;
+class MessageBar;
 class RecordListModel;
 class TDnsThread;
 class TFrmAbout;
@@ -59,6 +62,7 @@ public:
 
     // IMainView
     void LogMsg(const QString& message) override;
+    void showProblem(const Problem& problem) override;
     void tvZonesClick() override;
     void setBodyEnabled(bool enabled) override;
     void setConnectionButtons(bool connectEnabled, bool disconnectEnabled) override;
@@ -77,6 +81,7 @@ public:
     void removeRecordRow(const TDnsRecord* record) override;
     void updateRecordRows(const QList<RecordRow>& rows) override;
     const TDnsRecord* selectedRecord() const override;
+    void highlightWhenListed(const RecordRow& row) override;
     RecordEdits recordEdits() const override;
     void setRecordBoxes(const QString& ttl, const QString& comments) override;
     void setFieldRows(const QList<FieldRow>& rows) override;
@@ -116,6 +121,7 @@ public:
     QLineEdit* edtZonePrimaryIP = nullptr;
     QPushButton* btnZoneSave = nullptr;
     QLineEdit* edtRecFilter = nullptr;
+    MessageBar* frmMessageBar = nullptr;  // above the record list: why the last request did not happen
     RecordListView* lvRecords = nullptr;
     QLabel* lblRecCount = nullptr;
 
@@ -148,6 +154,7 @@ public:
     QAction* mnuFileCaFileClear = nullptr;
     QAction* mnuFileExit = nullptr;
     QAction* mnuHelpAbout = nullptr;
+    QAction* actRecordDuplicate = nullptr;  // the add dialog filled with the highlighted record
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -200,6 +207,23 @@ private:
     void mnuFileExitClick();
     void mnuHelpAboutClick();
     void lblStatusClick();
+
+    // Adding records: the dialog, empty or filled with a record described before; a refused add or the highlighted
+    // record come back in it.
+    void openAddRecord(const std::optional<RecordDraft>& draft);
+    bool refuseAddToSecondary();
+    void buildDuplicateAction();
+    void actRecordDuplicateClick();
+    void highlightPendingAddition();
+
+    // Problems stay in sight until the user's next action; connected before the handlers, so that what a handler
+    // itself shows stays.
+    QWidget* buildMessageBar();
+    void connectMessageBarDismissal();
+
+    // The field editor shows beside each domain-name field the name the server will hold.
+    void attachFieldNameHints();
+    void showFieldNameHints();
 
     // Every move of a highlight raises the request that a click raises, so that the panes always show the
     // highlighted zone and record; a press of the mouse leaves it to the click that follows.
@@ -255,4 +279,7 @@ private:
     std::function<void()> m_afterRecordSave;     // what waits for the record save to be done
     bool m_fillingViews = false;                 // the worker changes the tree or the list: no move of the user's
     QObject* m_pressedViewport = nullptr;        // the view's viewport under a held mouse button, if any
+    // A record just added, until the list shows it.
+    std::optional<RecordRow> m_pendingHighlight;
+    DataNameHints* m_fieldNameHints = nullptr;
 };
