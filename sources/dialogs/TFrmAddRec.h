@@ -1,5 +1,6 @@
 #pragma once
 
+#include "RecordDataGrid.h"
 #include "model/RecordDraft.h"
 #include "model/TDataValues.h"
 #include "model/TDnsRecord.h"
@@ -12,7 +13,6 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class DataNameHints;
-class RecordDataGrid;
 
 // Modal dialog that describes a new record of the selected zone: name, one of the addable types and one value per
 // data field of that type. One instance serves the whole run and keeps everything between openings.

@@ -32,17 +32,6 @@ api::AllSevenValues allSeven(const RecordValues& values) {
     return result;
 }
 
-// The data texts of a record of the component, in field order; the same texts a loaded TDnsRecord holds.
-QStringList dataTexts(api::_Record& record) {
-    const std::shared_ptr<api::_RecordData> data = record.get_Data();
-    QStringList texts;
-    const qint32 count = data->get_Count();
-    for (qint32 i = 0; i < count; ++i) {
-        texts.append(data->get_Value(i));
-    }
-    return texts;
-}
-
 QStringList dataTexts(const TDnsRecord& record) {
     QStringList texts;
     for (qint32 i = 0; i < record.FieldCount; ++i) {
@@ -53,20 +42,6 @@ QStringList dataTexts(const TDnsRecord& record) {
 
 bool sameOwnerAndType(const QString& name, const QString& type, const QString& fullName, const QString& wantedType) {
     return type == wantedType && name.compare(fullName, Qt::CaseInsensitive) == 0;
-}
-
-// The data of every record of the zone object with this owner and type.
-QList<QStringList> dataOfRRset(api::_Zone& zone, const QString& fullName, const QString& type) {
-    QList<QStringList> found;
-    const std::shared_ptr<api::_RecordList> records = zone.get_Records();
-    const qint32 count = records->get_Count();
-    for (qint32 k = 0; k < count; ++k) {
-        const std::shared_ptr<api::_Record> record = records->get_Item(k);
-        if (sameOwnerAndType(record->get_Name(), record->get_Type(), fullName, type)) {
-            found.append(dataTexts(*record));
-        }
-    }
-    return found;
 }
 
 }  // namespace
@@ -188,23 +163,33 @@ bool TDnsZone::AddRecord(const QString& host, const QString& recordType, const T
     }
     m_addedRecord = nullptr;
     const QString fullName = RecordOwnerName::join(host, ZoneName);
+    // The RRset as the zone was last loaded, the records the user saw; the server's records of a name and type are a
+    // set, so a record it held already is no addition. Taken from the loaded records rather than read again: a
+    // listing of the whole zone would double the cost of an add to a large zone.
+    QList<QStringList> before = dataOfRRset(fullName, recordType);
     const std::shared_ptr<api::_Zone> zone = connection().GetZone(ZoneName);
-    // The RRset as the server held it just before: a record it already held is no addition.
-    QList<QStringList> before = dataOfRRset(*zone, fullName, recordType);
     zone->get_Records()->Add(fullName, recordType, firstSix(values));
     connection().UpdateZone(zone, api::UpdateAllChanges);
     GetRecords();
     for (const auto& entry : Records) {
         const TDnsRecord& record = *entry.object;
-        if (!sameOwnerAndType(record.RecordName, record.RecordType, fullName, recordType)) {
-            continue;
-        }
-        if (!before.removeOne(dataTexts(record))) {
+        if (sameOwnerAndType(record.RecordName, record.RecordType, fullName, recordType) &&
+            !before.removeOne(dataTexts(record))) {
             m_addedRecord = &record;
             break;
         }
     }
     return true;
+}
+
+QList<QStringList> TDnsZone::dataOfRRset(const QString& fullName, const QString& recordType) const {
+    QList<QStringList> found;
+    for (const auto& entry : Records) {
+        if (sameOwnerAndType(entry.object->RecordName, entry.object->RecordType, fullName, recordType)) {
+            found.append(dataTexts(*entry.object));
+        }
+    }
+    return found;
 }
 
 TDnsZone::Settings TDnsZone::currentSettings() const {

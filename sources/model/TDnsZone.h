@@ -69,8 +69,8 @@ public:
     // Creates a record on the server and reloads; false for a secondary zone. host is relative to the zone, "" or
     // "@" for the apex, or absolute with its final dot (RecordOwnerName::join).
     bool AddRecord(const QString& host, const QString& recordType, const TDataValues& values);
-    // After AddRecord: the record it added, among the reloaded Records; nullptr when the zone held the same record
-    // already, so that the server took nothing new (its records of that name and type are a set).
+    // After AddRecord: the record it added, among the reloaded Records; nullptr when the zone as last loaded held the
+    // same record already, so that the server took nothing new (its records of that name and type are a set).
     const TDnsRecord* AddedRecord() const { return m_addedRecord; }
     // Writes the settings and every pending record change; false for a secondary zone.
     bool Save();
@@ -112,6 +112,8 @@ private:
     static bool isKeptSoa(const TDnsRecord& record);
     [[noreturn]] void throwChangedOnServer(TDnsRecord& record);
     static RecordValues valuesOf(api::_Record& record);
+    // The data texts of the loaded records of this owner name (any letter case) and type.
+    QList<QStringList> dataOfRRset(const QString& fullName, const QString& recordType) const;
 
     std::optional<Settings> m_settingsOnServer;  // as last read or saved
     const TDnsRecord* m_addedRecord = nullptr;   // by the last AddRecord, in Records
