@@ -115,6 +115,7 @@ TFrmMain::TFrmMain(QWidget* parent) : QMainWindow(parent), m_imgList(ZoneImages:
     buildMenu();
     connectMessageBarDismissal();
     connectHandlers();
+    connectShortcutDismissal();
     buildDuplicateAction();
     attachFieldNameHints();
     placeOnScreen();
@@ -885,6 +886,16 @@ void TFrmMain::connectMessageBarDismissal() {
     }
     connect(tvZones, &QAbstractItemView::pressed, frmMessageBar, &MessageBar::dismiss);
     connect(lvRecords, &QAbstractItemView::pressed, frmMessageBar, &MessageBar::dismiss);
+}
+
+void TFrmMain::connectShortcutDismissal() {
+    // Keys that act as a button does (save, remove, connect) count as the next action too.
+    for (QShortcut* shortcut : findChildren<QShortcut*>()) {
+        connect(shortcut, &QShortcut::activated, frmMessageBar, &MessageBar::dismiss);
+    }
+    for (QLineEdit* edit : {edtConnServer, edtConnPort, edtConnPass, edtGroupId}) {
+        connect(edit, &QLineEdit::returnPressed, frmMessageBar, &MessageBar::dismiss);
+    }
 }
 
 void TFrmMain::showProblem(const Problem& problem) {

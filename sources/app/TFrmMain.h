@@ -220,6 +220,7 @@ private:
     // itself shows stays.
     QWidget* buildMessageBar();
     void connectMessageBarDismissal();
+    void connectShortcutDismissal();
 
     // The field editor shows beside each domain-name field the name the server will hold.
     void attachFieldNameHints();

@@ -780,6 +780,7 @@ void TestFrmMain::messageBarGoesAtTheNextAction_data() {
     QTest::newRow("a button") << u"button"_s;
     QTest::newRow("a menu item") << u"menu"_s;
     QTest::newRow("a click in the zone tree") << u"tree"_s;
+    QTest::newRow("a key that saves") << u"key"_s;
 }
 
 void TestFrmMain::messageBarGoesAtTheNextAction() {
@@ -795,6 +796,8 @@ void TestFrmMain::messageBarGoesAtTheNextAction() {
         driver().click(frm().btnRecordRemove);  // no record highlighted: asks nothing of the worker
     } else if (action == u"menu"_s) {
         frm().mnuFileRefresh->trigger();
+    } else if (action == u"key"_s) {
+        QTest::keyClick(frm().tvZones, Qt::Key_S, Qt::ControlModifier);
     } else {
         QVERIFY(driver().clickZone(u"example.com"_s));
     }
