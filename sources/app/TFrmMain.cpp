@@ -5,16 +5,19 @@
 #include "BevelSplitter.h"
 #include "CaFileChoice.h"
 #include "DigitsOnlyFilter.h"
+#include "MessageBar.h"
 #include "RecordListModel.h"
 #include "StartGeometry.h"
 #include "TFrmAbout.h"
 #include "WindowSettings.h"
 #include "ZoneImages.h"
+#include "dialogs/DataNameHints.h"
 #include "dialogs/TFrmAddRec.h"
 #include "dialogs/TFrmCreateZone.h"
 #include "dialogs/TFrmImportPreview.h"
 #include "dialogs/WindowLook.h"
 #include "model/MasterFileLine.h"
+#include "model/RecordOwnerName.h"
 #include "model/RecordTypeCatalogue.h"
 #include "platform/ControlTrim.h"
 #include "platform/LinkLauncher.h"
@@ -117,7 +120,11 @@ TFrmMain::TFrmMain(QWidget* parent) : QMainWindow(parent), m_imgList(ZoneImages:
     setFont(WindowLook::font());
     buildControls();
     buildMenu();
+    connectMessageBarDismissal();
     connectHandlers();
+    connectShortcutDismissal();
+    buildDuplicateAction();
+    attachFieldNameHints();
     placeOnScreen();
     // Nothing is cut off at the smallest size: the layouts' own minimum, splitters that never hide a pane.
     for (QSplitter* splitter : {splLog, splZones, splZone}) {
@@ -336,6 +343,7 @@ QWidget* TFrmMain::buildZonePane() {
     // for an SOA's fields.
     lvRecords->setMinimumHeight(lvRecords->header()->sizeHint().height() +
                                 4 * lvRecords->verticalHeader()->defaultSectionSize());
+    records->addWidget(buildMessageBar());
     records->addWidget(lvRecords, 1);
     buildRecordListMenu();
 
@@ -911,15 +919,133 @@ void TFrmMain::btnZoneSaveClick() {
 }
 
 void TFrmMain::btnRecordAddClick() {
-    if (selectedZoneNode() < 0 || m_frmAddRec == nullptr) {
+    openAddRecord(std::nullopt);
+}
+
+void TFrmMain::openAddRecord(const std::optional<RecordDraft>& draft) {
+    if (selectedZoneNode() < 0 || m_frmAddRec == nullptr || refuseAddToSecondary()) {
         return;
     }
     m_frmAddRec->setZoneName(selectedZoneNodeText());
+    if (draft) {
+        m_frmAddRec->showDraft(*draft);
+    }
     if (m_frmAddRec->exec() != QDialog::Accepted) {
         return;
     }
     const TDataValues values = m_frmAddRec->values();
     m_dnsThread->QueueRecordCreate(m_frmAddRec->recordHost(), m_frmAddRec->recordType(), values);
+}
+
+bool TFrmMain::refuseAddToSecondary() {
+    const QList<QTreeWidgetItem*> selected = tvZones->selectedItems();
+    if (selected.isEmpty() || selected.first()->data(0, ImageIndexRole).toInt() != ZoneImages::SecondaryZone) {
+        return false;
+    }
+    // The server would refuse it after all the typing: said before the dialog opens.
+    frmMessageBar->showMessage(
+        tr("Records can not be added to the secondary zone %1: it takes its records from its primary server.")
+            .arg(selected.first()->text(0)));
+    return true;
+}
+
+void TFrmMain::buildDuplicateAction() {
+    actRecordDuplicate = new QAction(tr("&Duplicate..."), this);
+    actRecordDuplicate->setObjectName(u"actRecordDuplicate"_s);
+    actRecordDuplicate->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_D));
+    addAction(actRecordDuplicate);
+    mnuRecordList->addAction(actRecordDuplicate);
+    connect(actRecordDuplicate, &QAction::triggered, this, [this] {
+        frmMessageBar->dismiss();
+        runHandler([this] { leaveRecordEdits([this] { actRecordDuplicateClick(); }); });
+    });
+}
+
+void TFrmMain::actRecordDuplicateClick() {
+    const int row = selectedRecordRow();
+    if (selectedZoneNode() < 0 || row < 0) {
+        return;
+    }
+    const RecordRow& shown = m_recordModel->row(row);
+    if (!AddableRecordTypes().contains(shown.type)) {
+        return;  // the SOA, or a type the dialog does not offer
+    }
+    RecordDraft draft{RecordOwnerName::hostOf(shown.name, selectedZoneNodeText()), shown.type, {}};
+    // The values as the record holds them: the editors show them once the record is highlighted.
+    if (shown.record == m_editorRecord) {
+        const QStringList& values = m_editorBaseline.fieldValues;
+        for (qsizetype i = 0; i < values.size() && i < static_cast<qsizetype>(draft.values.size()); ++i) {
+            draft.values[static_cast<size_t>(i)] = values.at(i);
+        }
+    }
+    openAddRecord(draft);
+}
+
+void TFrmMain::highlightWhenListed(const RecordRow& row) {
+    m_pendingHighlight = row;
+}
+
+void TFrmMain::highlightPendingAddition() {
+    if (!m_pendingHighlight || m_recordModel->totalCount() == 0) {
+        return;
+    }
+    const RecordRow wanted = *std::exchange(m_pendingHighlight, std::nullopt);
+    for (int row = 0; row < m_recordModel->rowCount(); ++row) {
+        const RecordRow& shown = m_recordModel->row(row);
+        if (shown.name == wanted.name && shown.type == wanted.type && shown.data == wanted.data) {
+            moveToRecord(shown.record);
+            return;
+        }
+    }
+}
+
+QWidget* TFrmMain::buildMessageBar() {
+    frmMessageBar = new MessageBar(pnlRecords);
+    return frmMessageBar;
+}
+
+void TFrmMain::connectMessageBarDismissal() {
+    for (QPushButton* button : findChildren<QPushButton*>()) {
+        if (!frmMessageBar->isAncestorOf(button)) {
+            connect(button, &QPushButton::clicked, frmMessageBar, &MessageBar::dismiss);
+        }
+    }
+    for (QAction* action : findChildren<QAction*>()) {
+        connect(action, &QAction::triggered, frmMessageBar, &MessageBar::dismiss);
+    }
+    connect(tvZones, &QAbstractItemView::pressed, frmMessageBar, &MessageBar::dismiss);
+    connect(lvRecords, &QAbstractItemView::pressed, frmMessageBar, &MessageBar::dismiss);
+}
+
+void TFrmMain::connectShortcutDismissal() {
+    // Keys that act as a button does (save, remove, connect) count as the next action too.
+    for (QShortcut* shortcut : findChildren<QShortcut*>()) {
+        connect(shortcut, &QShortcut::activated, frmMessageBar, &MessageBar::dismiss);
+    }
+    for (QLineEdit* edit : {edtConnServer, edtConnPort, edtConnPass, edtGroupId}) {
+        connect(edit, &QLineEdit::returnPressed, frmMessageBar, &MessageBar::dismiss);
+    }
+}
+
+void TFrmMain::showProblem(const Problem& problem) {
+    if (!problem.addAgain) {
+        frmMessageBar->showMessage(problem.text);
+        return;
+    }
+    const RecordDraft draft = *problem.addAgain;
+    frmMessageBar->showMessage(problem.text, tr("Add again..."), [this, draft] {
+        runHandler([this, draft] { leaveRecordEdits([this, draft] { openAddRecord(draft); }); });
+    });
+}
+
+void TFrmMain::attachFieldNameHints() {
+    m_fieldNameHints = new DataNameHints(vleRecData, 1);
+}
+
+void TFrmMain::showFieldNameHints() {
+    const int row = selectedRecordRow();
+    m_fieldNameHints->setZone(selectedZoneNodeText());
+    m_fieldNameHints->setRecordType(row < 0 || vleRecData->rowCount() == 0 ? QString() : m_recordModel->row(row).type);
 }
 
 void TFrmMain::btnRecordSaveClick() {
@@ -1180,6 +1306,7 @@ void TFrmMain::setRecordRows(const RecordRowList& rows) {
     m_recordModel->setPinnedRecord(nullptr);
     m_recordModel->setRows(rows);
     showRecordCount();
+    highlightPendingAddition();
 }
 
 void TFrmMain::removeRecordRow(const TDnsRecord* record) {
@@ -1241,6 +1368,7 @@ void TFrmMain::setFieldRows(const QList<FieldRow>& rows) {
     if (std::exchange(m_focusEditorFor, nullptr) == m_editorRecord && m_editorRecord != nullptr) {
         focusFieldEditor();
     }
+    showFieldNameHints();
 }
 
 void TFrmMain::recordSaveFinished(const TDnsRecord* record, bool saved, const RecordEdits& edits) {
@@ -1515,6 +1643,9 @@ bool TFrmMain::requestRecordSave() {
         return false;
     }
     vleRecData->commitOpenEditor();
+    if (!m_fieldNameHints->confirmTopLevelNames(this, m_editorBaseline.fieldValues)) {
+        return false;
+    }
     m_recordSaveInFlight = true;
     m_dnsThread->RequestSaveRecord();
     return true;

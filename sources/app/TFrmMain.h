@@ -12,6 +12,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QAbstractItemView;
 class QAction;
@@ -27,6 +28,8 @@ class QTimer;
 class QTreeWidget;
 class QWidget;
 
+class DataNameHints;
+class MessageBar;
 class RecordListModel;
 class TDnsThread;
 class TFrmAbout;
@@ -61,6 +64,7 @@ public:
 
     // IMainView
     void LogMsg(const QString& message) override;
+    void showProblem(const Problem& problem) override;
     void tvZonesClick() override;
     void setBodyEnabled(bool enabled) override;
     void setConnectionButtons(bool connectEnabled, bool disconnectEnabled) override;
@@ -79,6 +83,7 @@ public:
     void removeRecordRow(const TDnsRecord* record) override;
     void updateRecordRows(const QList<RecordRow>& rows) override;
     const TDnsRecord* selectedRecord() const override;
+    void highlightWhenListed(const RecordRow& row) override;
     RecordEdits recordEdits() const override;
     void setRecordBoxes(const QString& ttl, const QString& comments, bool disabled) override;
     void setRecordTtlNote(const QString& note) override;
@@ -121,6 +126,7 @@ public:
     QLineEdit* edtZonePrimaryIP = nullptr;
     QPushButton* btnZoneSave = nullptr;
     QLineEdit* edtRecFilter = nullptr;
+    MessageBar* frmMessageBar = nullptr;  // above the record list: why the last request did not happen
     RecordListView* lvRecords = nullptr;
     QLabel* lblRecCount = nullptr;
     QMenu* mnuRecordList = nullptr;  // the record list's context menu
@@ -160,6 +166,7 @@ public:
     QAction* mnuFileCaFileClear = nullptr;
     QAction* mnuFileExit = nullptr;
     QAction* mnuHelpAbout = nullptr;
+    QAction* actRecordDuplicate = nullptr;  // the add dialog filled with the highlighted record
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -215,6 +222,24 @@ private:
     void mnuFileExitClick();
     void mnuHelpAboutClick();
     void lblStatusClick();
+
+    // Adding records: the dialog, empty or filled with a record described before; a refused add or the highlighted
+    // record come back in it.
+    void openAddRecord(const std::optional<RecordDraft>& draft);
+    bool refuseAddToSecondary();
+    void buildDuplicateAction();
+    void actRecordDuplicateClick();
+    void highlightPendingAddition();
+
+    // Problems stay in sight until the user's next action; connected before the handlers, so that what a handler
+    // itself shows stays.
+    QWidget* buildMessageBar();
+    void connectMessageBarDismissal();
+    void connectShortcutDismissal();
+
+    // The field editor shows beside each domain-name field the name the server will hold.
+    void attachFieldNameHints();
+    void showFieldNameHints();
 
     // Every move of a highlight raises the request that a click raises, so that the panes always show the
     // highlighted zone and record; a press of the mouse leaves it to the click that follows.
@@ -292,4 +317,7 @@ private:
     QObject* m_pressedViewport = nullptr;          // the view's viewport under a held mouse button, if any
     const TDnsRecord* m_focusEditorFor = nullptr;  // Enter asked for this record's editor before it was loaded
     QTimer* m_statusNoteTimer = nullptr;
+    // A record just added, until the list shows it.
+    std::optional<RecordRow> m_pendingHighlight;
+    DataNameHints* m_fieldNameHints = nullptr;
 };

@@ -1,6 +1,8 @@
 #include "TFrmAddRec.h"
 
+#include "DataNameHints.h"
 #include "DialogLayout.h"
+#include "RecordDataGrid.h"
 #include "WindowLook.h"
 #include "model/RecordOwnerName.h"
 #include "model/RecordTypeCatalogue.h"
@@ -11,7 +13,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QTableWidget>
+#include <QShowEvent>
 
 #include <algorithm>
 
@@ -19,8 +21,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr int KeyColumn = 0;
-constexpr int ValueColumn = 1;
+constexpr int KeyColumn = RecordDataGrid::KeyColumn;
+constexpr int ValueColumn = RecordDataGrid::ValueColumn;
 
 }  // namespace
 
@@ -84,13 +86,12 @@ void TFrmAddRec::createFullNameLabel() {
 }
 
 void TFrmAddRec::createDataGrid() {
-    vleData = new QTableWidget(0, 2, this);
+    vleData = new RecordDataGrid(this);
     vleData->setObjectName(u"vleData"_s);
     vleData->setGeometry(8, 62, 385, 195);
     vleData->horizontalHeader()->hide();
     vleData->verticalHeader()->hide();
-    // Compact rows as in a property grid, tall enough for the font in use.
-    vleData->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    // Compact rows as in a property grid, tall enough for the font in use; a long caption makes its row taller.
     vleData->verticalHeader()->setDefaultSectionSize(vleData->fontMetrics().height() + 6);
     vleData->horizontalHeader()->setSectionResizeMode(KeyColumn, QHeaderView::Fixed);
     vleData->horizontalHeader()->setSectionResizeMode(ValueColumn, QHeaderView::Stretch);
@@ -98,9 +99,13 @@ void TFrmAddRec::createDataGrid() {
     vleData->setSelectionMode(QAbstractItemView::SingleSelection);
     vleData->setSelectionBehavior(QAbstractItemView::SelectItems);
     vleData->setEditTriggers(QAbstractItemView::AllEditTriggers);
-    // Tab leaves the grid for the next control instead of walking its cells.
-    vleData->setTabKeyNavigation(false);
-    vleData->setWordWrap(false);
+    m_nameHints = new DataNameHints(vleData, ValueColumn);
+}
+
+void TFrmAddRec::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    // Every record starts with its name.
+    edtRecordName->setFocus(Qt::ActiveWindowFocusReason);
 }
 
 QString TFrmAddRec::recordName() const {
@@ -110,6 +115,16 @@ QString TFrmAddRec::recordName() const {
 void TFrmAddRec::setZoneName(const QString& zone) {
     m_zoneName = zone;
     showFullName();
+    m_nameHints->setZone(zone);
+}
+
+void TFrmAddRec::showDraft(const RecordDraft& draft) {
+    edtRecordName->setText(draft.host);
+    cmdRecordType->setCurrentIndex(cmdRecordType->findText(draft.type));
+    cmdRecordTypeChange();
+    for (int row = 0; row < vleData->rowCount() && row < static_cast<int>(draft.values.size()); ++row) {
+        vleData->item(row, ValueColumn)->setText(draft.values.at(static_cast<size_t>(row)));
+    }
 }
 
 QString TFrmAddRec::recordHost() const {
@@ -145,6 +160,8 @@ void TFrmAddRec::cmdRecordTypeChange() {
     for (int field = 0; field < m_scratchRecord.FieldCount; ++field) {
         appendDataRow(m_scratchRecord.FieldCaption(field));
     }
+    vleData->fitRowsToCaptions();
+    m_nameHints->setRecordType(recordType());
 }
 
 void TFrmAddRec::appendDataRow(const QString& caption) {
@@ -167,7 +184,9 @@ void TFrmAddRec::btnOKClick() {
     }
     switch (RecordOwnerName(recordName(), m_zoneName).problem()) {
         case RecordOwnerName::Problem::None:
-            accept();
+            if (m_nameHints->confirmTopLevelNames(this)) {
+                accept();
+            }
             return;
         case RecordOwnerName::Problem::OutsideZone:
             showCheckMessage(

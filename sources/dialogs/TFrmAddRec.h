@@ -1,5 +1,7 @@
 #pragma once
 
+#include "RecordDataGrid.h"
+#include "model/RecordDraft.h"
 #include "model/TDataValues.h"
 #include "model/TDnsRecord.h"
 
@@ -10,7 +12,7 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QTableWidget;
+class DataNameHints;
 
 // Modal dialog that describes a new record of the selected zone: name, one of the addable types and one value per
 // data field of that type. One instance serves the whole run and keeps everything between openings.
@@ -30,6 +32,9 @@ public:
     QString recordType() const;
     // The value cells in row order; entries beyond the last row are empty.
     TDataValues values() const;
+    // Shows a record described earlier (a refused add, a record to duplicate): its name, its type with the rows
+    // of that type, and its values.
+    void showDraft(const RecordDraft& draft);
 
     // Controls, under the names that are also their object names.
     QLabel* lblRecordName = nullptr;
@@ -37,9 +42,12 @@ public:
     QLineEdit* edtRecordName = nullptr;
     QLabel* lblRecFullName = nullptr;  // the full name that the typed name stands for
     QComboBox* cmdRecordType = nullptr;
-    QTableWidget* vleData = nullptr;
+    RecordDataGrid* vleData = nullptr;
     QPushButton* btnOK = nullptr;
     QPushButton* btnCancel = nullptr;
+
+protected:
+    void showEvent(QShowEvent* event) override;
 
 private:
     void createControls();
@@ -52,5 +60,6 @@ private:
     void showCheckMessage(const QString& text);
 
     TDnsRecord m_scratchRecord;  // only for field counts and captions
+    DataNameHints* m_nameHints = nullptr;
     QString m_zoneName;
 };

@@ -53,6 +53,16 @@ QString RecordOwnerName::join(const QString& host, const QString& zone) {
     return host + u'.' + zone;
 }
 
+QString RecordOwnerName::hostOf(const QString& fullName, const QString& zone) {
+    if (fullName.compare(zone, Qt::CaseInsensitive) == 0) {
+        return u"@"_s;
+    }
+    if (fullName.endsWith(u'.' + zone, Qt::CaseInsensitive)) {
+        return fullName.chopped(zone.size() + 1);
+    }
+    return fullName + u'.';
+}
+
 bool RecordOwnerName::isApex(const QString& typed) {
     return typed.isEmpty() || typed == u"@"_s;
 }

@@ -25,6 +25,9 @@ public:
     // The owner name of host in zone, without checks: the zone for "" and "@", an absolute host without its dot,
     // otherwise host + "." + zone.
     static QString join(const QString& host, const QString& zone);
+    // The way back: how to type fullName (without its trailing dot) for zone: "@" for the apex, the part before
+    // the zone for a name inside it, else the name with a final dot.
+    static QString hostOf(const QString& fullName, const QString& zone);
 
 private:
     static bool isApex(const QString& typed);

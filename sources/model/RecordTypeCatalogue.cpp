@@ -85,6 +85,31 @@ const RecordTypeInfo* RecordTypeCatalogue::find(const QString& type) {
     return nullptr;
 }
 
+RecordFieldKind RecordTypeCatalogue::fieldKind(const QString& type, int field) {
+    struct NameField {
+        const char16_t* type;
+        int field;
+        RecordFieldKind kind;
+    };
+    // The fields whose text the server takes as a domain name, whatever the caption says.
+    static constexpr NameField nameFields[]{
+        {u"A6", 2, RecordFieldKind::DomainName},    {u"AFSDB", 1, RecordFieldKind::DomainName},
+        {u"CNAME", 0, RecordFieldKind::DomainName}, {u"DNAME", 0, RecordFieldKind::DomainName},
+        {u"HTTPS", 1, RecordFieldKind::DomainName}, {u"MB", 0, RecordFieldKind::DomainName},
+        {u"MX", 1, RecordFieldKind::DomainName},    {u"NAPTR", 5, RecordFieldKind::DomainNameOrRoot},
+        {u"NS", 0, RecordFieldKind::DomainName},    {u"PTR", 0, RecordFieldKind::DomainName},
+        {u"RP", 1, RecordFieldKind::DomainName},    {u"RT", 1, RecordFieldKind::DomainName},
+        {u"SOA", 0, RecordFieldKind::DomainName},   {u"SRV", 3, RecordFieldKind::DomainName},
+        {u"SVCB", 1, RecordFieldKind::DomainName},
+    };
+    for (const NameField& entry : nameFields) {
+        if (entry.field == field && type == QStringView(entry.type)) {
+            return entry.kind;
+        }
+    }
+    return RecordFieldKind::Other;
+}
+
 const RecordTypeInfo& RecordTypeCatalogue::outsideCatalogue() {
     static const RecordTypeInfo row{QString(), captions({u"Data"})};
     return row;

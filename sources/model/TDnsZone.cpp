@@ -32,6 +32,18 @@ api::AllSevenValues allSeven(const RecordValues& values) {
     return result;
 }
 
+QStringList dataTexts(const TDnsRecord& record) {
+    QStringList texts;
+    for (qint32 i = 0; i < record.FieldCount; ++i) {
+        texts.append(record.GetValue(i));
+    }
+    return texts;
+}
+
+bool sameOwnerAndType(const QString& name, const QString& type, const QString& fullName, const QString& wantedType) {
+    return type == wantedType && name.compare(fullName, Qt::CaseInsensitive) == 0;
+}
+
 }  // namespace
 
 TDnsZone::~TDnsZone() {
@@ -159,12 +171,44 @@ bool TDnsZone::AddRecord(const QString& host, const QString& recordType, const T
     if (Secondary) {
         return false;
     }
+    m_addedRecord = nullptr;
     const QString fullName = RecordOwnerName::join(host, ZoneName);
+    // The RRset as the zone was last loaded, the records the user saw: the one not among them after the reload is the
+    // one added. Taken from the loaded records rather than read again: a listing of the whole zone would double the
+    // cost of an add to a large zone.
+    QList<QStringList> before = dataOfRRset(fullName, recordType);
     const std::shared_ptr<api::_Zone> zone = connection().GetZone(ZoneName);
     zone->get_Records()->Add(fullName, recordType, firstSix(values));
     updateOnServer(zone);
     GetRecords();
+    if (m_writeAttempts == 0) {
+        return true;  // the server held the record already (its records of a name and type are a set): nothing sent
+    }
+    const TDnsRecord* firstOfRRset = nullptr;
+    for (const auto& entry : Records) {
+        const TDnsRecord& record = *entry.object;
+        if (!sameOwnerAndType(record.RecordName, record.RecordType, fullName, recordType)) {
+            continue;
+        }
+        firstOfRRset = firstOfRRset ? firstOfRRset : &record;
+        if (!before.removeOne(dataTexts(record))) {
+            m_addedRecord = &record;
+            break;
+        }
+    }
+    // Others changed the RRset since it was loaded here: the record sent is among it all the same.
+    m_addedRecord = m_addedRecord ? m_addedRecord : firstOfRRset;
     return true;
+}
+
+QList<QStringList> TDnsZone::dataOfRRset(const QString& fullName, const QString& recordType) const {
+    QList<QStringList> found;
+    for (const auto& entry : Records) {
+        if (sameOwnerAndType(entry.object->RecordName, entry.object->RecordType, fullName, recordType)) {
+            found.append(dataTexts(*entry.object));
+        }
+    }
+    return found;
 }
 
 TDnsZone::Settings TDnsZone::currentSettings() const {
@@ -401,6 +445,7 @@ RecordValues TDnsZone::valuesOf(api::_Record& record) {
 
 void TDnsZone::ClearRecords() {
     m_writtenBySave.clear();
+    m_addedRecord = nullptr;
     // Freed aside: a large zone's records take long to free, and a reload of the zone must not wait for that.
     if (!Records.isEmpty()) {
         platform::DisposalThread::dispose(std::move(Records));

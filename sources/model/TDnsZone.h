@@ -69,6 +69,9 @@ public:
     // Creates a record on the server and reloads; false for a secondary zone. host is relative to the zone, "" or
     // "@" for the apex, or absolute with its final dot (RecordOwnerName::join).
     bool AddRecord(const QString& host, const QString& recordType, const TDataValues& values);
+    // After AddRecord: the record it added, among the reloaded Records; nullptr when the server held the same record
+    // already, so that nothing was sent (its records of that name and type are a set).
+    const TDnsRecord* AddedRecord() const { return m_addedRecord; }
     // Writes the settings and every pending record change; false for a secondary zone.
     bool Save();
     void ApplyRecordChange(const std::shared_ptr<api::_Zone>& zone, TDnsRecord& record);
@@ -117,8 +120,11 @@ private:
     static bool isKeptSoa(const TDnsRecord& record);
     [[noreturn]] void throwChangedOnServer(TDnsRecord& record);
     static RecordValues valuesOf(api::_Record& record);
+    // The data texts of the loaded records of this owner name (any letter case) and type.
+    QList<QStringList> dataOfRRset(const QString& fullName, const QString& recordType) const;
 
     std::optional<Settings> m_settingsOnServer;  // as last read or saved
+    const TDnsRecord* m_addedRecord = nullptr;   // by the last AddRecord, in Records
     // The records written by the running save, with the server's handle of each.
     std::vector<std::pair<TDnsRecord*, std::shared_ptr<api::_Record>>> m_written;
     TDnsRecord* m_changedOnServer = nullptr;  // the record the running save found changed elsewhere

@@ -1,11 +1,14 @@
 #pragma once
 
 #include "api/ApiTypes.h"
+#include "model/RecordDraft.h"
 
 #include <QList>
 #include <QPair>
 #include <QString>
 #include <QStringList>
+
+#include <optional>
 
 class TDnsRecord;
 
@@ -67,9 +70,17 @@ public:
 
     using FieldRow = QPair<QString, QString>;  // caption, value
 
+    // Why something the user asked for did not happen; for a refused add, the record as the user described it.
+    struct Problem {
+        QString text;
+        std::optional<RecordDraft> addAgain;
+    };
+
     virtual ~IMainView() = default;
 
     virtual void LogMsg(const QString& message) = 0;
+    // Shows a problem where the user looks, beside its log line, until the user's next action.
+    virtual void showProblem(const Problem& problem) = 0;
     // Raises a zone-select request as a click in the zone tree does.
     virtual void tvZonesClick() = 0;
 
@@ -101,6 +112,8 @@ public:
     // Rewrites the cells of the rows that stand for these records; other rows and the selection stay as they are.
     virtual void updateRecordRows(const QList<RecordRow>& rows) = 0;
     virtual const TDnsRecord* selectedRecord() const = 0;  // nullptr when no row with a record is selected
+    // The record just added: highlighted and scrolled into view when the list next shows a row with these texts.
+    virtual void highlightWhenListed(const RecordRow& row) = 0;
 
     // Record settings strip and field editor.
     virtual RecordEdits recordEdits() const = 0;

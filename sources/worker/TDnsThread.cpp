@@ -13,6 +13,7 @@
 #include <QStringList>
 
 #include <chrono>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -301,11 +302,20 @@ bool TDnsThread::isPending(const QString& marker) {
 
 void TDnsThread::reportPassError(const std::exception_ptr& error) {
     StatusText = errorMessage(error);
+    // Every pass serves requests of the user: what failed is what the user just asked for.
+    IMainView::Problem problem{StatusText, std::exchange(m_refusedAdd, std::nullopt)};
     try {
         LogStatus();
+        Synchronize([this, &problem] { m_view.showProblem(problem); });
     } catch (...) {
         // Stopping, or the window could not take the line: the loop goes on either way.
     }
+}
+
+void TDnsThread::logProblem(const QString& text) {
+    logText(text);
+    const IMainView::Problem problem{text, std::nullopt};
+    Synchronize([this, &problem] { m_view.showProblem(problem); });
 }
 
 void TDnsThread::logText(const QString& text) {
@@ -560,7 +570,7 @@ void TDnsThread::DoCreateZone() {
         } else if (Dns.CreateZone(name, ip)) {
             ShowZoneCreated(name);
         } else {
-            logText(u"Error create zone: "_s + name + u". "_s + Dns.LastMessage);
+            logProblem(u"Error create zone: "_s + name + u". "_s + Dns.LastMessage);
         }
     } catch (...) {
         clearSlot();
@@ -594,7 +604,7 @@ void TDnsThread::DoRemoveZone() {
         CurrentZone = nullptr;  // the panes are emptied whichever zone they showed
         ShowZoneRemoved(position);
     } else {
-        logText(u"Errror of remove zone: "_s + name + u". "_s + Dns.LastMessage);
+        logProblem(u"Errror of remove zone: "_s + name + u". "_s + Dns.LastMessage);
     }
 }
 
@@ -642,7 +652,7 @@ void TDnsThread::DoSaveZone() {
         logSentAgain(*zone, WriteKind::Save);
         logText(u"Zone ["_s + name + u"] has been updated"_s);
     } else {
-        logText(u"Error update zone: "_s + name + u"."_s + Dns.LastMessage);
+        logProblem(u"Error update zone: "_s + name + u"."_s + Dns.LastMessage);
     }
 }
 
@@ -667,7 +677,7 @@ void TDnsThread::DoExportZone() {
     // Written whole or not at all: a failed write leaves a file that was there as it was.
     QSaveFile out(path);
     if (!out.open(QIODevice::WriteOnly) || out.write(file.text) != file.text.size() || !out.commit()) {
-        logText(u"Error export zone: "_s + name + u". Unable to write "_s + path + u": "_s + out.errorString());
+        logProblem(u"Error export zone: "_s + name + u". Unable to write "_s + path + u": "_s + out.errorString());
         return;
     }
     QString done = u"Zone ["_s + name + u"] has been exported to "_s + path + u": "_s + QString::number(file.records) +
@@ -693,7 +703,7 @@ void TDnsThread::DoImportZone() {
     }
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        logText(u"Error import zone: "_s + name + u". Unable to read "_s + path + u": "_s + file.errorString());
+        logProblem(u"Error import zone: "_s + name + u". Unable to read "_s + path + u": "_s + file.errorString());
         return;
     }
     const QByteArray fileText = file.readAll();
@@ -705,7 +715,7 @@ void TDnsThread::DoImportZone() {
             importIntoZone(*Dns.Zones.at(position), path, fileText);
         }
     } catch (const platform::ComError& error) {
-        logText(u"Error import zone: "_s + name + u". "_s + error.message());
+        logProblem(u"Error import zone: "_s + name + u". "_s + error.message());
     }
 }
 
@@ -742,7 +752,7 @@ void TDnsThread::createZoneFromFile(const QString& name, const QString& path, co
         logText(u"Zone ["_s + name + u"] has been created from "_s + path);
         ShowZoneCreated(Dns.Zones.at(Dns.Zones.count() - 1)->ZoneName);
     } else {
-        logText(u"Error create zone: "_s + name + u". "_s + Dns.LastMessage);
+        logProblem(u"Error create zone: "_s + name + u". "_s + Dns.LastMessage);
     }
 }
 
@@ -771,6 +781,7 @@ void TDnsThread::DoCreateRecord() {
     try {
         created = zone->AddRecord(name, type, values);
     } catch (...) {
+        m_refusedAdd = RecordDraft{name, type, values};  // offered again with the reason
         // The reload inside may have freed the records already; the zone is loaded again, so that the list shows
         // what the server holds rather than nothing.
         if (zone == CurrentZone) {
@@ -780,12 +791,20 @@ void TDnsThread::DoCreateRecord() {
         throw;
     }
     if (!created) {
-        logText(u"Record can not be created in secondary zone "_s + zone->ZoneName);
+        logProblem(u"Record can not be created in secondary zone "_s + zone->ZoneName);
         return;
     }
+    const TDnsRecord* added = zone->AddedRecord();
+    const IMainView::RecordRow addedRow = added != nullptr ? recordRow(*added) : IMainView::RecordRow{};
     clearRecordPanesIfShown(zone);  // reloaded: every earlier record is gone
     logSentAgain(*zone, WriteKind::Save);
-    logText(u"Record ["_s + name + u"("_s + type + u")"_s + u"] in zone "_s + zone->ZoneName + u" has been created"_s);
+    const QString record = u"Record ["_s + name + u"("_s + type + u")"_s + u"] in zone "_s + zone->ZoneName;
+    if (added == nullptr) {
+        logText(record + u" already exists; nothing was changed"_s);
+    } else {
+        logText(record + u" has been created"_s);
+        Synchronize([this, &addedRow] { m_view.highlightWhenListed(addedRow); });
+    }
     ReloadSelectedZone();
 }
 
@@ -858,7 +877,7 @@ void TDnsThread::saveShownRecord(RecordSaveEnd& end) {
                         .arg(ttl, QString::number(sharing), rrsetType, rrsetName));
         }
     } else {
-        logText(u"Record can not be saved in secondary zone "_s + zone->ZoneName);
+        logProblem(u"Record can not be saved in secondary zone "_s + zone->ZoneName);
     }
 }
 
@@ -900,7 +919,7 @@ void TDnsThread::DoRemoveRecord() {
         logSentAgain(*zone, WriteKind::Save);
         logText(u"Record has been removed."_s);
     } else {
-        logText(u"Record can not be removed from secondary zone "_s + zone->ZoneName);
+        logProblem(u"Record can not be removed from secondary zone "_s + zone->ZoneName);
     }
 }
 

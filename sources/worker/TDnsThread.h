@@ -10,6 +10,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
+#include <optional>
 
 class TDnsZone;
 class TDnsRecord;
@@ -99,6 +100,8 @@ private:
     bool isPending(const QString& marker);
     void reportPassError(const std::exception_ptr& error);
     void logText(const QString& text);
+    // The log line, and the same text where the user looks.
+    void logProblem(const QString& text);
     void logNotConnected(const QString& requestWords);
     // After a write that the server failed while busy and that was sent again: says so, before the line of success.
     enum class WriteKind { Save, Import };
@@ -165,6 +168,7 @@ private:
     // The record whose values the record editors show. Written on the main thread while the worker waits (by
     // DoSelectRecord and the procedures that empty the editors), read by the worker; compared, never followed.
     const TDnsRecord* m_shownRecord = nullptr;
+    std::optional<RecordDraft> m_refusedAdd;  // the add whose failure the pass is reporting
     // Set by a disconnect request: the server call running now, and those begun before the disconnect is served,
     // give up at once (platform::ThreadStop::cancelRequested). Cleared once the disconnect is served, or when a new
     // connection is asked for.

@@ -1,4 +1,6 @@
 #include "MessageBoxWatcher.h"
+#include "dialogs/DataNameHints.h"
+#include "dialogs/RecordDataGrid.h"
 #include "dialogs/TFrmAddRec.h"
 
 #include <QComboBox>
@@ -7,6 +9,8 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QtTest>
+
+#include <functional>
 
 using namespace Qt::StringLiterals;
 
@@ -20,6 +24,38 @@ const QStringList AddableTypes{u"A"_s,     u"A6"_s,    u"AAAA"_s,  u"AFSDB"_s, u
 
 const QString TypeMessage = u"Please select record type."_s;
 const QString NameMessage = u"Please check record name, allowed chars: 0..9, a..z, A..Z, -, ."_s;
+
+// Answers the question about a top-level data name with the button of that objectName, noting what it asked.
+class TopLevelNameAnswer : public QObject {
+public:
+    explicit TopLevelNameAnswer(QString button) : m_button(std::move(button)) {
+        m_timer.setInterval(10);
+        connect(&m_timer, &QTimer::timeout, this, &TopLevelNameAnswer::answer);
+        m_timer.start();
+    }
+    QStringList questions;
+    QString defaultButton;
+
+private:
+    void answer() {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (box == nullptr || !box->isVisible() || box->objectName() != u"TopLevelNameQuestion"_s) {
+            return;
+        }
+        questions.append(box->text());
+        defaultButton = box->defaultButton() != nullptr ? box->defaultButton()->objectName() : QString();
+        if (m_button == u"escape"_s) {
+            QTest::keyClick(box, Qt::Key_Escape);
+        } else if (m_button == u"cancel"_s) {
+            box->button(QMessageBox::Cancel)->click();
+        } else {
+            box->findChild<QPushButton*>(m_button)->click();
+        }
+    }
+
+    QString m_button;
+    QTimer m_timer;
+};
 
 }  // namespace
 
@@ -317,6 +353,153 @@ private slots:
         QCOMPARE(dialog.result(), int(QDialog::Rejected));
         QTest::qWait(50);
         QVERIFY(boxes.seen().isEmpty());
+    }
+
+    // Each domain-name field carries the name the server will hold; other fields carry none.
+    void nameFieldsShowTheStoredName_data() {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<int>("row");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("stored");
+
+        QTest::newRow("single label") << u"MX"_s << 1 << u"mail3"_s << u"mail3."_s;
+        QTest::newRow("two labels") << u"MX"_s << 1 << u"mail.other"_s << u"mail.other."_s;
+        QTest::newRow("absolute") << u"MX"_s << 1 << u"mx.example.org."_s << u"mx.example.org."_s;
+        QTest::newRow("blanks around") << u"CNAME"_s << 0 << u" web "_s << u"web."_s;
+        QTest::newRow("preference") << u"MX"_s << 0 << u"10"_s << QString();
+        QTest::newRow("empty target") << u"CNAME"_s << 0 << QString() << QString();
+        QTest::newRow("empty replacement") << u"NAPTR"_s << 5 << QString() << u"."_s;
+        QTest::newRow("target with blank") << u"SRV"_s << 3 << u"a b"_s << QString();
+        QTest::newRow("empty label") << u"NS"_s << 0 << u"ns..example.org"_s << QString();
+        QTest::newRow("escaped dot") << u"PTR"_s << 0 << u"a\\.b"_s << u"a\\.b."_s;
+        QTest::newRow("text") << u"TXT"_s << 0 << u"mail3"_s << QString();
+        QTest::newRow("mail box") << u"RP"_s << 0 << u"admin"_s << QString();
+        QTest::newRow("RP's TXT name") << u"RP"_s << 1 << u"info"_s << u"info."_s;
+    }
+    void nameFieldsShowTheStoredName() {
+        QFETCH(QString, type);
+        QFETCH(int, row);
+        QFETCH(QString, typed);
+        QFETCH(QString, stored);
+        TFrmAddRec dialog;
+        dialog.setZoneName(u"example.com"_s);
+        openAndWait(dialog);
+        chooseType(dialog, type);
+        grid(dialog)->item(row, 1)->setText(typed);
+        QCOMPARE(grid(dialog)->item(row, 1)->data(DataNameHints::StoredNameRole).toString(), stored);
+        QCOMPARE(grid(dialog)->item(row, 1)->toolTip().contains(stored), true);
+        QCOMPARE(grid(dialog)->item(row, 1)->text(), typed);  // the value itself stays as typed
+    }
+
+    void singleLabelIsQuestionedOnOk_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<bool>("asked");
+        QTest::addColumn<bool>("accepted");
+        QTest::addColumn<QString>("value");
+
+        QTest::newRow("name in the zone")
+            << u"mail3"_s << u"btnUseNameInZone"_s << true << true << u"mail3.example.com."_s;
+        QTest::newRow("keep top-level") << u"mail3"_s << u"btnKeepTopLevelName"_s << true << true << u"mail3"_s;
+        QTest::newRow("cancel") << u"mail3"_s << u"cancel"_s << true << false << u"mail3"_s;
+        QTest::newRow("escape") << u"mail3"_s << u"escape"_s << true << false << u"mail3"_s;
+        QTest::newRow("final dot") << u"mail3."_s << QString() << false << true << u"mail3."_s;
+        QTest::newRow("two labels") << u"mail3.example.org"_s << QString() << false << true << u"mail3.example.org"_s;
+    }
+    void singleLabelIsQuestionedOnOk() {
+        QFETCH(QString, typed);
+        QFETCH(QString, button);
+        QFETCH(bool, asked);
+        QFETCH(bool, accepted);
+        QFETCH(QString, value);
+        TFrmAddRec dialog;
+        dialog.setZoneName(u"example.com"_s);
+        openAndWait(dialog);
+        nameEdit(dialog)->setText(u"www"_s);
+        chooseType(dialog, u"MX"_s);
+        grid(dialog)->item(0, 1)->setText(u"10"_s);
+        grid(dialog)->item(1, 1)->setText(typed);
+        TopLevelNameAnswer answer(button);
+
+        QTest::mouseClick(okButton(dialog), Qt::LeftButton);
+
+        QTRY_COMPARE_WITH_TIMEOUT(dialog.isVisible(), !accepted, 15000);
+        if (asked) {
+            QCOMPARE(answer.questions, QStringList{u"mail3. is a top-level name. Did you mean mail3.example.com.?"_s});
+            QCOMPARE(answer.defaultButton, u"btnUseNameInZone"_s);
+        } else {
+            QCOMPARE(answer.questions, QStringList());
+        }
+        QCOMPARE(dialog.values().at(1), value);
+        if (accepted) {
+            QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        }
+    }
+
+    // Tab walks name, type, every value cell in row order, then OK and Cancel; Shift+Tab walks back.
+    void tabReachesEveryField() {
+        TFrmAddRec dialog;
+        dialog.setZoneName(u"example.com"_s);
+        openAndWait(dialog);
+        QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), static_cast<QWidget*>(nameEdit(dialog)), 15000);
+        QTest::keyClicks(nameEdit(dialog), u"_sip._tcp"_s);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(types(dialog)));
+        chooseType(dialog, u"SRV"_s);
+        const QStringList typed{u"10"_s, u"60"_s, u"5060"_s, u"sip.example.com."_s};
+        for (int row = 0; row < typed.size(); ++row) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QTRY_VERIFY_WITH_TIMEOUT(QApplication::focusWidget()->parentWidget() == grid(dialog)->viewport(), 15000);
+            QCOMPARE(grid(dialog)->currentIndex(), grid(dialog)->model()->index(row, 1));
+            QTest::keyClicks(QApplication::focusWidget(), typed.at(row));
+        }
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(okButton(dialog)));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(dialog.btnCancel));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+        QTRY_VERIFY_WITH_TIMEOUT(QApplication::focusWidget()->parentWidget() == grid(dialog)->viewport(), 15000);
+        QCOMPARE(grid(dialog)->currentIndex(), grid(dialog)->model()->index(3, 1));
+        const TDataValues expected{typed.at(0), typed.at(1), typed.at(2), typed.at(3), {}, {}, {}};
+        QCOMPARE(dialog.values(), expected);
+    }
+
+    // Every caption is shown whole: a long one wraps in a taller row.
+    void captionsAreNotCutOff_data() {
+        QTest::addColumn<QString>("type");
+        QTest::newRow("LOC") << u"LOC"_s;
+        QTest::newRow("ATMA") << u"ATMA"_s;
+        QTest::newRow("TLSA") << u"TLSA"_s;
+    }
+    void captionsAreNotCutOff() {
+        QFETCH(QString, type);
+        TFrmAddRec dialog;
+        openAndWait(dialog);
+        chooseType(dialog, type);
+        QTableWidget* data = grid(dialog);
+        const QFontMetrics metrics(data->font());
+        for (int row = 0; row < data->rowCount(); ++row) {
+            const QString caption = data->item(row, 0)->text();
+            // The text area of a cell: the column less the frame and margins the style draws around the text.
+            const int textWidth = data->columnWidth(0) - 8;
+            const int needed = metrics.boundingRect(QRect(0, 0, textWidth, 10000), Qt::TextWordWrap, caption).height();
+            QVERIFY2(data->rowHeight(row) >= needed, qPrintable(caption));
+        }
+        QVERIFY(data->wordWrap());
+    }
+
+    void draftFillsTheDialog() {
+        TFrmAddRec dialog;
+        dialog.setZoneName(u"example.com"_s);
+        chooseType(dialog, u"LOC"_s);
+        dialog.showDraft({u"mail"_s, u"MX"_s, {u"10"_s, u"mx"_s, u"left over"_s, {}, {}, {}, {}}});
+        QCOMPARE(nameEdit(dialog)->text(), u"mail"_s);
+        QCOMPARE(dialog.recordType(), u"MX"_s);
+        QCOMPARE(keys(dialog), QStringList({u"Preference value (0-32767)"_s, u"Mail server host name (FQDN)"_s}));
+        const TDataValues expected{u"10"_s, u"mx"_s, {}, {}, {}, {}, {}};
+        QCOMPARE(dialog.values(), expected);
+        QCOMPARE(grid(dialog)->item(1, 1)->data(DataNameHints::StoredNameRole).toString(), u"mx."_s);
     }
 
     void everythingKeptBetweenOpenings() {

@@ -1,7 +1,9 @@
 #include "app/AppWindows.h"
+#include "app/MessageBar.h"
 #include "app/RecordListModel.h"
 #include "app/TFrmMain.h"
 #include "component/PowerDnsComponent.h"
+#include "dialogs/DataNameHints.h"
 #include "dialogs/MessageBoxWatcher.h"
 #include "dialogs/TFrmAddRec.h"
 #include "fixtures/PdnsServer.h"
@@ -11,6 +13,7 @@
 #include <QComboBox>
 #include <QDeadlineTimer>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
@@ -87,6 +90,11 @@ private slots:
     void unchangedSavesOutsideTheCatalogueChangeNothing();
     void editedRecordOutsideTheCatalogueArrivesExactly();
     void refusedEditOutsideTheCatalogueIsLogged();
+    void singleLabelDataNameAsAnswered_data();
+    void singleLabelDataNameAsAnswered();
+    void refusedAddIsShownAndComesBack();
+    void addOfAnExistingRecordChangesNothing();
+    void addedRecordIsHighlighted();
 
 private:
     TFrmMain& frm() const { return m_windows->frmMain(); }
@@ -389,6 +397,110 @@ void TestE2eRecords::refusedEditOutsideTheCatalogueIsLogged() {
     QVERIFY2(log.size() == 1 && log.first().contains(u"not-an-eui"_s) && log.first() != u"Record has been saved."_s,
              qPrintable(log.join(u'\n')));
     QCOMPARE(m_server->digAxfrOrList(OutsideZone), servedBefore);
+}
+
+// The mail server typed as a single label: the server holds what the answer to the question chose.
+void TestE2eRecords::singleLabelDataNameAsAnswered_data() {
+    QTest::addColumn<QString>("host");
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("served");  // dig's short answer
+    QTest::addColumn<QString>("listed");  // the record list's Data cell
+    QTest::newRow("name in the zone") << u"mx-in-zone"_s << u"btnUseNameInZone"_s << u"10 mail3.names.test."_s
+                                      << u"10,mail3.names.test"_s;
+    QTest::newRow("top-level kept") << u"mx-top-level"_s << u"btnKeepTopLevelName"_s << u"10 mail3."_s << u"10,mail3"_s;
+}
+
+void TestE2eRecords::singleLabelDataNameAsAnswered() {
+    frm().setFieldRows({});  // edits an earlier case left unsaved would be asked about first
+    QFETCH(QString, host);
+    QFETCH(QString, button);
+    QFETCH(QString, served);
+    QFETCH(QString, listed);
+    QVERIFY(selectZone(NamesZone));
+    driver().clearLog();
+    QStringList asked;
+    QString hint;
+    DialogAnswer<TFrmAddRec> answer([&](TFrmAddRec& dialog) {
+        fillAddRecord(dialog, host, u"MX"_s, {u"10"_s, u"mail3"_s});
+        hint = dialog.vleData->item(1, 1)->data(DataNameHints::StoredNameRole).toString();
+        DialogAnswer<QMessageBox> question([&](QMessageBox& box) {
+            asked << box.text();
+            box.findChild<QPushButton*>(button)->click();
+        });
+        QTest::mouseClick(dialog.btnOK, Qt::LeftButton);
+    });
+    QTest::mouseClick(frm().btnRecordAdd, Qt::LeftButton);
+    QVERIFY(answer.appeared());
+    QCOMPARE(hint, u"mail3."_s);
+    QCOMPARE(asked, QStringList{u"mail3. is a top-level name. Did you mean mail3.names.test.?"_s});
+    QTRY_VERIFY_WITH_TIMEOUT(!driver().logMessages().filter(u"has been created"_s).isEmpty(), Timeout);
+    QCOMPARE(m_server->dig(host + u'.' + NamesZone, u"MX"_s), QStringList{served});
+    QTRY_VERIFY_WITH_TIMEOUT(driver().findRecord(host + u'.' + NamesZone, u"MX"_s) >= 0, Timeout);
+    QCOMPARE(driver().recordCell(driver().findRecord(host + u'.' + NamesZone, u"MX"_s), RecordListModel::DataColumn),
+             listed);
+}
+
+// A CNAME beside other data: the server's reason above the record list, and the record typed once more in the
+// dialog at one click.
+void TestE2eRecords::refusedAddIsShownAndComesBack() {
+    frm().setFieldRows({});  // edits an earlier case left unsaved would be asked about first
+    const QStringList servedBefore = m_server->digAxfrOrList(NamesZone);
+    addThroughDialog(NamesZone, u"ns1"_s, u"CNAME"_s, {u"elsewhere.names.test"_s});
+    QTRY_VERIFY_WITH_TIMEOUT(frm().frmMessageBar->isVisible(), Timeout);
+    const QStringList log = driver().logMessages();
+    QCOMPARE(log.size(), 1);
+    QCOMPARE(frm().frmMessageBar->text(), log.first());
+    QVERIFY(frm().frmMessageBar->btnMessageAction->isVisible());
+    QCOMPARE(m_server->digAxfrOrList(NamesZone), servedBefore);
+
+    QString name;
+    QString type;
+    TDataValues values;
+    DialogAnswer<TFrmAddRec> again([&](TFrmAddRec& dialog) {
+        name = dialog.recordName();
+        type = dialog.recordType();
+        values = dialog.values();
+        dialog.reject();
+    });
+    QTest::mouseClick(frm().frmMessageBar->btnMessageAction, Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(again.appeared(), Timeout);
+    QCOMPARE(name, u"ns1"_s);
+    QCOMPARE(type, u"CNAME"_s);
+    const TDataValues expected{u"elsewhere.names.test"_s, {}, {}, {}, {}, {}, {}};
+    QCOMPARE(values, expected);
+    QVERIFY(!frm().frmMessageBar->isVisible());
+}
+
+void TestE2eRecords::addOfAnExistingRecordChangesNothing() {
+    frm().setFieldRows({});  // edits an earlier case left unsaved would be asked about first
+    const QStringList servedBefore = m_server->digAxfrOrList(NamesZone);
+    addThroughDialog(NamesZone, u"ns1"_s, u"A"_s, {u"192.0.2.1"_s});
+    QTRY_COMPARE_WITH_TIMEOUT(driver().logMessages(),
+                              QStringList{u"Record [ns1(A)] in zone names.test already exists; nothing was changed"_s},
+                              Timeout);
+    // Not even the serial moved: nothing was written.
+    QCOMPARE(m_server->digAxfrOrList(NamesZone), servedBefore);
+    QVERIFY(!frm().frmMessageBar->isVisible());
+}
+
+void TestE2eRecords::addedRecordIsHighlighted() {
+    frm().setFieldRows({});  // edits an earlier case left unsaved would be asked about first
+    // Enough records that the new one lies out of view until the list scrolls to it.
+    QString records;
+    for (int i = 0; i < 60; ++i) {
+        records += u"filler%1 3600 IN A 192.0.2.%2\n"_s.arg(i, 2, 10, QChar(u'0')).arg(i + 1);
+    }
+    QString error;
+    QVERIFY2(m_server->loadZone(ReferenceZone, zoneFile(ReferenceZone, records), {}, &error), qPrintable(error));
+    addThroughDialog(ReferenceZone, u"zz-new"_s, u"TXT"_s, {u"just added"_s});
+    QTRY_VERIFY_WITH_TIMEOUT(driver().highlightedRow() >= 0, Timeout);
+    const int row = driver().highlightedRow();
+    QCOMPARE(driver().recordCell(row, RecordListModel::NameColumn), u"zz-new.reference.test"_s);
+    QCOMPARE(driver().recordCell(row, RecordListModel::TypeColumn), u"TXT"_s);
+    const QRect shown = frm().lvRecords->visualRect(frm().lvRecords->model()->index(row, 0));
+    QVERIFY(frm().lvRecords->viewport()->rect().contains(shown));
+    // The editors follow the highlight.
+    QTRY_COMPARE_WITH_TIMEOUT(driver().fieldRows().value(0).second, u"just added"_s, Timeout);
 }
 
 QTEST_MAIN(TestE2eRecords)

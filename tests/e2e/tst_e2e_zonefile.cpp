@@ -1,4 +1,5 @@
 #include "app/AppWindows.h"
+#include "app/MessageBar.h"
 #include "app/TFrmMain.h"
 #include "component/PowerDnsComponent.h"
 #include "dialogs/TFrmImportPreview.h"
@@ -259,6 +260,9 @@ void TestE2eZoneFile::faultyFileNamesItsLineAndChangesNothing() {
     QTRY_VERIFY_WITH_TIMEOUT(!driver().logMessages().filter(u"Error import zone: other.test. "_s).isEmpty(), Timeout);
     const QString message = driver().logMessages().filter(u"Error import zone: other.test. "_s).first();
     QVERIFY2(message.contains(u"line 6"_s), qPrintable(message));
+    // Shown above the record list too, in the same words.
+    QTRY_COMPARE_WITH_TIMEOUT(frm().frmMessageBar->text(), message, Timeout);
+    QVERIFY(frm().frmMessageBar->isVisible());
     QVERIFY(!preview.appeared());
     QCOMPARE(m_server.digAxfrOrList(OtherZone), before);
 }

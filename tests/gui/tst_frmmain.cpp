@@ -1,10 +1,14 @@
+#include "DialogAnswer.h"
 #include "MainWindowDriver.h"
 #include "ModalAnswer.h"
 #include "app/AppWindows.h"
 #include "app/ApplicationErrorBox.h"
+#include "app/MessageBar.h"
 #include "app/StartGeometry.h"
 #include "app/TFrmMain.h"
 #include "app/WindowSettings.h"
+#include "dialogs/DataNameHints.h"
+#include "dialogs/TFrmAddRec.h"
 #include "fakes/FakeComponent.h"
 #include "platform/LinkLauncher.h"
 #include "support/PrivateSettings.h"
@@ -28,6 +32,7 @@
 #include <QTest>
 #include <QTextBlock>
 #include <QTimer>
+#include <QToolButton>
 
 #include <memory>
 
@@ -84,6 +89,12 @@ private slots:
     void aboutOpensModally();
     void exitClosesAndStopsWorker();
     void closeBoxStopsWorker();
+    void addToSecondaryZoneIsRefusedInTheBar();
+    void messageBarGoesAtTheNextAction_data();
+    void messageBarGoesAtTheNextAction();
+    void duplicateFillsTheAddDialog();
+    void fieldEditorShowsStoredNamesAndAsksOnSave_data();
+    void fieldEditorShowsStoredNamesAndAsksOnSave();
 
     void findBoxDownLoadsFirstRow();
     void enterTakesTheKeyboardIntoTheFields();
@@ -105,6 +116,7 @@ private slots:
     void soaFieldsShowWithoutScrolling();
 
 private:
+    void openRecord(const QString& name, const QString& type);
     TFrmMain& frm() const { return m_windows->frmMain(); }
     MainWindowDriver driver() const { return MainWindowDriver(frm()); }
     void connectToFake();
@@ -1154,6 +1166,134 @@ void TestFrmMain::soaFieldsShowWithoutScrolling() {
     QTRY_COMPARE_WITH_TIMEOUT(frm().vleRecData->verticalScrollBar()->maximum(), 0, Timeout);
     const QRect last = frm().vleRecData->visualItemRect(frm().vleRecData->item(6, 1));
     QVERIFY(frm().vleRecData->viewport()->rect().contains(last));
+}
+
+void TestFrmMain::openRecord(const QString& name, const QString& type) {
+    QVERIFY(driver().clickZone(u"example.com"_s));
+    QTRY_VERIFY_WITH_TIMEOUT(driver().findRecord(name, type) >= 0, Timeout);
+    driver().clickRecordRow(driver().findRecord(name, type));
+    QTRY_VERIFY_WITH_TIMEOUT(!driver().fieldRows().isEmpty(), Timeout);
+}
+
+void TestFrmMain::addToSecondaryZoneIsRefusedInTheBar() {
+    connectToFake();
+    QVERIFY(!frm().frmMessageBar->isVisible());
+    QVERIFY(driver().clickZone(u"secondary.example.com"_s));
+    QTRY_COMPARE_WITH_TIMEOUT(frm().lblZoneSecondary->text(), u" YES "_s, Timeout);
+    DialogAnswer<TFrmAddRec> answer([](TFrmAddRec& dialog) { dialog.reject(); });
+    driver().click(frm().btnRecordAdd);
+    QVERIFY(frm().frmMessageBar->isVisible());
+    QCOMPARE(frm().frmMessageBar->text(),
+             u"Records can not be added to the secondary zone secondary.example.com: it "
+             u"takes its records from its primary server."_s);
+    QVERIFY(!frm().frmMessageBar->btnMessageAction->isVisible());
+    QTest::qWait(100);
+    QVERIFY(!answer.appeared());
+    QCOMPARE(driver().logMessages(), QStringList());
+    // Above the record list, in the records pane.
+    QVERIFY(frm().pnlRecords->isAncestorOf(frm().frmMessageBar));
+    QVERIFY(frm().frmMessageBar->geometry().bottom() <= frm().lvRecords->geometry().top());
+}
+
+void TestFrmMain::messageBarGoesAtTheNextAction_data() {
+    QTest::addColumn<QString>("action");
+    QTest::newRow("close button") << u"close"_s;
+    QTest::newRow("a button") << u"button"_s;
+    QTest::newRow("a menu item") << u"menu"_s;
+    QTest::newRow("a click in the zone tree") << u"tree"_s;
+    QTest::newRow("a key that saves") << u"key"_s;
+}
+
+void TestFrmMain::messageBarGoesAtTheNextAction() {
+    QFETCH(QString, action);
+    connectToFake();
+    QVERIFY(driver().clickZone(u"secondary.example.com"_s));
+    QTRY_COMPARE_WITH_TIMEOUT(frm().lblZoneSecondary->text(), u" YES "_s, Timeout);
+    driver().click(frm().btnRecordAdd);
+    QVERIFY(frm().frmMessageBar->isVisible());
+    if (action == u"close"_s) {
+        QTest::mouseClick(frm().frmMessageBar->btnMessageClose, Qt::LeftButton);
+    } else if (action == u"button"_s) {
+        driver().click(frm().btnRecordRemove);  // no record highlighted: asks nothing of the worker
+    } else if (action == u"menu"_s) {
+        frm().mnuFileRefresh->trigger();
+    } else if (action == u"key"_s) {
+        QTest::keyClick(frm().tvZones, Qt::Key_S, Qt::ControlModifier);
+    } else {
+        QVERIFY(driver().clickZone(u"example.com"_s));
+    }
+    QVERIFY(!frm().frmMessageBar->isVisible());
+    QCOMPARE(frm().frmMessageBar->text(), QString());
+}
+
+void TestFrmMain::duplicateFillsTheAddDialog() {
+    connectToFake();
+    QCOMPARE(frm().actRecordDuplicate->objectName(), u"actRecordDuplicate"_s);
+    QCOMPARE(frm().actRecordDuplicate->text(), u"&Duplicate..."_s);
+    QVERIFY(frm().actions().contains(frm().actRecordDuplicate));
+    openRecord(u"example.com"_s, u"MX"_s);
+    QString name;
+    QString type;
+    TDataValues values;
+    DialogAnswer<TFrmAddRec> answer([&](TFrmAddRec& dialog) {
+        name = dialog.recordName();
+        type = dialog.recordType();
+        values = dialog.values();
+        dialog.reject();
+    });
+    QTest::keyClick(frm().lvRecords, Qt::Key_D, Qt::ControlModifier);
+    QTRY_VERIFY_WITH_TIMEOUT(answer.appeared(), Timeout);
+    QCOMPARE(name, u"@"_s);
+    QCOMPARE(type, u"MX"_s);
+    const TDataValues expected{u"10"_s, u"mail.example.com"_s, {}, {}, {}, {}, {}};
+    QCOMPARE(values, expected);
+    QCOMPARE(m_fake->countCalls(u"UpdateZone("_s), 0);  // cancelled: nothing asked of the server
+}
+
+void TestFrmMain::fieldEditorShowsStoredNamesAndAsksOnSave_data() {
+    QTest::addColumn<QString>("answer");  // button objectName, or "cancel"
+    QTest::addColumn<QString>("saved");   // the value the save took; empty: no save
+    QTest::newRow("name in the zone") << u"btnUseNameInZone"_s << u"mail3.example.com."_s;
+    QTest::newRow("keep top-level") << u"btnKeepTopLevelName"_s << u"mail3"_s;
+    QTest::newRow("cancel") << u"cancel"_s << QString();
+}
+
+void TestFrmMain::fieldEditorShowsStoredNamesAndAsksOnSave() {
+    QFETCH(QString, answer);
+    QFETCH(QString, saved);
+    connectToFake();
+    openRecord(u"example.com"_s, u"MX"_s);
+    QTableWidgetItem* host = frm().vleRecData->item(1, 1);
+    QCOMPARE(host->data(DataNameHints::StoredNameRole).toString(), u"mail.example.com."_s);
+    QCOMPARE(frm().vleRecData->item(0, 1)->data(DataNameHints::StoredNameRole).toString(), QString());
+    driver().setFieldValue(1, u"mail3"_s);
+    QCOMPARE(host->data(DataNameHints::StoredNameRole).toString(), u"mail3."_s);
+
+    QStringList asked;
+    DialogAnswer<QMessageBox> box([&](QMessageBox& question) {
+        asked << question.text();
+        if (answer == u"cancel"_s) {
+            question.button(QMessageBox::Cancel)->click();
+        } else {
+            question.findChild<QPushButton*>(answer)->click();
+        }
+    });
+    m_fake->clearCalls();
+    driver().click(frm().btnRecordSave);
+    QTRY_VERIFY_WITH_TIMEOUT(box.appeared(), Timeout);
+    QCOMPARE(asked, QStringList{u"mail3. is a top-level name. Did you mean mail3.example.com.?"_s});
+    if (saved.isEmpty()) {
+        QCOMPARE(driver().fieldRows().at(1).second, u"mail3"_s);
+        QTest::qWait(300);
+        QCOMPARE(m_fake->countCalls(u"UpdateZone("_s), 0);
+        return;
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(driver().logMessages().contains(u"Record has been saved."_s), Timeout);
+    bool found = false;
+    for (const FakeRecordContent& record : m_fake->records(u"example.com"_s)) {
+        found = found || (record.type == u"MX"_s && record.values.value(1) == saved);
+    }
+    QVERIFY(found);
 }
 
 QTEST_MAIN(TestFrmMain)

@@ -1,4 +1,6 @@
+#include "model/DataFieldName.h"
 #include "model/RecordOwnerName.h"
+#include "model/RecordTypeCatalogue.h"
 
 #include <QtTest>
 
@@ -79,6 +81,89 @@ private slots:
         QCOMPARE(name.problem(), RecordOwnerName::Problem::None);
         QCOMPARE(name.fullName().size(), 253);
         QCOMPARE(RecordOwnerName(typed + u'b', u"example.com"_s).problem(), RecordOwnerName::Problem::BadName);
+    }
+
+    // The way back from a listed name to what the add dialog takes for it.
+    void hostOfListedNames_data() {
+        QTest::addColumn<QString>("full");
+        QTest::addColumn<QString>("host");
+        QTest::newRow("apex") << u"example.com"_s << u"@"_s;
+        QTest::newRow("apex in capitals") << u"EXAMPLE.com"_s << u"@"_s;
+        QTest::newRow("inside") << u"www.example.com"_s << u"www"_s;
+        QTest::newRow("deeper") << u"_sip._tcp.example.com"_s << u"_sip._tcp"_s;
+        QTest::newRow("same ending, other zone") << u"www.badexample.com"_s << u"www.badexample.com."_s;
+    }
+    void hostOfListedNames() {
+        QFETCH(QString, full);
+        QFETCH(QString, host);
+        QCOMPARE(RecordOwnerName::hostOf(full, u"example.com"_s), host);
+        // A name of the zone comes back as itself; one outside it stays refused by the dialog.
+        const RecordOwnerName typed(host, u"example.com"_s);
+        QCOMPARE(typed.fullName().toLower(), host.endsWith(u'.') ? QString() : full.toLower());
+    }
+
+    // A data name is stored as the record data codec writes it: absolute, the root appended where no final dot is.
+    void dataNamesAsStored_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("emptyIsRoot");
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("inZone");  // empty: not a single label at the root
+
+        QTest::newRow("single label") << u"mail3"_s << false << u"mail3."_s << u"mail3.example.com."_s;
+        QTest::newRow("control characters around") << u"\tmail3\n"_s << false << u"mail3."_s << u"mail3.example.com."_s;
+        QTest::newRow("single label, final dot") << u"mail3."_s << false << u"mail3."_s << QString();
+        QTest::newRow("two labels") << u"mail.other"_s << false << u"mail.other."_s << QString();
+        QTest::newRow("escaped dot is one label") << u"a\\.b"_s << false << u"a\\.b."_s << u"a\\.b.example.com."_s;
+        QTest::newRow("escaped final dot") << u"a\\."_s << false << u"a\\.."_s << u"a\\..example.com."_s;
+        QTest::newRow("root") << u"."_s << false << u"."_s << QString();
+        QTest::newRow("empty") << QString() << false << QString() << QString();
+        QTest::newRow("empty is the root") << QString() << true << u"."_s << QString();
+        QTest::newRow("blank inside") << u"a b"_s << false << QString() << QString();
+        QTest::newRow("quote") << u"a\"b"_s << false << QString() << QString();
+        QTest::newRow("empty label") << u"a..b"_s << false << QString() << QString();
+        QTest::newRow("leading dot") << u".a"_s << false << QString() << QString();
+    }
+    void dataNamesAsStored() {
+        QFETCH(QString, typed);
+        QFETCH(bool, emptyIsRoot);
+        QFETCH(QString, stored);
+        QFETCH(QString, inZone);
+        const DataFieldName name(typed, u"example.com"_s, emptyIsRoot);
+        QCOMPARE(name.storedName(), stored);
+        QCOMPARE(name.isSingleLabelAtRoot(), !inZone.isEmpty());
+        QCOMPARE(name.zoneRelativeName(), inZone);
+    }
+
+    void nameFieldsOfTheCatalogue_data() {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<int>("field");
+        QTest::addColumn<int>("kind");
+        QTest::newRow("MX host") << u"MX"_s << 1 << int(RecordFieldKind::DomainName);
+        QTest::newRow("MX preference") << u"MX"_s << 0 << int(RecordFieldKind::Other);
+        QTest::newRow("SRV target") << u"SRV"_s << 3 << int(RecordFieldKind::DomainName);
+        QTest::newRow("NAPTR replacement") << u"NAPTR"_s << 5 << int(RecordFieldKind::DomainNameOrRoot);
+        QTest::newRow("SOA primary") << u"SOA"_s << 0 << int(RecordFieldKind::DomainName);
+        QTest::newRow("SOA mailbox") << u"SOA"_s << 1 << int(RecordFieldKind::Other);
+        QTest::newRow("TXT") << u"TXT"_s << 0 << int(RecordFieldKind::Other);
+        QTest::newRow("lower-case type") << u"mx"_s << 1 << int(RecordFieldKind::Other);
+        QTest::newRow("outside the catalogue") << u"OPENPGPKEY"_s << 0 << int(RecordFieldKind::Other);
+    }
+    void nameFieldsOfTheCatalogue() {
+        QFETCH(QString, type);
+        QFETCH(int, field);
+        QFETCH(int, kind);
+        QCOMPARE(int(RecordTypeCatalogue::fieldKind(type, field)), kind);
+    }
+
+    // Every field whose caption promises a domain name is one.
+    void everyFqdnCaptionIsANameField() {
+        for (const RecordTypeInfo& row : RecordTypeCatalogue::rows()) {
+            for (int field = 0; field < row.fieldCount(); ++field) {
+                const bool fqdn = row.captions.at(field).contains(u"(FQDN"_s);
+                const bool name = RecordTypeCatalogue::fieldKind(row.type, field) != RecordFieldKind::Other;
+                QVERIFY2(fqdn == name, qPrintable(row.type + u' ' + row.captions.at(field)));
+            }
+        }
     }
 };
 

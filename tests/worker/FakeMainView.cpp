@@ -34,6 +34,14 @@ void FakeMainView::setFieldValue(int row, const QString& value) {
     fields[row].second = value;
 }
 
+void FakeMainView::showProblem(const Problem& problem) {
+    problems << problem;
+}
+
+void FakeMainView::highlightWhenListed(const RecordRow& row) {
+    highlightsAsked << row;
+}
+
 void FakeMainView::LogMsg(const QString& message) {
     log << message;
     if (onLog) {

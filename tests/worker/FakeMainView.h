@@ -34,8 +34,10 @@ public:
         bool saved = false;
         RecordEdits edits;
     };
-    QList<SaveEnd> saveEnds;  // every recordSaveFinished, in order
-    QStringList established;  // "server port group" of every connection the worker reported as working
+    QList<SaveEnd> saveEnds;           // every recordSaveFinished, in order
+    QStringList established;           // "server port group" of every connection the worker reported as working
+    QList<Problem> problems;           // every showProblem, in order
+    QList<RecordRow> highlightsAsked;  // every highlightWhenListed, in order
 
     // Test controls.
     std::function<void()> onZoneClick;           // what a click in the zone tree raises
@@ -58,6 +60,7 @@ public:
     void setFieldValue(int row, const QString& value);
 
     void LogMsg(const QString& message) override;
+    void showProblem(const Problem& problem) override;
     void tvZonesClick() override;
     void setBodyEnabled(bool enabled) override;
     void setConnectionButtons(bool connect, bool disconnect) override;
@@ -76,6 +79,7 @@ public:
     void removeRecordRow(const TDnsRecord* record) override;
     void updateRecordRows(const QList<RecordRow>& updated) override;
     const TDnsRecord* selectedRecord() const override;
+    void highlightWhenListed(const RecordRow& row) override;
     RecordEdits recordEdits() const override;
     void setRecordBoxes(const QString& ttl, const QString& comments, bool disabled) override;
     void setRecordTtlNote(const QString& note) override;

@@ -68,6 +68,9 @@ private slots:
     void saveSecondaryZoneRefused();
     void saveZoneWithBadTtl();
     void createRecord();
+    void createdRecordIsToBeHighlighted();
+    void problemsReachTheView_data();
+    void problemsReachTheView();
     void saveRecord();
     void saveRecordWithEmptyTtlKeepsMark();
     void removeRecord();
@@ -686,6 +689,63 @@ void TestTDnsThread::createRecord() {
     QVERIFY(waitForLog(u"Record [www2(A)] in zone a.test has been created"_s));
     QVERIFY(QTest::qWaitFor([&] { return m_view->rowNames().contains(u"www2.a.test/A"_s); }, Wait));
     QCOMPARE(m_view->zoneClicks, 1);
+}
+
+void TestTDnsThread::createdRecordIsToBeHighlighted() {
+    QVERIFY(connectToFake());
+    QVERIFY(selectZone(0));
+    m_thread->QueueRecordCreate(u"mx2"_s, u"MX"_s, values({u"20"_s, u"mail2.a.test"_s}));
+    QVERIFY(waitForLog(u"Record [mx2(MX)] in zone a.test has been created"_s));
+    QCOMPARE(m_view->highlightsAsked.size(), 1);
+    QCOMPARE(m_view->highlightsAsked.first().name, u"mx2.a.test"_s);
+    QCOMPARE(m_view->highlightsAsked.first().type, u"MX"_s);
+    QCOMPARE(m_view->highlightsAsked.first().data, u"20,mail2.a.test"_s);
+    QVERIFY(m_view->problems.isEmpty());
+}
+
+// What fails of a user's request is shown beside its log line, with the same text; a refused add keeps the record.
+void TestTDnsThread::problemsReachTheView_data() {
+    QTest::addColumn<QString>("request");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("addAgain");
+    QTest::newRow("add to secondary") << u"secondary add"_s << u"Record can not be created in secondary zone b.test"_s
+                                      << false;
+    QTest::newRow("refused add") << u"refused add"_s << u"Not in expected format"_s << true;
+    QTest::newRow("refused save") << u"refused save"_s << u"Server refused the change"_s << false;
+    QTest::newRow("remove zone") << u"remove zone"_s << u"Errror of remove zone: nosuch.test. "_s << false;
+}
+
+void TestTDnsThread::problemsReachTheView() {
+    QFETCH(QString, request);
+    QFETCH(QString, text);
+    QFETCH(bool, addAgain);
+    QVERIFY(connectToFake());
+    const TDataValues typed = values({u"1.2.3.500"_s});
+    if (request == u"secondary add"_s) {
+        QVERIFY(selectZone(1));
+        m_thread->QueueRecordCreate(u"x"_s, u"A"_s, typed);
+    } else if (request == u"refused add"_s) {
+        QVERIFY(selectZone(0));
+        m_fake->failNext(u"UpdateZone"_s, text);
+        m_thread->QueueRecordCreate(u"bad"_s, u"A"_s, typed);
+    } else if (request == u"refused save"_s) {
+        QVERIFY(selectZone(0));
+        QVERIFY(selectRecord(u"www.a.test"_s, u"A"_s));
+        m_fake->failNext(u"UpdateZone"_s, text);
+        m_thread->RequestSaveRecord();
+    } else {
+        m_thread->QueueZoneRemove(u"nosuch.test"_s);
+    }
+    QVERIFY(QTest::qWaitFor([&] { return !m_view->problems.isEmpty(); }, Wait));
+    QVERIFY2(m_view->problems.first().text.startsWith(text), qPrintable(m_view->problems.first().text));
+    QVERIFY(m_view->log.contains(m_view->problems.first().text));
+    QCOMPARE(m_view->problems.first().addAgain.has_value(), addAgain);
+    if (addAgain) {
+        QCOMPARE(m_view->problems.first().addAgain->host, u"bad"_s);
+        QCOMPARE(m_view->problems.first().addAgain->type, u"A"_s);
+        QCOMPARE(m_view->problems.first().addAgain->values, typed);
+    }
+    QVERIFY(m_view->highlightsAsked.isEmpty());
 }
 
 void TestTDnsThread::saveRecord() {

@@ -159,8 +159,16 @@ void ScreenshotRun::saveAll() {
         save(main, u"main-window.png"_s) && saveResized(main, main.minimumSize(), u"main-window-minimum.png"_s) &&
         saveResized(main, QSize(1400, 860), u"main-window-wide.png"_s) && saveResized(main, designed, QString()) &&
         save(m_windows.frmCreateZone(), u"create-zone.png"_s) && save(m_windows.frmAddRec(), u"add-record.png"_s) &&
-        save(m_windows.frmAbout(), u"about.png"_s) && saveImportPreview();
+        save(m_windows.frmAbout(), u"about.png"_s) && saveImportPreview() && saveNameHint();
     finish(saved ? 0 : 1, saved ? QString() : u"screenshots: a picture could not be saved"_s);
+}
+
+// A mail server typed as a single label: the grid shows the top-level name the server would hold.
+bool ScreenshotRun::saveNameHint() {
+    TFrmAddRec& dialog = m_windows.frmAddRec();
+    dialog.setZoneName(m_settings.zone.isEmpty() ? u"example.com"_s : m_settings.zone);
+    dialog.vleData->item(1, 1)->setText(u"mail3"_s);
+    return save(dialog, u"add-record-name-hint.png"_s);
 }
 
 bool ScreenshotRun::saveImportPreview() {

@@ -32,6 +32,7 @@ private:
     void saveAll();
     bool save(QWidget& window, const QString& fileName);
     bool saveImportPreview();
+    bool saveNameHint();
     bool saveResized(QWidget& window, const QSize& size, const QString& fileName);
     void finish(int exitCode, const QString& message);
 
