@@ -3,10 +3,12 @@
 #include "DataNameHints.h"
 
 #include <QApplication>
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QStyle>
 
 #include <algorithm>
+#include <cmath>
 
 QString DataNameHintDelegate::hintText(const QString& storedName) {
     return QObject::tr("\u2192 %1").arg(storedName);
@@ -28,16 +30,19 @@ void DataNameHintDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
     // The typed value keeps at least half of the cell; a long stored name loses its middle, never its end.
     constexpr int Padding = 4;
     const QString hint = hintText(stored);
-    const int hintWidth = std::min(item.fontMetrics.horizontalAdvance(hint) + 2 * Padding, item.rect.width() / 2);
+    // Rounded up, and a pixel more: a width just short of the text's own has it elided.
+    const int textWidth = static_cast<int>(std::ceil(QFontMetricsF(item.font).horizontalAdvance(hint))) + 1;
+    const int hintWidth = std::min(textWidth + 2 * Padding, item.rect.width() / 2);
     const QRect hintRect(item.rect.right() - hintWidth + 1, item.rect.top(), hintWidth, item.rect.height());
     QStyleOptionViewItem value(item);
     value.rect.setRight(hintRect.left() - 1);
     style->drawControl(QStyle::CE_ItemViewItem, &value, painter, widget);
 
     painter->save();
+    painter->setFont(item.font);
     const bool selected = item.state.testFlag(QStyle::State_Selected);
     painter->setPen(item.palette.color(selected ? QPalette::HighlightedText : QPalette::PlaceholderText));
     painter->drawText(hintRect.adjusted(Padding, 0, -Padding, 0), Qt::AlignRight | Qt::AlignVCenter,
-                      item.fontMetrics.elidedText(hint, Qt::ElideMiddle, hintWidth - 2 * Padding));
+                      QFontMetricsF(item.font).elidedText(hint, Qt::ElideMiddle, hintWidth - 2 * Padding));
     painter->restore();
 }

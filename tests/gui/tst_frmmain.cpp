@@ -932,7 +932,8 @@ void TestFrmMain::recordListMenuActsOnHighlightedRecord() {
         layout << (item->isSeparator() ? u"-"_s : item->objectName());
     }
     // Room for more actions on a record: the menu is built in one place.
-    QCOMPARE(layout, (QStringList{u"actRecordSave"_s, u"actRecordRemove"_s, u"-"_s, u"actRecordCopy"_s}));
+    QCOMPARE(layout, (QStringList{u"actRecordSave"_s, u"actRecordRemove"_s, u"-"_s, u"actRecordCopy"_s,
+                                  u"actRecordDuplicate"_s}));
 
     openContextMenuOnRow(driver().findRecord(u"example.com"_s, u"SOA"_s));
     QTRY_VERIFY_WITH_TIMEOUT(menu->isVisible(), Timeout);
@@ -1214,7 +1215,9 @@ void TestFrmMain::messageBarGoesAtTheNextAction() {
     if (action == u"close"_s) {
         QTest::mouseClick(frm().frmMessageBar->btnMessageClose, Qt::LeftButton);
     } else if (action == u"button"_s) {
-        driver().click(frm().btnRecordRemove);  // no record highlighted: asks nothing of the worker
+        ModalAnswer keep(QMessageBox::No);  // Delete, answered No: asks nothing of the worker
+        driver().click(frm().btnZoneRemove);
+        QTRY_VERIFY_WITH_TIMEOUT(keep.seen().shown, Timeout);
     } else if (action == u"menu"_s) {
         frm().mnuFileRefresh->trigger();
     } else if (action == u"key"_s) {

@@ -9,6 +9,7 @@
 #include "dialogs/TFrmImportPreview.h"
 #include "worker/TDnsThread.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
@@ -110,6 +111,13 @@ void ScreenshotRun::poll() {
                 saveAll();
             }
             break;
+        case Step::OpeningOutOfService:
+            if (main.chkRecDisabled->isChecked()) {
+                m_step = Step::Done;
+                const bool saved = save(main, u"main-window-out-of-service.png"_s);
+                finish(saved ? 0 : 1, saved ? QString() : u"screenshots: a picture could not be saved"_s);
+            }
+            break;
         case Step::Done:
             break;
     }
@@ -160,7 +168,31 @@ void ScreenshotRun::saveAll() {
         saveResized(main, QSize(1400, 860), u"main-window-wide.png"_s) && saveResized(main, designed, QString()) &&
         save(m_windows.frmCreateZone(), u"create-zone.png"_s) && save(m_windows.frmAddRec(), u"add-record.png"_s) &&
         save(m_windows.frmAbout(), u"about.png"_s) && saveImportPreview() && saveNameHint();
-    finish(saved ? 0 : 1, saved ? QString() : u"screenshots: a picture could not be saved"_s);
+    if (!saved) {
+        finish(1, u"screenshots: a picture could not be saved"_s);
+        return;
+    }
+    openRecordOutOfService();
+}
+
+// The zone's first record out of service, highlighted and open in the editor, for a picture of its marks.
+void ScreenshotRun::openRecordOutOfService() {
+    TFrmMain& main = m_windows.frmMain();
+    QAbstractItemModel* model = main.lvRecords->model();
+    for (int row = 0; row < model->rowCount(); ++row) {
+        const QModelIndex index = model->index(row, RecordListModel::NameColumn);
+        if (index.data(Qt::DecorationRole).isValid()) {
+            main.lvRecords->selectionModel()->select(index,
+                                                     QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+            main.lvRecords->setCurrentIndex(index);
+            main.lvRecords->scrollTo(index, QAbstractItemView::PositionAtCenter);
+            main.dnsThread().RequestRecordSelect();
+            m_step = Step::OpeningOutOfService;
+            m_timer.start();
+            return;
+        }
+    }
+    finish(0, QString());  // a zone without one: no such picture
 }
 
 // A mail server typed as a single label: the grid shows the top-level name the server would hold.

@@ -24,7 +24,7 @@ public:
     void start();
 
 private:
-    enum class Step { Connecting, OpeningZone, OpeningRecord, Settling, Done };
+    enum class Step { Connecting, OpeningZone, OpeningRecord, Settling, OpeningOutOfService, Done };
 
     void poll();
     void openZone();
@@ -33,6 +33,7 @@ private:
     bool save(QWidget& window, const QString& fileName);
     bool saveImportPreview();
     bool saveNameHint();
+    void openRecordOutOfService();
     bool saveResized(QWidget& window, const QSize& size, const QString& fileName);
     void finish(int exitCode, const QString& message);
 
