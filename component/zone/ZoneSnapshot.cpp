@@ -9,6 +9,7 @@
 
 #include <algorithm>
 
+#include <QCoreApplication>
 #include <QDate>
 
 using namespace Qt::StringLiterals;
@@ -384,7 +385,9 @@ void ZoneSnapshot::setRecordDisabled(qint32 index, bool disabled) {
         return;
     }
     if (index == m_soaIndex) {
-        throw api::ApiError(u"The SOA record of the zone %1 cannot be taken out of service."_s.arg(m_name));
+        throw api::ApiError(
+            QCoreApplication::translate("ZoneSnapshot", "The SOA record of the zone %1 cannot be taken out of service.")
+                .arg(m_name));
     }
     record.disabled = disabled;
     if (!record.added) {
