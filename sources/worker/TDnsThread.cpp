@@ -533,11 +533,12 @@ void TDnsThread::DoSelectRecord() {
     }
     const TDnsRecord* selected = m_view.selectedRecord();
     // The rows show the records of CurrentZone; a pointer it does not hold is never followed.
-    if (selected == nullptr || CurrentZone == nullptr || CurrentZone->Records.indexOf(selected) < 0) {
+    const int index = selected != nullptr && CurrentZone != nullptr ? CurrentZone->Records.indexOf(selected) : -1;
+    if (index < 0) {
         return;
     }
     m_view.setRecordBoxes(QString::number(selected->Ttl), selected->Comments, selected->Disabled);
-    m_view.setRecordTtlNote(ttlNote(*selected, rrsetSize(*CurrentZone, CurrentZone->Records.indexOf(selected))));
+    m_view.setRecordTtlNote(ttlNote(*selected, rrsetSize(*CurrentZone, index)));
     QList<IMainView::FieldRow> fields;
     for (qint32 i = 0; i < selected->FieldCount; ++i) {
         fields.append(IMainView::FieldRow(selected->FieldCaption(i), selected->GetValue(i)));
