@@ -152,6 +152,11 @@ bool RRsetRebase::holds(const std::vector<Edit>& edits, const ServerRRset& after
     if (find(m_fresh.records, after.records[static_cast<size_t>(left)].content) >= 0) {
         return false;
     }
+    // An address has one value however spelled, and comparing it told already: the record left is another one (added
+    // by another writer while this write failed), not this one spelled otherwise.
+    if (m_mnemonic == u"A" || m_mnemonic == u"AAAA") {
+        return false;
+    }
     for (const ServerRRset::Record& written : m_records) {
         if (written.content != edits[static_cast<size_t>(unmatchedEdits.front())].newContent &&
             find(after.records, written.content) < 0) {

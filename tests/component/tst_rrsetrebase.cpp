@@ -141,6 +141,11 @@ private slots:
         QTest::newRow("add overwritten by another write")
             << u"A"_s << QStringList{u"192.0.2.1"_s} << std::vector{add(u"192.0.2.2"_s)}
             << QStringList{u"192.0.2.1"_s, u"192.0.2.3"_s} << false << QString();
+        // The first record of a name, where the write failed and another writer's record came instead: not ours
+        // spelled otherwise.
+        QTest::newRow("first add failed, another writer's came")
+            << u"A"_s << QStringList() << std::vector{add(u"192.0.2.2"_s)} << QStringList{u"192.0.2.3"_s} << false
+            << QString();
         QTest::newRow("removal undone") << u"A"_s << QStringList{u"192.0.2.1"_s, u"192.0.2.2"_s}
                                         << std::vector{remove(u"192.0.2.2"_s)}
                                         << QStringList{u"192.0.2.1"_s, u"192.0.2.2"_s} << false << QString();
