@@ -8,8 +8,7 @@ target_compile_definitions(varnel_strict INTERFACE
   QT_NO_NARROWING_CONVERSIONS_IN_CONNECT
   QT_NO_CONTEXTLESS_CONNECT
   QT_NO_FOREACH
-  QT_USE_QSTRINGBUILDER
-  VARNEL_VERSION="${PROJECT_VERSION}")
+  QT_USE_QSTRINGBUILDER)
 target_compile_options(varnel_strict INTERFACE -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor)
 if(VARNEL_WERROR)
   target_compile_options(varnel_strict INTERFACE -Werror)

@@ -1,4 +1,4 @@
-#include "ConnectionSettings.h"
+#include "component/ConnectionSettings.h"
 
 namespace component {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PowerDnsApi.h"
+#include "component/serverapi/PowerDnsApi.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
-#include "PowerDnsComponent.h"
+#include "component/PowerDnsComponent.h"
 
-#include "PowerDnsConnection.h"
 #include "api/ClassIds.h"
+#include "component/PowerDnsConnection.h"
 #include "platform/ComRuntime.h"
 
 namespace component {

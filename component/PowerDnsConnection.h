@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ConnectionSettings.h"
 #include "api/Interfaces.h"
+#include "component/ConnectionSettings.h"
 
 #include <functional>
 #include <memory>

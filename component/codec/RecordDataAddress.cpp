@@ -1,7 +1,7 @@
-#include "RecordDataAddress.h"
+#include "component/codec/RecordDataAddress.h"
 
-#include "RecordDataProblem.h"
-#include "RecordDataText.h"
+#include "component/codec/RecordDataProblem.h"
+#include "component/codec/RecordDataText.h"
 #include "platform/ControlTrim.h"
 
 #include <QStringList>

@@ -1,9 +1,9 @@
-#include "RecordDataBinary.h"
+#include "component/codec/RecordDataBinary.h"
 
-#include "RecordDataAddress.h"
-#include "RecordDataProblem.h"
-#include "RecordDataReader.h"
-#include "RecordDataText.h"
+#include "component/codec/RecordDataAddress.h"
+#include "component/codec/RecordDataProblem.h"
+#include "component/codec/RecordDataReader.h"
+#include "component/codec/RecordDataText.h"
 #include "platform/ControlTrim.h"
 
 #include <algorithm>

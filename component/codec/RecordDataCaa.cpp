@@ -1,8 +1,8 @@
-#include "RecordDataCaa.h"
+#include "component/codec/RecordDataCaa.h"
 
-#include "RecordDataProblem.h"
-#include "RecordDataQuotedValue.h"
-#include "RecordDataText.h"
+#include "component/codec/RecordDataProblem.h"
+#include "component/codec/RecordDataQuotedValue.h"
+#include "component/codec/RecordDataText.h"
 #include "platform/ControlTrim.h"
 
 #include <algorithm>

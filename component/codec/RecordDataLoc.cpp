@@ -1,7 +1,7 @@
-#include "RecordDataLoc.h"
+#include "component/codec/RecordDataLoc.h"
 
-#include "RecordDataProblem.h"
-#include "RecordDataText.h"
+#include "component/codec/RecordDataProblem.h"
+#include "component/codec/RecordDataText.h"
 #include "platform/ControlTrim.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
-#include "RecordDataQuotedValue.h"
+#include "component/codec/RecordDataQuotedValue.h"
 
-#include "RecordDataText.h"
+#include "component/codec/RecordDataText.h"
 #include "platform/ControlTrim.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
-#include "RecordDataReader.h"
+#include "component/codec/RecordDataReader.h"
 
-#include "RecordDataText.h"
+#include "component/codec/RecordDataText.h"
 
 namespace component {
 

@@ -1,9 +1,9 @@
-#include "RecordDataService.h"
+#include "component/codec/RecordDataService.h"
 
-#include "RecordDataProblem.h"
-#include "RecordDataQuotedValue.h"
-#include "RecordDataSvcParams.h"
-#include "RecordDataText.h"
+#include "component/codec/RecordDataProblem.h"
+#include "component/codec/RecordDataQuotedValue.h"
+#include "component/codec/RecordDataSvcParams.h"
+#include "component/codec/RecordDataText.h"
 #include "platform/ControlTrim.h"
 
 #include <algorithm>

@@ -1,8 +1,8 @@
-#include "RecordDataSvcParams.h"
+#include "component/codec/RecordDataSvcParams.h"
 
-#include "RecordDataAddress.h"
-#include "RecordDataProblem.h"
-#include "RecordDataText.h"
+#include "component/codec/RecordDataAddress.h"
+#include "component/codec/RecordDataProblem.h"
+#include "component/codec/RecordDataText.h"
 
 #include <QByteArray>
 #include <QStringList>

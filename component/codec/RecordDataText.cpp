@@ -1,6 +1,6 @@
-#include "RecordDataText.h"
+#include "component/codec/RecordDataText.h"
 
-#include "RecordDataProblem.h"
+#include "component/codec/RecordDataProblem.h"
 #include "platform/ControlTrim.h"
 
 #include <algorithm>

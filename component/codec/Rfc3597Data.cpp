@@ -1,4 +1,4 @@
-#include "Rfc3597Data.h"
+#include "component/codec/Rfc3597Data.h"
 
 #include <QStringList>
 

@@ -1,8 +1,8 @@
-#include "HttpClient.h"
+#include "component/transport/HttpClient.h"
 
-#include "TlsVerification.h"
-#include "TransientFailure.h"
 #include "api/ApiError.h"
+#include "component/transport/TlsVerification.h"
+#include "component/transport/TransientFailure.h"
 #include "platform/ThreadStop.h"
 
 #include <QElapsedTimer>

@@ -1,4 +1,4 @@
-#include "JsonReader.h"
+#include "component/transport/JsonReader.h"
 
 #include <cstring>
 

@@ -1,6 +1,6 @@
-#include "LazyText.h"
+#include "component/transport/LazyText.h"
 
-#include "Prefetch.h"
+#include "component/transport/Prefetch.h"
 
 namespace component {
 

@@ -1,4 +1,4 @@
-#include "ServerAddress.h"
+#include "component/transport/ServerAddress.h"
 
 #include "api/ApiError.h"
 

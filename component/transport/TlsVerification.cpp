@@ -1,4 +1,4 @@
-#include "TlsVerification.h"
+#include "component/transport/TlsVerification.h"
 
 #include "api/ApiError.h"
 #include "platform/TrustedAuthorities.h"

@@ -1,4 +1,4 @@
-#include "RRsetRebase.h"
+#include "component/zone/RRsetRebase.h"
 
 #include "api/ApiError.h"
 #include "component/codec/RecordDataAddress.h"

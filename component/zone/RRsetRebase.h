@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ServerRRset.h"
+#include "component/zone/ServerRRset.h"
 
 #include <QString>
 

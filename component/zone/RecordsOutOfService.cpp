@@ -1,8 +1,8 @@
-#include "RecordsOutOfService.h"
+#include "component/zone/RecordsOutOfService.h"
 
-#include "ServerRRset.h"
-#include "component/PowerDnsApi.h"
-#include "component/PowerDnsNaming.h"
+#include "component/serverapi/PowerDnsApi.h"
+#include "component/serverapi/PowerDnsNaming.h"
+#include "component/zone/ServerRRset.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

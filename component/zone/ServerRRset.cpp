@@ -1,4 +1,4 @@
-#include "ServerRRset.h"
+#include "component/zone/ServerRRset.h"
 
 #include <QJsonObject>
 #include <QStringList>

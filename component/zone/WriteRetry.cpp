@@ -1,4 +1,4 @@
-#include "WriteRetry.h"
+#include "component/zone/WriteRetry.h"
 
 #include "api/ApiError.h"
 #include "component/transport/HttpClient.h"

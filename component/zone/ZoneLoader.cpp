@@ -1,8 +1,8 @@
-#include "ZoneLoader.h"
+#include "component/zone/ZoneLoader.h"
 
 #include "api/ApiError.h"
-#include "component/PowerDnsNaming.h"
 #include "component/codec/RecordDataCodec.h"
+#include "component/serverapi/PowerDnsNaming.h"
 #include "component/transport/JsonReader.h"
 
 #include <QJsonObject>

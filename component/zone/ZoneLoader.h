@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ZoneSnapshot.h"
+#include "component/zone/ZoneSnapshot.h"
 
 #include <QByteArrayView>
 #include <QJsonArray>

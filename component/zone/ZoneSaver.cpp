@@ -1,11 +1,11 @@
-#include "ZoneSaver.h"
+#include "component/zone/ZoneSaver.h"
 
-#include "RecordsOutOfService.h"
+#include "component/zone/RecordsOutOfService.h"
 
 #include "api/ApiError.h"
-#include "component/PowerDnsApi.h"
-#include "component/PowerDnsNaming.h"
 #include "component/codec/RecordDataCodec.h"
+#include "component/serverapi/PowerDnsApi.h"
+#include "component/serverapi/PowerDnsNaming.h"
 #include "component/transport/HttpClient.h"
 
 #include <QJsonArray>

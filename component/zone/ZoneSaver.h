@@ -1,9 +1,9 @@
 #pragma once
 
-#include "RRsetRebase.h"
-#include "ServerRRset.h"
-#include "WriteRetry.h"
-#include "ZoneSnapshot.h"
+#include "component/zone/RRsetRebase.h"
+#include "component/zone/ServerRRset.h"
+#include "component/zone/WriteRetry.h"
+#include "component/zone/ZoneSnapshot.h"
 
 #include <QByteArray>
 #include <QJsonObject>

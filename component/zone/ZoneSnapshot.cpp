@@ -1,11 +1,11 @@
-#include "ZoneSnapshot.h"
+#include "component/zone/ZoneSnapshot.h"
 
-#include "RecordsOutOfService.h"
-#include "ZoneLoader.h"
 #include "api/ApiError.h"
-#include "component/PowerDnsApi.h"
-#include "component/PowerDnsNaming.h"
 #include "component/codec/RecordDataCodec.h"
+#include "component/serverapi/PowerDnsApi.h"
+#include "component/serverapi/PowerDnsNaming.h"
+#include "component/zone/RecordsOutOfService.h"
+#include "component/zone/ZoneLoader.h"
 
 #include <algorithm>
 

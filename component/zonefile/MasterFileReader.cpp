@@ -1,4 +1,4 @@
-#include "MasterFileReader.h"
+#include "component/zonefile/MasterFileReader.h"
 
 #include "component/codec/RecordDataCodec.h"
 

@@ -1,4 +1,4 @@
-#include "MasterFileWriter.h"
+#include "component/zonefile/MasterFileWriter.h"
 
 #include "component/zone/ZoneSnapshot.h"
 

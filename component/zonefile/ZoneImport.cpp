@@ -1,11 +1,11 @@
-#include "ZoneImport.h"
+#include "component/zonefile/ZoneImport.h"
 
-#include "MasterFileWriter.h"
 #include "api/ApiError.h"
-#include "component/PowerDnsApi.h"
-#include "component/PowerDnsNaming.h"
+#include "component/serverapi/PowerDnsApi.h"
+#include "component/serverapi/PowerDnsNaming.h"
 #include "component/zone/ZoneLoader.h"
 #include "component/zone/ZoneSnapshot.h"
+#include "component/zonefile/MasterFileWriter.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

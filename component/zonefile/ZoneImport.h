@@ -1,9 +1,9 @@
 #pragma once
 
-#include "MasterFileReader.h"
-#include "ZoneImportPlan.h"
 #include "api/ApiTypes.h"
 #include "component/zone/WriteRetry.h"
+#include "component/zonefile/MasterFileReader.h"
+#include "component/zonefile/ZoneImportPlan.h"
 
 #include <QByteArray>
 #include <QHash>

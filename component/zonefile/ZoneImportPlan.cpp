@@ -1,4 +1,4 @@
-#include "ZoneImportPlan.h"
+#include "component/zonefile/ZoneImportPlan.h"
 
 #include <QHash>
 #include <QSet>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "MasterFileReader.h"
+#include "component/zonefile/MasterFileReader.h"
 
 #include <QByteArray>
 #include <QList>

@@ -3,6 +3,7 @@
 #include "AppTitle.h"
 #include "CaFileChoice.h"
 #include "TFrmMain.h"
+#include "VarnelVersion.h"
 #include "platform/StrictInt32.h"
 #include "platform/TrustedAuthorities.h"
 #include "worker/ConvertError.h"

@@ -1,5 +1,6 @@
 #include "TFrmAbout.h"
 
+#include "VarnelVersion.h"
 #include "dialogs/WindowLook.h"
 #include "platform/LinkLauncher.h"
 

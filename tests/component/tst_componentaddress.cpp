@@ -1,5 +1,5 @@
-#include "component/PowerDnsApi.h"
 #include "component/PowerDnsConnection.h"
+#include "component/serverapi/PowerDnsApi.h"
 #include "component/transport/ServerAddress.h"
 #include "component/zone/ZoneSaver.h"
 

@@ -1,4 +1,4 @@
-#include "component/PowerDnsNaming.h"
+#include "component/serverapi/PowerDnsNaming.h"
 #include "component/transport/LazyText.h"
 #include "component/zone/ZoneLoader.h"
 

@@ -1,3 +1,4 @@
+#include "VarnelVersion.h"
 #include "app/TFrmAbout.h"
 #include "platform/LinkLauncher.h"
 

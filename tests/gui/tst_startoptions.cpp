@@ -1,3 +1,4 @@
+#include "VarnelVersion.h"
 #include "app/StartOptions.h"
 
 #include <QDir>

@@ -1,7 +1,7 @@
-#include "PowerDnsZone.h"
+#include "component/PowerDnsZone.h"
 
-#include "PowerDnsRecordList.h"
 #include "api/ApiError.h"
+#include "component/PowerDnsRecordList.h"
 #include "component/zonefile/MasterFileWriter.h"
 #include "component/zonefile/ZoneImport.h"
 

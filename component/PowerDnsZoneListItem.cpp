@@ -1,4 +1,4 @@
-#include "PowerDnsZoneListItem.h"
+#include "component/PowerDnsZoneListItem.h"
 
 namespace component {
 

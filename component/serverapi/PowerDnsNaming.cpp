@@ -1,4 +1,4 @@
-#include "PowerDnsNaming.h"
+#include "component/serverapi/PowerDnsNaming.h"
 
 #include "api/ApiError.h"
 

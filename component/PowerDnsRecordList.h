@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ZoneSnapshot.h"
 #include "api/Interfaces.h"
+#include "component/zone/ZoneSnapshot.h"
 
 #include <memory>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "PowerDnsRecordData.h"
+#include "component/PowerDnsRecordData.h"
 
 namespace component {
 

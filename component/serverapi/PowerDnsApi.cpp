@@ -1,7 +1,7 @@
-#include "PowerDnsApi.h"
+#include "component/serverapi/PowerDnsApi.h"
 
-#include "PowerDnsNaming.h"
 #include "api/ApiError.h"
+#include "component/serverapi/PowerDnsNaming.h"
 #include "component/transport/TransientFailure.h"
 
 #include <QJsonDocument>

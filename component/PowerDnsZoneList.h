@@ -1,7 +1,7 @@
 #pragma once
 
-#include "PowerDnsZoneListItem.h"
 #include "api/Interfaces.h"
+#include "component/PowerDnsZoneListItem.h"
 
 #include <QJsonArray>
 

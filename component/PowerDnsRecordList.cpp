@@ -1,6 +1,6 @@
-#include "PowerDnsRecordList.h"
+#include "component/PowerDnsRecordList.h"
 
-#include "PowerDnsRecord.h"
+#include "component/PowerDnsRecord.h"
 
 namespace component {
 

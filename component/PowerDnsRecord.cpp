@@ -1,6 +1,6 @@
-#include "PowerDnsRecord.h"
+#include "component/PowerDnsRecord.h"
 
-#include "PowerDnsRecordData.h"
+#include "component/PowerDnsRecordData.h"
 
 namespace component {
 

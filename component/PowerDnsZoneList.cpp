@@ -1,7 +1,7 @@
-#include "PowerDnsZoneList.h"
+#include "component/PowerDnsZoneList.h"
 
 #include "api/ApiError.h"
-#include "component/PowerDnsNaming.h"
+#include "component/serverapi/PowerDnsNaming.h"
 
 #include <QJsonObject>
 
