@@ -8,8 +8,8 @@
 //   bench_scale [records=1000000] [zones per group=10000] [rounds=3]
 
 #include "BenchSupport.h"
-#include "app/RecordListModel.h"
-#include "app/TFrmMain.h"
+#include "app/mainwindow/TFrmMain.h"
+#include "app/recordlist/RecordListModel.h"
 #include "component/PowerDnsComponent.h"
 #include "fixtures/PdnsServer.h"
 #include "gui/MainWindowDriver.h"

@@ -10,8 +10,8 @@
 // subclass only notes the time of the view calls that the worker makes.
 
 #include "BenchSupport.h"
-#include "app/RecordListModel.h"
-#include "app/TFrmMain.h"
+#include "app/mainwindow/TFrmMain.h"
+#include "app/recordlist/RecordListModel.h"
 #include "component/PowerDnsComponent.h"
 #include "fixtures/PdnsServer.h"
 #include "gui/MainWindowDriver.h"

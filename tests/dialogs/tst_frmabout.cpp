@@ -1,4 +1,4 @@
-#include "app/TFrmAbout.h"
+#include "app/about/TFrmAbout.h"
 #include "platform/LinkLauncher.h"
 
 #include <QLabel>

@@ -1,5 +1,5 @@
-#include "app/AppWindows.h"
-#include "app/TFrmMain.h"
+#include "app/mainwindow/AppWindows.h"
+#include "app/mainwindow/TFrmMain.h"
 #include "component/PowerDnsComponent.h"
 #include "dialogs/TFrmAddRec.h"
 #include "dialogs/TFrmCreateZone.h"

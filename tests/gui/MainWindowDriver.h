@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/RecordListModel.h"
-#include "app/TFrmMain.h"
+#include "app/mainwindow/TFrmMain.h"
+#include "app/recordlist/RecordListModel.h"
 
 #include <QAbstractItemModel>
 #include <QItemSelectionModel>

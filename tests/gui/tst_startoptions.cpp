@@ -1,4 +1,4 @@
-#include "app/StartOptions.h"
+#include "app/startup/StartOptions.h"
 
 #include <QDir>
 #include <QFile>

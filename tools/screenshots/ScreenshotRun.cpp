@@ -1,9 +1,9 @@
 #include "ScreenshotRun.h"
 
-#include "app/AppWindows.h"
-#include "app/RecordListModel.h"
-#include "app/TFrmAbout.h"
-#include "app/TFrmMain.h"
+#include "app/about/TFrmAbout.h"
+#include "app/mainwindow/AppWindows.h"
+#include "app/mainwindow/TFrmMain.h"
+#include "app/recordlist/RecordListModel.h"
 #include "dialogs/TFrmAddRec.h"
 #include "dialogs/TFrmCreateZone.h"
 #include "dialogs/TFrmImportPreview.h"
