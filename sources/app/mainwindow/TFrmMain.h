@@ -1,7 +1,7 @@
 #pragma once
 
-#include "FieldEditorGrid.h"
-#include "RecordListView.h"
+#include "app/mainwindow/FieldEditorGrid.h"
+#include "app/recordlist/RecordListView.h"
 #include "worker/IMainView.h"
 
 #include <QDateTime>

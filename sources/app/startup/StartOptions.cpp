@@ -1,8 +1,8 @@
-#include "StartOptions.h"
+#include "app/startup/StartOptions.h"
 
-#include "AppTitle.h"
-#include "CaFileChoice.h"
-#include "TFrmMain.h"
+#include "app/mainwindow/TFrmMain.h"
+#include "app/startup/AppTitle.h"
+#include "app/startup/CaFileChoice.h"
 #include "platform/StrictInt32.h"
 #include "platform/TrustedAuthorities.h"
 #include "worker/ConvertError.h"
