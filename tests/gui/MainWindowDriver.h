@@ -2,6 +2,8 @@
 
 #include "app/mainwindow/TFrmMain.h"
 #include "app/recordlist/RecordListModel.h"
+#include "app/recordlist/RecordListView.h"
+#include "support/Controls.h"
 
 #include <QAbstractItemModel>
 #include <QItemSelectionModel>
@@ -25,7 +27,7 @@ public:
     QStringList logMessages() const {
         static const QRegularExpression stamp(QStringLiteral("^\\d\\d\\.\\d\\d\\.\\d\\d \\d\\d:\\d\\d:\\d\\d\\t"));
         QStringList messages;
-        const QString text = m_frm.memLog->toPlainText();
+        const QString text = control<QPlainTextEdit>(m_frm, "memLog")->toPlainText();
         if (text.isEmpty()) {
             return messages;
         }
@@ -38,14 +40,14 @@ public:
 
     int countLog(const QString& message) const { return static_cast<int>(logMessages().count(message)); }
 
-    void clearLog() const { m_frm.memLog->clear(); }
+    void clearLog() const { control<QPlainTextEdit>(m_frm, "memLog")->clear(); }
 
     // Types the connection data over what the boxes hold and presses Connect. Never the built-in address.
     void connectTo(const QString& server, const QString& port, const QString& password) const {
-        setText(m_frm.edtConnServer, server);
-        setText(m_frm.edtConnPort, port);
-        setText(m_frm.edtConnPass, password);
-        QTest::mouseClick(m_frm.btnConnConnect, Qt::LeftButton);
+        setText(control<QLineEdit>(m_frm, "edtConnServer"), server);
+        setText(control<QLineEdit>(m_frm, "edtConnPort"), port);
+        setText(control<QLineEdit>(m_frm, "edtConnPass"), password);
+        QTest::mouseClick(control<QPushButton>(m_frm, "btnConnConnect"), Qt::LeftButton);
     }
 
     static void setText(QLineEdit* edit, const QString& text) {
@@ -56,22 +58,22 @@ public:
 
     QStringList zoneNodes() const {
         QStringList names;
-        for (int i = 0; i < m_frm.tvZones->topLevelItemCount(); ++i) {
-            names.append(m_frm.tvZones->topLevelItem(i)->text(0));
+        for (int i = 0; i < control<QTreeWidget>(m_frm, "tvZones")->topLevelItemCount(); ++i) {
+            names.append(control<QTreeWidget>(m_frm, "tvZones")->topLevelItem(i)->text(0));
         }
         return names;
     }
 
     // Marks the zone nodes, so that zoneNodesRefilled() can tell when the worker has rebuilt the tree.
     void markZoneNodes() const {
-        for (int i = 0; i < m_frm.tvZones->topLevelItemCount(); ++i) {
-            m_frm.tvZones->topLevelItem(i)->setData(0, MarkRole, true);
+        for (int i = 0; i < control<QTreeWidget>(m_frm, "tvZones")->topLevelItemCount(); ++i) {
+            control<QTreeWidget>(m_frm, "tvZones")->topLevelItem(i)->setData(0, MarkRole, true);
         }
     }
 
     bool zoneNodesRefilled() const {
-        for (int i = 0; i < m_frm.tvZones->topLevelItemCount(); ++i) {
-            if (m_frm.tvZones->topLevelItem(i)->data(0, MarkRole).toBool()) {
+        for (int i = 0; i < control<QTreeWidget>(m_frm, "tvZones")->topLevelItemCount(); ++i) {
+            if (control<QTreeWidget>(m_frm, "tvZones")->topLevelItem(i)->data(0, MarkRole).toBool()) {
                 return false;
             }
         }
@@ -80,7 +82,11 @@ public:
 
     int zoneImage(const QString& name) const {
         const int index = zoneNodes().indexOf(name);
-        return index < 0 ? -1 : m_frm.tvZones->topLevelItem(index)->data(0, TFrmMain::ImageIndexRole).toInt();
+        return index < 0 ? -1
+                         : control<QTreeWidget>(m_frm, "tvZones")
+                               ->topLevelItem(index)
+                               ->data(0, TFrmMain::ImageIndexRole)
+                               .toInt();
     }
 
     // A click on the node of zone name; false when there is no such node.
@@ -89,13 +95,14 @@ public:
         if (index < 0) {
             return false;
         }
-        QTreeWidgetItem* item = m_frm.tvZones->topLevelItem(index);
-        m_frm.tvZones->scrollToItem(item);  // a node out of view cannot be clicked
-        QTest::mouseClick(m_frm.tvZones->viewport(), Qt::LeftButton, {}, m_frm.tvZones->visualItemRect(item).center());
+        QTreeWidgetItem* item = control<QTreeWidget>(m_frm, "tvZones")->topLevelItem(index);
+        control<QTreeWidget>(m_frm, "tvZones")->scrollToItem(item);  // a node out of view cannot be clicked
+        QTest::mouseClick(control<QTreeWidget>(m_frm, "tvZones")->viewport(), Qt::LeftButton, {},
+                          control<QTreeWidget>(m_frm, "tvZones")->visualItemRect(item).center());
         return true;
     }
 
-    QAbstractItemModel* records() const { return m_frm.lvRecords->model(); }
+    QAbstractItemModel* records() const { return control<RecordListView>(m_frm, "lvRecords")->model(); }
 
     int recordCount() const { return records()->rowCount(); }
 
@@ -114,39 +121,42 @@ public:
 
     void clickRecordRow(int row) const {
         const QModelIndex index = records()->index(row, 0);
-        m_frm.lvRecords->scrollTo(index);
-        QTest::mouseClick(m_frm.lvRecords->viewport(), Qt::LeftButton, {}, m_frm.lvRecords->visualRect(index).center());
+        control<RecordListView>(m_frm, "lvRecords")->scrollTo(index);
+        QTest::mouseClick(control<RecordListView>(m_frm, "lvRecords")->viewport(), Qt::LeftButton, {},
+                          control<RecordListView>(m_frm, "lvRecords")->visualRect(index).center());
     }
 
     QList<IMainView::FieldRow> fieldRows() const {
         QList<IMainView::FieldRow> rows;
-        for (int row = 0; row < m_frm.vleRecData->rowCount(); ++row) {
-            const QTableWidgetItem* key = m_frm.vleRecData->item(row, 0);
-            const QTableWidgetItem* value = m_frm.vleRecData->item(row, 1);
+        for (int row = 0; row < control<QTableWidget>(m_frm, "vleRecData")->rowCount(); ++row) {
+            const QTableWidgetItem* key = control<QTableWidget>(m_frm, "vleRecData")->item(row, 0);
+            const QTableWidgetItem* value = control<QTableWidget>(m_frm, "vleRecData")->item(row, 1);
             rows.append({key != nullptr ? key->text() : QString(), value != nullptr ? value->text() : QString()});
         }
         return rows;
     }
 
-    void setFieldValue(int row, const QString& value) const { m_frm.vleRecData->item(row, 1)->setText(value); }
+    void setFieldValue(int row, const QString& value) const {
+        control<QTableWidget>(m_frm, "vleRecData")->item(row, 1)->setText(value);
+    }
 
     void click(QPushButton* button) const { QTest::mouseClick(button, Qt::LeftButton); }
 
     int highlightedRow() const {
-        const QModelIndexList rows = m_frm.lvRecords->selectionModel()->selectedRows();
+        const QModelIndexList rows = control<RecordListView>(m_frm, "lvRecords")->selectionModel()->selectedRows();
         return rows.isEmpty() ? -1 : rows.first().row();
     }
 
     // Also a zone that the zone filter hides.
     QString highlightedZone() const {
-        const QModelIndexList selected = m_frm.tvZones->selectionModel()->selectedRows();
+        const QModelIndexList selected = control<QTreeWidget>(m_frm, "tvZones")->selectionModel()->selectedRows();
         return selected.isEmpty() ? QString() : selected.first().data().toString();
     }
 
     // The zone's node is highlighted and the panes show its settings and its SOA row.
     bool zoneShown(const QString& zone) const {
         return highlightedZone() == zone && findRecord(zone, QStringLiteral("SOA")) >= 0 &&
-               !m_frm.edtZoneMinTTL->text().isEmpty();
+               !control<QLineEdit>(m_frm, "edtZoneMinTTL")->text().isEmpty();
     }
 
     // The row is highlighted and the editors hold its record's values: its fields joined as its "Data" cell shows.
@@ -156,7 +166,8 @@ public:
             values.append(field.second);
         }
         return highlightedRow() == row && !values.isEmpty() &&
-               values.join(u',') == recordCell(row, RecordListModel::DataColumn) && !m_frm.edtRecTTL->text().isEmpty();
+               values.join(u',') == recordCell(row, RecordListModel::DataColumn) &&
+               !control<QLineEdit>(m_frm, "edtRecTTL")->text().isEmpty();
     }
 
     // A click on the zone's node, waited for until the panes show the zone.
