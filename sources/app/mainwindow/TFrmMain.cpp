@@ -1,5 +1,10 @@
 #include "app/mainwindow/TFrmMain.h"
 
+#include "app/mainwindow/FieldEditorGrid.h"
+#include "app/mainwindow/MainWindowLayout.h"
+#include "app/mainwindow/UnsavedEditGuard.h"
+#include "app/recordlist/RecordListView.h"
+
 #include "app/about/TFrmAbout.h"
 #include "app/mainwindow/ApplicationErrorBox.h"
 #include "app/mainwindow/BevelSplitter.h"
@@ -65,51 +70,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr int ClientWidth = 772;
-constexpr int ClientHeight = 534;
-constexpr int ConnectionBarHeight = 32;
-constexpr int ZonesPaneWidth = 201;
-constexpr int GroupStripHeight = 27;
-constexpr int ButtonStripHeight = 32;
-constexpr int ZoneInfoHeight = 65;
-constexpr int RecordFilterHeight = 26;
-constexpr int ZoneFilterHeight = 26;
 constexpr int StatusNoteMs = 8000;
-constexpr int RecordDataHeight = 176;
-constexpr int RecordInfoHeight = 33;
-constexpr int LogPaneHeight = 41;
-constexpr int StatusBarHeight = 19;
-constexpr int ConnectionEditMaxHeight = 18;
-constexpr int ButtonWidth = 75;
-constexpr int ButtonHeight = 25;
-
-const QColor ZoneEditColour(223, 223, 255);
-const QColor ReadOnlyEditColour(192, 192, 192);
-const QColor RecordEditColour(221, 255, 238);
-
-const QString MakerSite = u"https://www.varnel.example/"_s;
-
-QHBoxLayout* newRow(QWidget* owner, int margin) {
-    auto* layout = new QHBoxLayout(owner);
-    layout->setContentsMargins(margin, margin, margin, margin);
-    layout->setSpacing(0);
-    return layout;
-}
-
-QWidget* newStrip(const QString& name, int height, QWidget* parent) {
-    auto* strip = new QWidget(parent);
-    strip->setObjectName(name);
-    strip->setFixedHeight(height);
-    return strip;
-}
-
-QFrame* newSeparator(const QString& name, QWidget* parent) {
-    auto* line = new QFrame(parent);
-    line->setObjectName(name);
-    line->setFrameShape(QFrame::VLine);
-    line->setFrameShadow(QFrame::Sunken);
-    return line;
-}
 
 }  // namespace
 
@@ -118,18 +79,24 @@ TFrmMain::TFrmMain(QWidget* parent) : QMainWindow(parent), m_imgList(ZoneImages:
     setWindowTitle(AppTitle::text());
     setWindowIcon(m_imgList.value(ZoneImages::PrimaryZone));
     setFont(WindowLook::font());
-    buildControls();
-    buildMenu();
+    m_recordModel = new RecordListModel(this);
+    m_ui = std::make_unique<MainWindowLayout>(*this, m_recordModel);
+    watchControls();
+    m_editGuard = new UnsavedEditGuard(
+        *this, {[this] { return editorValues(); }, [this](const RecordEdits& edits) { showRecordEdits(edits); },
+                [this] { return requestRecordSave(); }, [this] { return editedRecordCaption(); },
+                [this](const std::function<void()>& then) { runHandler(then); }});
+    m_statusNoteTimer = new QTimer(this);
+    m_statusNoteTimer->setSingleShot(true);
+    m_statusNoteTimer->setInterval(StatusNoteMs);
+    connect(m_statusNoteTimer, &QTimer::timeout, m_ui->lblStatusMessage, &QLabel::clear);
+    // The command line may give a CA file after the window is made: the item follows whatever is in use.
+    connect(m_ui->mnuFile, &QMenu::aboutToShow, this,
+            [this] { m_ui->mnuFileCaFileClear->setEnabled(!CaFileChoice::current().isEmpty()); });
     connectMessageBarDismissal();
     connectHandlers();
     connectShortcutDismissal();
-    buildDuplicateAction();
     attachFieldNameHints();
-    placeOnScreen();
-    // Nothing is cut off at the smallest size: the layouts' own minimum, splitters that never hide a pane.
-    for (QSplitter* splitter : {splLog, splZones, splZone}) {
-        splitter->setChildrenCollapsible(false);
-    }
     setMinimumSize(minimumSizeHint());
     WindowSettings::restoreGeometry(*this);
     FormCreate();
@@ -141,9 +108,19 @@ TFrmMain::~TFrmMain() {
     // The worker calls into this window; it has to be gone before the controls are.
     m_dnsThread.reset();
     // The views' models signal while the controls are taken down; nothing of this window may answer then.
-    for (const QObject* sender : std::initializer_list<const QObject*>{tvZones->model(), tvZones->selectionModel(),
-                                                                       m_recordModel, lvRecords->selectionModel()}) {
+    for (const QObject* sender :
+         std::initializer_list<const QObject*>{m_ui->tvZones->model(), m_ui->tvZones->selectionModel(), m_recordModel,
+                                               m_ui->lvRecords->selectionModel()}) {
         disconnect(sender, nullptr, this, nullptr);
+    }
+}
+
+// Keys, clicks and the find boxes' keys come to the window first.
+void TFrmMain::watchControls() {
+    for (QObject* watched :
+         std::initializer_list<QObject*>{m_ui->tvZones->viewport(), m_ui->edtZoneFilter, m_ui->lvRecords->viewport(),
+                                         m_ui->edtRecFilter, m_ui->lblStatus}) {
+        watched->installEventFilter(this);
     }
 }
 
@@ -161,432 +138,29 @@ void TFrmMain::stopWorker() {
 }
 
 void TFrmMain::useGroupId(qint32 groupId) {
-    edtGroupId->setText(QString::number(groupId));
+    m_ui->edtGroupId->setText(QString::number(groupId));
     m_dnsThread->SetGroupId(groupId);
+}
+
+void TFrmMain::presetConnection(const std::optional<QString>& server, const std::optional<QString>& port,
+                                const std::optional<QString>& password) {
+    if (server) {
+        m_ui->edtConnServer->setText(*server);
+    }
+    if (port) {
+        m_ui->edtConnPort->setText(*port);
+    }
+    if (password) {
+        m_ui->edtConnPass->setText(*password);
+    }
+}
+
+void TFrmMain::connectSoon() {
+    QTimer::singleShot(0, m_ui->btnConnConnect, &QPushButton::click);
 }
 
 QString TFrmMain::logLine(const QDateTime& when, const QString& message) {
     return when.toString(u"dd.MM.yy hh:mm:ss"_s) + u'\t' + message;
-}
-
-// ---- building the window ----
-
-void TFrmMain::buildControls() {
-    auto* client = new QWidget(this);
-    client->setObjectName(u"pnlClient"_s);
-    auto* layout = new QVBoxLayout(client);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-
-    layout->addWidget(buildConnectionBar());
-
-    splLog = new BevelSplitter(Qt::Vertical, 3, client);
-    splLog->setObjectName(u"splLog"_s);
-    splLog->addWidget(buildBody());
-    splLog->addWidget(buildLogPane());
-    splLog->setStretchFactor(0, 1);
-    splLog->setStretchFactor(1, 0);
-    layout->addWidget(splLog, 1);
-
-    layout->addWidget(buildStatusBar());
-    setCentralWidget(client);
-}
-
-QWidget* TFrmMain::buildConnectionBar() {
-    pnlConnection = newStrip(u"pnlConnection"_s, ConnectionBarHeight, this);
-    QHBoxLayout* row = newRow(pnlConnection, 2);
-
-    lblConnServer = newLabel(u"lblConnServer"_s, u"   Server:   "_s, pnlConnection);
-    edtConnServer = newEdit(u"edtConnServer"_s, pnlConnection);
-    edtConnServer->setText(u"192.168.10.2"_s);
-    edtConnServer->setFixedWidth(120);
-    lblConnPort = newLabel(u"lblConnPort"_s, u"  Port: "_s, pnlConnection);
-    edtConnPort = newEdit(u"edtConnPort"_s, pnlConnection);
-    edtConnPort->setText(u"8053"_s);
-    edtConnPort->setFixedWidth(39);
-    lblConnPass = newLabel(u"lblConnPass"_s, u"   Password:   "_s, pnlConnection);
-    edtConnPass = newEdit(u"edtConnPass"_s, pnlConnection);
-    edtConnPass->setEchoMode(QLineEdit::Password);
-    // Every character shows as "*", whatever the style's own choice.
-    edtConnPass->setStyleSheet(u"QLineEdit { lineedit-password-character: 42; }"_s);
-    edtConnPass->setFixedWidth(87);
-    for (QLineEdit* edit : {edtConnServer, edtConnPort, edtConnPass}) {
-        edit->setMaximumHeight(ConnectionEditMaxHeight);
-    }
-    btnConnConnect = newButton(u"btnConnConnect"_s, u"&Connect"_s, pnlConnection);
-    btnConnDisconnect = newButton(u"btnConnDisconnect"_s, u"&Disconnect"_s, pnlConnection);
-    btnConnDisconnect->setEnabled(false);
-
-    for (QWidget* control : std::initializer_list<QWidget*>{lblConnServer, edtConnServer, lblConnPort, edtConnPort,
-                                                            lblConnPass, edtConnPass}) {
-        row->addWidget(control, 0, Qt::AlignVCenter);
-    }
-    row->addSpacing(8);
-    row->addWidget(btnConnConnect, 0, Qt::AlignVCenter);
-    row->addSpacing(4);
-    row->addWidget(btnConnDisconnect, 0, Qt::AlignVCenter);
-    row->addStretch(1);
-    return pnlConnection;
-}
-
-QWidget* TFrmMain::buildBody() {
-    pnlBody = new QWidget(this);
-    pnlBody->setObjectName(u"pnlBody"_s);
-    auto* layout = new QHBoxLayout(pnlBody);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-
-    splZones = new BevelSplitter(Qt::Horizontal, 4, pnlBody);
-    splZones->setObjectName(u"splZones"_s);
-    splZones->addWidget(buildZonesPane());
-    splZones->addWidget(buildZonePane());
-    splZones->setStretchFactor(0, 0);
-    splZones->setStretchFactor(1, 1);
-    layout->addWidget(splZones);
-
-    pnlBody->setEnabled(false);
-    return pnlBody;
-}
-
-QWidget* TFrmMain::buildZonesPane() {
-    pnlZones = new QWidget(this);
-    pnlZones->setObjectName(u"pnlZones"_s);
-    auto* layout = new QVBoxLayout(pnlZones);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-
-    layout->addWidget(buildGroupStrip());
-    layout->addWidget(buildZoneFilterStrip());
-
-    tvZones = new QTreeWidget(pnlZones);
-    tvZones->setObjectName(u"tvZones"_s);
-    tvZones->setHeaderHidden(true);
-    tvZones->setColumnCount(1);
-    tvZones->setIndentation(19);
-    tvZones->setRootIsDecorated(false);
-    tvZones->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    tvZones->setSelectionMode(QAbstractItemView::SingleSelection);
-    tvZones->setFrameShape(QFrame::NoFrame);
-    tvZones->setIconSize(QSize(ZoneImages::ImageSize, ZoneImages::ImageSize));
-    tvZones->viewport()->installEventFilter(this);
-    layout->addWidget(tvZones, 1);
-
-    pnlZonesControls = newStrip(u"pnlZonesControls"_s, ButtonStripHeight, pnlZones);
-    QHBoxLayout* buttons = newRow(pnlZonesControls, 3);
-    btnZoneCreate = newButton(u"btnZoneCreate"_s, u"&Create"_s, pnlZonesControls);
-    btnZoneRemove = newButton(u"btnZoneRemove"_s, u"&Delete"_s, pnlZonesControls);
-    buttons->addWidget(btnZoneCreate, 0, Qt::AlignVCenter);
-    buttons->addStretch(1);
-    buttons->addWidget(btnZoneRemove, 0, Qt::AlignVCenter);
-    layout->addWidget(pnlZonesControls);
-    return pnlZones;
-}
-
-QWidget* TFrmMain::buildGroupStrip() {
-    QWidget* strip = newStrip(u"pnlGroup"_s, GroupStripHeight, pnlZones);
-    QHBoxLayout* row = newRow(strip, 3);
-    row->setSpacing(4);
-    row->addWidget(newLabel(u"lblGroupId"_s, u"Group ID:"_s, strip), 0, Qt::AlignVCenter);
-    edtGroupId = newEdit(u"edtGroupId"_s, strip);
-    edtGroupId->setText(u"0"_s);
-    makeDigitsOnly(edtGroupId);
-    row->addWidget(edtGroupId, 1, Qt::AlignVCenter);
-    return strip;
-}
-
-QWidget* TFrmMain::buildZoneFilterStrip() {
-    QWidget* strip = newStrip(u"pnlZoneFilter"_s, ZoneFilterHeight, pnlZones);
-    QHBoxLayout* row = newRow(strip, 2);
-    edtZoneFilter = newEdit(u"edtZoneFilter"_s, strip);
-    edtZoneFilter->setPlaceholderText(tr("Find zones"));
-    edtZoneFilter->setClearButtonEnabled(true);
-    edtZoneFilter->installEventFilter(this);
-    row->addWidget(edtZoneFilter, 1, Qt::AlignVCenter);
-    return strip;
-}
-
-QWidget* TFrmMain::buildZonePane() {
-    pnlZone = new QWidget(this);
-    pnlZone->setObjectName(u"pnlZone"_s);
-    auto* layout = new QVBoxLayout(pnlZone);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-
-    pnlRecords = new QWidget(pnlZone);
-    pnlRecords->setObjectName(u"pnlRecords"_s);
-    auto* records = new QVBoxLayout(pnlRecords);
-    records->setContentsMargins(0, 0, 0, 0);
-    records->setSpacing(0);
-    records->addWidget(buildZoneInfoStrip());
-    records->addWidget(buildRecordFilterStrip());
-
-    m_recordModel = new RecordListModel(this);
-    lvRecords = new RecordListView(pnlRecords);
-    lvRecords->setObjectName(u"lvRecords"_s);
-    lvRecords->setModel(m_recordModel);
-    lvRecords->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    lvRecords->setSelectionMode(QAbstractItemView::SingleSelection);
-    lvRecords->setSelectionBehavior(QAbstractItemView::SelectRows);
-    lvRecords->setFrameShape(QFrame::NoFrame);
-    lvRecords->header()->setStretchLastSection(true);  // Data takes the width the window gives
-    // Ascending, descending, then the server's order again.
-    lvRecords->header()->setSectionsClickable(true);
-    lvRecords->header()->setSortIndicatorShown(true);
-    lvRecords->header()->setSortIndicatorClearable(true);
-    lvRecords->header()->setSortIndicator(-1, Qt::AscendingOrder);
-    lvRecords->header()->setSectionsMovable(false);
-    lvRecords->header()->resizeSection(RecordListModel::NameColumn, 250);
-    lvRecords->header()->resizeSection(RecordListModel::TypeColumn, 50);
-    lvRecords->header()->resizeSection(RecordListModel::DataColumn, 250);
-    lvRecords->viewport()->installEventFilter(this);
-    // A few rows at the least, not the scroll area's tall minimum: a small window gives the field editor the room
-    // for an SOA's fields.
-    lvRecords->setMinimumHeight(lvRecords->header()->sizeHint().height() +
-                                4 * lvRecords->verticalHeader()->defaultSectionSize());
-    records->addWidget(buildMessageBar());
-    records->addWidget(lvRecords, 1);
-    buildRecordListMenu();
-
-    splZone = new BevelSplitter(Qt::Vertical, 3, pnlZone);
-    splZone->setObjectName(u"splZone"_s);
-    splZone->setOpaqueResize(false);  // a line follows the drag; the panes resize on release
-    splZone->addWidget(pnlRecords);
-    splZone->addWidget(buildRecordDataArea());
-    // A larger window gives the field editor room too, so that long records show without scrolling.
-    splZone->setStretchFactor(0, 3);
-    splZone->setStretchFactor(1, 2);
-    layout->addWidget(splZone);
-    return pnlZone;
-}
-
-QWidget* TFrmMain::buildZoneInfoStrip() {
-    pnlZoneInfo = newStrip(u"pnlZoneInfo"_s, ZoneInfoHeight, pnlRecords);
-    auto* grid = new QGridLayout(pnlZoneInfo);
-    grid->setContentsMargins(6, 6, 6, 6);
-    // Narrow enough that the zone list pane keeps its designed width in the window's designed size.
-    grid->setHorizontalSpacing(4);
-    grid->setVerticalSpacing(6);
-
-    edtZoneDefTTL = newEdit(u"edtZoneDefTTL"_s, pnlZoneInfo);
-    edtZoneMinTTL = newEdit(u"edtZoneMinTTL"_s, pnlZoneInfo);
-    edtZoneComments = newEdit(u"edtZoneComments"_s, pnlZoneInfo);
-    edtZonePrimaryIP = newEdit(u"edtZonePrimaryIP"_s, pnlZoneInfo);
-    lblZoneSecondary = newLabel(u"lblZoneSecondary"_s, u"..."_s, pnlZoneInfo);
-    btnZoneSave = newButton(u"btnZoneSave"_s, u"&Save zone"_s, pnlZoneInfo);
-    makeDigitsOnly(edtZoneDefTTL);
-    makeDigitsOnly(edtZoneMinTTL);
-    for (QLineEdit* edit : {edtZoneDefTTL, edtZoneMinTTL, edtZoneComments}) {
-        setEditColour(edit, ZoneEditColour);
-    }
-    edtZonePrimaryIP->setReadOnly(true);
-    setEditColour(edtZonePrimaryIP, ReadOnlyEditColour);
-    edtZoneDefTTL->setFixedWidth(70);
-    edtZoneMinTTL->setFixedWidth(70);
-    edtZonePrimaryIP->setFixedWidth(100);
-    QFont bold = lblZoneSecondary->font();
-    bold.setBold(true);
-    lblZoneSecondary->setFont(bold);
-
-    grid->addWidget(newLabel(u"lblZoneDefTTL"_s, u"Default TTL:"_s, pnlZoneInfo), 0, 0);
-    grid->addWidget(edtZoneDefTTL, 0, 1);
-    grid->addWidget(newLabel(u"lblZoneMinTTL"_s, u"Minimum TTL:"_s, pnlZoneInfo), 0, 2);
-    grid->addWidget(edtZoneMinTTL, 0, 3, Qt::AlignLeft);
-    grid->addWidget(newLabel(u"lblZoneSecondaryCaption"_s, u"Secondary:"_s, pnlZoneInfo), 0, 4);
-    grid->addWidget(lblZoneSecondary, 0, 5);
-    grid->addWidget(newLabel(u"lblZoneComments"_s, u"Comments:"_s, pnlZoneInfo), 1, 0);
-    grid->addWidget(edtZoneComments, 1, 1, 1, 3);
-    grid->addWidget(newLabel(u"lblZonePrimaryIP"_s, u"Primary IP:"_s, pnlZoneInfo), 1, 4);
-    grid->addWidget(edtZonePrimaryIP, 1, 5);
-    grid->addWidget(btnZoneSave, 0, 6, 2, 1, Qt::AlignVCenter);
-    grid->setColumnMinimumWidth(5, 100);
-    // The comments box takes the width a larger window gives; the other settings keep their sizes.
-    grid->setColumnStretch(3, 1);
-    return pnlZoneInfo;
-}
-
-QWidget* TFrmMain::buildRecordFilterStrip() {
-    QWidget* strip = newStrip(u"pnlRecFilter"_s, RecordFilterHeight, pnlRecords);
-    QHBoxLayout* row = newRow(strip, 2);
-    row->setSpacing(6);
-    edtRecFilter = new QLineEdit(strip);
-    edtRecFilter->setObjectName(u"edtRecFilter"_s);
-    edtRecFilter->setPlaceholderText(u"Find records by name, type or data (Ctrl+F)"_s);
-    edtRecFilter->setClearButtonEnabled(true);
-    edtRecFilter->installEventFilter(this);
-    lblRecCount = newLabel(u"lblRecCount"_s, QString(), strip);
-    row->addWidget(newLabel(u"lblRecFilter"_s, u"Find:"_s, strip), 0, Qt::AlignVCenter);
-    row->addWidget(edtRecFilter, 1, Qt::AlignVCenter);
-    row->addWidget(lblRecCount, 0, Qt::AlignVCenter);
-    return strip;
-}
-
-QWidget* TFrmMain::buildRecordDataArea() {
-    pnlRecordData = new QWidget(pnlZone);
-    pnlRecordData->setObjectName(u"pnlRecordData"_s);
-    auto* layout = new QVBoxLayout(pnlRecordData);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(buildRecordInfoStrip());
-
-    vleRecData = new FieldEditorGrid(0, 2, pnlRecordData);
-    vleRecData->setObjectName(u"vleRecData"_s);
-    vleRecData->horizontalHeader()->hide();
-    vleRecData->verticalHeader()->hide();
-    vleRecData->verticalHeader()->setDefaultSectionSize(vleRecData->fontMetrics().height() + 6);
-    vleRecData->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
-    vleRecData->setFrameShape(QFrame::NoFrame);
-    vleRecData->setSelectionMode(QAbstractItemView::SingleSelection);
-    vleRecData->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
-                                QAbstractItemView::AnyKeyPressed | QAbstractItemView::SelectedClicked);
-    vleRecData->setTabKeyNavigation(false);
-    layout->addWidget(vleRecData, 1);
-
-    pnlControlRecords = newStrip(u"pnlControlRecords"_s, ButtonStripHeight, pnlRecordData);
-    QHBoxLayout* buttons = newRow(pnlControlRecords, 3);
-    btnRecordAdd = newButton(u"btnRecordAdd"_s, u"&Add"_s, pnlControlRecords);
-    btnRecordSave = newButton(u"btnRecordSave"_s, u"&Save"_s, pnlControlRecords);
-    btnRecordRemove = newButton(u"btnRecordRemove"_s, u"&Remove"_s, pnlControlRecords);
-    buttons->addWidget(btnRecordAdd, 0, Qt::AlignVCenter);
-    buttons->addSpacing(4);
-    buttons->addWidget(btnRecordSave, 0, Qt::AlignVCenter);
-    buttons->addStretch(1);
-    buttons->addWidget(btnRecordRemove, 0, Qt::AlignVCenter);
-    layout->addWidget(pnlControlRecords);
-    return pnlRecordData;
-}
-
-QWidget* TFrmMain::buildRecordInfoStrip() {
-    pnlRecordInfo = newStrip(u"pnlRecordInfo"_s, RecordInfoHeight, pnlRecordData);
-    QHBoxLayout* row = newRow(pnlRecordInfo, 6);
-    row->setSpacing(6);
-    lblRecTTL = newLabel(u"lblRecTTL"_s, u"Record TTL:"_s, pnlRecordInfo);
-    edtRecTTL = newEdit(u"edtRecTTL"_s, pnlRecordInfo);
-    edtRecTTL->setFixedWidth(70);
-    makeDigitsOnly(edtRecTTL);
-    lblRecComments = newLabel(u"lblRecComments"_s, u"Comments:"_s, pnlRecordInfo);
-    edtRecComments = newEdit(u"edtRecComments"_s, pnlRecordInfo);
-    setEditColour(edtRecTTL, RecordEditColour);
-    setEditColour(edtRecComments, RecordEditColour);
-    lblRecTtlShared = newLabel(u"lblRecTtlShared"_s, QString(), pnlRecordInfo);
-    lblRecTtlShared->setForegroundRole(QPalette::PlaceholderText);
-    lblRecTtlShared->setMaximumWidth(260);
-    lblRecTtlShared->hide();
-    chkRecDisabled = new QCheckBox(tr("Out of service"), pnlRecordInfo);
-    chkRecDisabled->setObjectName(u"chkRecDisabled"_s);
-    chkRecDisabled->setToolTip(tr("The server keeps the record but does not serve it."));
-    chkRecDisabled->setEnabled(false);
-    row->addWidget(lblRecTTL, 0, Qt::AlignVCenter);
-    row->addWidget(edtRecTTL, 0, Qt::AlignVCenter);
-    row->addWidget(lblRecTtlShared, 0, Qt::AlignVCenter);
-    row->addWidget(lblRecComments, 0, Qt::AlignVCenter);
-    row->addWidget(edtRecComments, 1, Qt::AlignVCenter);
-    row->addWidget(chkRecDisabled, 0, Qt::AlignVCenter);
-    return pnlRecordInfo;
-}
-
-QWidget* TFrmMain::buildLogPane() {
-    pnlLog = new QWidget(this);
-    pnlLog->setObjectName(u"pnlLog"_s);
-    pnlLog->setMinimumHeight(LogPaneHeight);  // the last lines stay in sight at the smallest window size
-    auto* layout = new QVBoxLayout(pnlLog);
-    layout->setContentsMargins(0, 0, 0, 0);
-    memLog = new QPlainTextEdit(pnlLog);
-    memLog->setObjectName(u"memLog"_s);
-    memLog->setReadOnly(true);
-    memLog->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-    memLog->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    memLog->setFrameShape(QFrame::NoFrame);
-    memLog->setMinimumHeight(1);
-    layout->addWidget(memLog);
-    return pnlLog;
-}
-
-QFrame* TFrmMain::buildStatusBar() {
-    pnlStatus = new QFrame(this);
-    pnlStatus->setObjectName(u"pnlStatus"_s);
-    pnlStatus->setFixedHeight(StatusBarHeight);
-    pnlStatus->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    QHBoxLayout* row = newRow(pnlStatus, 1);
-
-    lblStatusConnect = newLabel(u"lblStatusConnect"_s, u" Disconnected "_s, pnlStatus);
-    bevStatusConnect = newSeparator(u"bevStatusConnect"_s, pnlStatus);
-    lblStatusZones = newLabel(u"lblStatusZones"_s, u" 0 "_s, pnlStatus);
-    bevStatus = newSeparator(u"bevStatus"_s, pnlStatus);
-    lblStatus = newLabel(u"lblStatus"_s, MakerSite, pnlStatus);
-    QPalette linkPalette = lblStatus->palette();
-    linkPalette.setColor(QPalette::WindowText, QColor(0, 0, 255));
-    lblStatus->setPalette(linkPalette);
-    QFont underlined = lblStatus->font();
-    underlined.setUnderline(true);
-    lblStatus->setFont(underlined);
-    lblStatus->setCursor(Qt::PointingHandCursor);
-    lblStatus->installEventFilter(this);
-    for (QLabel* label : {lblStatusConnect, lblStatusZones, lblStatus}) {
-        label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    }
-    row->addWidget(lblStatusConnect);
-    row->addWidget(bevStatusConnect);
-    row->addWidget(lblStatusZones);
-    row->addWidget(bevStatus);
-    row->addWidget(lblStatus, 1);
-    lblStatusMessage = newLabel(u"lblStatusMessage"_s, QString(), pnlStatus);
-    lblStatusMessage->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    row->addWidget(lblStatusMessage);
-    row->addSpacing(4);
-    m_statusNoteTimer = new QTimer(this);
-    m_statusNoteTimer->setSingleShot(true);
-    m_statusNoteTimer->setInterval(StatusNoteMs);
-    connect(m_statusNoteTimer, &QTimer::timeout, lblStatusMessage, &QLabel::clear);
-    return pnlStatus;
-}
-
-void TFrmMain::buildMenu() {
-    QMenuBar* bar = menuBar();
-    bar->setObjectName(u"mnuMain"_s);
-    QMenu* file = bar->addMenu(u"&File"_s);
-    file->setObjectName(u"mnuFile"_s);
-    mnuFileRefresh = file->addAction(u"&Refresh"_s);
-    mnuFileRefresh->setObjectName(u"mnuFileRefresh"_s);
-    file->addSeparator();
-    actZoneExport = file->addAction(u"&Export zone..."_s);
-    actZoneExport->setObjectName(u"actZoneExport"_s);
-    tvZones->addAction(actZoneExport);
-    actZoneImport = file->addAction(u"&Import zone file..."_s);
-    actZoneImport->setObjectName(u"actZoneImport"_s);
-    tvZones->addAction(actZoneImport);
-    tvZones->setContextMenuPolicy(Qt::ActionsContextMenu);
-    file->addSeparator();
-    mnuFileCaFile = file->addAction(u"&CA File..."_s);
-    mnuFileCaFile->setObjectName(u"mnuFileCaFile"_s);
-    mnuFileCaFileClear = file->addAction(u"&Trust System Authorities Only"_s);
-    mnuFileCaFileClear->setObjectName(u"mnuFileCaFileClear"_s);
-    // The command line may give a CA file after the window is made: the item follows whatever is in use.
-    connect(file, &QMenu::aboutToShow, this,
-            [this] { mnuFileCaFileClear->setEnabled(!CaFileChoice::current().isEmpty()); });
-    file->addSeparator();
-    mnuFileExit = file->addAction(u"&Exit"_s);
-    mnuFileExit->setObjectName(u"mnuFileExit"_s);
-    QMenu* help = bar->addMenu(u"&Help"_s);
-    help->setObjectName(u"mnuHelp"_s);
-    mnuHelpAbout = help->addAction(u"&About..."_s);
-    mnuHelpAbout->setObjectName(u"mnuHelpAbout"_s);
-}
-
-// Everything the record list's context menu offers, in one place.
-void TFrmMain::buildRecordListMenu() {
-    mnuRecordList = new QMenu(lvRecords);
-    mnuRecordList->setObjectName(u"mnuRecordList"_s);
-    actRecordSave = mnuRecordList->addAction(tr("&Save"));
-    actRecordSave->setObjectName(u"actRecordSave"_s);
-    actRecordRemove = mnuRecordList->addAction(tr("&Remove"));
-    actRecordRemove->setObjectName(u"actRecordRemove"_s);
-    mnuRecordList->addSeparator();
-    actRecordCopy = mnuRecordList->addAction(tr("&Copy"));
-    actRecordCopy->setObjectName(u"actRecordCopy"_s);
-    actRecordCopy->setShortcut(QKeySequence::Copy);
-    actRecordCopy->setShortcutContext(Qt::WidgetShortcut);  // Ctrl+C in the list copies the record's line
-    lvRecords->addAction(actRecordCopy);
-    lvRecords->setContextMenuPolicy(Qt::CustomContextMenu);
 }
 
 void TFrmMain::connectHandlers() {
@@ -597,36 +171,38 @@ void TFrmMain::connectHandlers() {
     // These replace what the record editors show: unsaved edits are settled first.
     const auto onClickLeavingEdits = [this](QPushButton* button, void (TFrmMain::*handler)()) {
         connect(button, &QPushButton::clicked, this, [this, handler] {
-            runHandler([this, handler] { leaveRecordEdits([this, handler] { (this->*handler)(); }); });
+            runHandler([this, handler] { m_editGuard->leave([this, handler] { (this->*handler)(); }); });
         });
     };
-    onClick(btnConnConnect, &TFrmMain::btnConnConnectClick);
-    onClickLeavingEdits(btnConnDisconnect, &TFrmMain::btnConnDisconnectClick);
-    onClickLeavingEdits(btnZoneCreate, &TFrmMain::btnZoneCreateClick);
-    onClickLeavingEdits(btnZoneRemove, &TFrmMain::btnZoneRemoveClick);
-    onClick(btnZoneSave, &TFrmMain::btnZoneSaveClick);
-    onClickLeavingEdits(btnRecordAdd, &TFrmMain::btnRecordAddClick);
-    onClick(btnRecordSave, &TFrmMain::btnRecordSaveClick);
-    onClick(btnRecordRemove, &TFrmMain::btnRecordRemoveClick);
+    onClick(m_ui->btnConnConnect, &TFrmMain::btnConnConnectClick);
+    onClickLeavingEdits(m_ui->btnConnDisconnect, &TFrmMain::btnConnDisconnectClick);
+    onClickLeavingEdits(m_ui->btnZoneCreate, &TFrmMain::btnZoneCreateClick);
+    onClickLeavingEdits(m_ui->btnZoneRemove, &TFrmMain::btnZoneRemoveClick);
+    onClick(m_ui->btnZoneSave, &TFrmMain::btnZoneSaveClick);
+    onClickLeavingEdits(m_ui->btnRecordAdd, &TFrmMain::btnRecordAddClick);
+    onClick(m_ui->btnRecordSave, &TFrmMain::btnRecordSaveClick);
+    onClick(m_ui->btnRecordRemove, &TFrmMain::btnRecordRemoveClick);
 
     const auto onTrigger = [this](QAction* action, void (TFrmMain::*handler)()) {
         connect(action, &QAction::triggered, this,
                 [this, handler] { runHandler([this, handler] { (this->*handler)(); }); });
     };
-    onTrigger(mnuFileRefresh, &TFrmMain::mnuFileRefreshClick);
-    onTrigger(actZoneExport, &TFrmMain::actZoneExportClick);
+    onTrigger(m_ui->mnuFileRefresh, &TFrmMain::mnuFileRefreshClick);
+    onTrigger(m_ui->actZoneExport, &TFrmMain::actZoneExportClick);
     // An import reloads the zone it changes: unsaved edits are settled first.
-    connect(actZoneImport, &QAction::triggered, this,
-            [this] { runHandler([this] { leaveRecordEdits([this] { actZoneImportClick(); }); }); });
-    onTrigger(mnuFileCaFile, &TFrmMain::mnuFileCaFileClick);
-    onTrigger(mnuFileCaFileClear, &TFrmMain::mnuFileCaFileClearClick);
-    onTrigger(mnuFileExit, &TFrmMain::mnuFileExitClick);
-    onTrigger(mnuHelpAbout, &TFrmMain::mnuHelpAboutClick);
-    connect(actRecordSave, &QAction::triggered, this,
-            [this] { clickIfEnabled(btnRecordSave, &TFrmMain::btnRecordSaveClick); });
-    onTrigger(actRecordRemove, &TFrmMain::removeHighlightedRecord);
-    onTrigger(actRecordCopy, &TFrmMain::copyHighlightedRecord);
-    connect(lvRecords, &QWidget::customContextMenuRequested, this,
+    connect(m_ui->actZoneImport, &QAction::triggered, this,
+            [this] { runHandler([this] { m_editGuard->leave([this] { actZoneImportClick(); }); }); });
+    onTrigger(m_ui->mnuFileCaFile, &TFrmMain::mnuFileCaFileClick);
+    onTrigger(m_ui->mnuFileCaFileClear, &TFrmMain::mnuFileCaFileClearClick);
+    onTrigger(m_ui->mnuFileExit, &TFrmMain::mnuFileExitClick);
+    onTrigger(m_ui->mnuHelpAbout, &TFrmMain::mnuHelpAboutClick);
+    connect(m_ui->actRecordSave, &QAction::triggered, this,
+            [this] { clickIfEnabled(m_ui->btnRecordSave, &TFrmMain::btnRecordSaveClick); });
+    onTrigger(m_ui->actRecordRemove, &TFrmMain::removeHighlightedRecord);
+    onTrigger(m_ui->actRecordCopy, &TFrmMain::copyHighlightedRecord);
+    connect(m_ui->actRecordDuplicate, &QAction::triggered, this,
+            [this] { runHandler([this] { m_editGuard->leave([this] { actRecordDuplicateClick(); }); }); });
+    connect(m_ui->lvRecords, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& position) { runHandler([this, position] { showRecordListMenu(position); }); });
     connectHighlightMoves();
     connectTargetButtons();
@@ -636,10 +212,10 @@ void TFrmMain::connectHandlers() {
 void TFrmMain::connectTargetButtons() {
     // After the selection models' own handlers, which drop the selection of rows that are gone.
     const auto update = [this] { updateTargetButtons(); };
-    connect(tvZones->selectionModel(), &QItemSelectionModel::selectionChanged, this, update);
-    connect(tvZones->model(), &QAbstractItemModel::modelReset, this, update);
-    connect(tvZones->model(), &QAbstractItemModel::rowsRemoved, this, update);
-    connect(lvRecords->selectionModel(), &QItemSelectionModel::selectionChanged, this, update);
+    connect(m_ui->tvZones->selectionModel(), &QItemSelectionModel::selectionChanged, this, update);
+    connect(m_ui->tvZones->model(), &QAbstractItemModel::modelReset, this, update);
+    connect(m_ui->tvZones->model(), &QAbstractItemModel::rowsRemoved, this, update);
+    connect(m_ui->lvRecords->selectionModel(), &QItemSelectionModel::selectionChanged, this, update);
     connect(m_recordModel, &QAbstractItemModel::modelReset, this, update);
     connect(m_recordModel, &QAbstractItemModel::layoutChanged, this, update);
     connect(m_recordModel, &QAbstractItemModel::rowsRemoved, this, update);
@@ -649,43 +225,42 @@ void TFrmMain::connectTargetButtons() {
 void TFrmMain::updateTargetButtons() {
     const bool zone = selectedZoneNode() >= 0;
     const int row = zone ? selectedRecordRow() : -1;
-    btnRecordAdd->setEnabled(zone);
-    btnZoneSave->setEnabled(zone);
-    btnZoneRemove->setEnabled(zone);
-    btnRecordSave->setEnabled(row >= 0);
-    btnRecordRemove->setEnabled(row >= 0 && m_recordModel->row(row).type != u"SOA"_s);
+    m_ui->btnRecordAdd->setEnabled(zone);
+    m_ui->btnZoneSave->setEnabled(zone);
+    m_ui->btnZoneRemove->setEnabled(zone);
+    m_ui->btnRecordSave->setEnabled(row >= 0);
+    m_ui->btnRecordRemove->setEnabled(row >= 0 && m_recordModel->row(row).type != u"SOA"_s);
 }
 
 void TFrmMain::connectKeys() {
-    mnuFileRefresh->setShortcut(QKeySequence(Qt::Key_F5));
-    mnuFileExit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));  // the same on every platform
-    auto* remove = new QShortcut(QKeySequence::Delete, lvRecords, nullptr, nullptr, Qt::WidgetShortcut);
+    auto* remove = new QShortcut(QKeySequence::Delete, m_ui->lvRecords, nullptr, nullptr, Qt::WidgetShortcut);
     connect(remove, &QShortcut::activated, this, [this] { runHandler([this] { removeHighlightedRecord(); }); });
     for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
-        auto* open = new QShortcut(QKeySequence(key), lvRecords, nullptr, nullptr, Qt::WidgetShortcut);
+        auto* open = new QShortcut(QKeySequence(key), m_ui->lvRecords, nullptr, nullptr, Qt::WidgetShortcut);
         connect(open, &QShortcut::activated, this, [this] { runHandler([this] { openHighlightedRecord(); }); });
     }
     auto* save = new QShortcut(QKeySequence::Save, this);
     connect(save, &QShortcut::activated, this,
-            [this] { clickIfEnabled(btnRecordSave, &TFrmMain::btnRecordSaveClick); });
-    for (QLineEdit* edit : {edtConnServer, edtConnPort, edtConnPass}) {
+            [this] { clickIfEnabled(m_ui->btnRecordSave, &TFrmMain::btnRecordSaveClick); });
+    for (QLineEdit* edit : {m_ui->edtConnServer, m_ui->edtConnPort, m_ui->edtConnPass}) {
         connect(edit, &QLineEdit::returnPressed, this,
-                [this] { clickIfEnabled(btnConnConnect, &TFrmMain::btnConnConnectClick); });
+                [this] { clickIfEnabled(m_ui->btnConnConnect, &TFrmMain::btnConnConnectClick); });
     }
-    connect(edtGroupId, &QLineEdit::returnPressed, this, [this] { runHandler([this] { mnuFileRefreshClick(); }); });
+    connect(m_ui->edtGroupId, &QLineEdit::returnPressed, this,
+            [this] { runHandler([this] { mnuFileRefreshClick(); }); });
     auto* find = new QShortcut(QKeySequence::Find, this);
     connect(find, &QShortcut::activated, this, [this] {
-        if (edtRecFilter->isEnabled()) {
-            edtRecFilter->setFocus(Qt::ShortcutFocusReason);
-            edtRecFilter->selectAll();
+        if (m_ui->edtRecFilter->isEnabled()) {
+            m_ui->edtRecFilter->setFocus(Qt::ShortcutFocusReason);
+            m_ui->edtRecFilter->selectAll();
         }
     });
-    connect(edtRecFilter, &QLineEdit::textChanged, this,
+    connect(m_ui->edtRecFilter, &QLineEdit::textChanged, this,
             [this](const QString& text) { runHandler([this, &text] { filterRecords(text); }); });
-    connect(edtZoneFilter, &QLineEdit::textChanged, this, [this] { runHandler([this] { filterZones(); }); });
-    connect(lvRecords->header(), &QHeaderView::sortIndicatorChanged, this, [this](int column, Qt::SortOrder order) {
-        runHandler([this, column, order] { sortRecords(column, order); });
-    });
+    connect(m_ui->edtZoneFilter, &QLineEdit::textChanged, this, [this] { runHandler([this] { filterZones(); }); });
+    connect(
+        m_ui->lvRecords->header(), &QHeaderView::sortIndicatorChanged, this,
+        [this](int column, Qt::SortOrder order) { runHandler([this, column, order] { sortRecords(column, order); }); });
 }
 
 void TFrmMain::clickIfEnabled(QPushButton* button, void (TFrmMain::*handler)()) {
@@ -697,11 +272,11 @@ void TFrmMain::clickIfEnabled(QPushButton* button, void (TFrmMain::*handler)()) 
 
 void TFrmMain::connectHighlightMoves() {
     // Arrow keys, Home/End, page keys and type-ahead all end in a selection change.
-    connect(tvZones->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+    connect(m_ui->tvZones->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             [this](const QItemSelection&, const QItemSelection& deselected) {
                 runHandler([this, &deselected] { zonesSelectionChanged(deselected); });
             });
-    connect(lvRecords->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+    connect(m_ui->lvRecords->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             [this] { runHandler([this] { recordsSelectionChanged(); }); });
 }
 
@@ -715,7 +290,7 @@ void TFrmMain::trackMouseButton(QObject* watched, const QEvent* event) {
     if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonDblClick && type != QEvent::MouseButtonRelease) {
         return;
     }
-    if (watched != tvZones->viewport() && watched != lvRecords->viewport()) {
+    if (watched != m_ui->tvZones->viewport() && watched != m_ui->lvRecords->viewport()) {
         return;
     }
     // Only the left button clicks; a row that another button highlights is loaded at once, as by a key, so that a
@@ -726,90 +301,21 @@ void TFrmMain::trackMouseButton(QObject* watched, const QEvent* event) {
     m_pressedViewport = type == QEvent::MouseButtonRelease ? nullptr : watched;
 }
 
-void TFrmMain::placeOnScreen() {
-    const QSize designed(ClientWidth, ClientHeight + menuBar()->sizeHint().height());
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    if (screen == nullptr) {
-        resize(designed);
-        return;
-    }
-    const QRect available = screen->availableGeometry();
-    resize(StartGeometry::windowSize(available.size(), designed));
-    QRect frame(QPoint(0, 0), size());
-    frame.moveCenter(available.center());
-    move(frame.topLeft());
-}
-
-void TFrmMain::applyInitialPaneSizes() {
-    // The fixed panes get their designed sizes; the tree, the record list and the log take the rest.
-    const int zonesTotal = splZones->width() - splZones->handleWidth();
-    splZones->setSizes({ZonesPaneWidth, std::max(0, zonesTotal - ZonesPaneWidth)});
-    const int logTotal = splLog->height() - splLog->handleWidth();
-    splLog->setSizes({std::max(0, logTotal - LogPaneHeight), LogPaneHeight});
-    const int zoneTotal = splZone->height() - splZone->handleWidth();
-    const int recordData = initialRecordDataHeight(zoneTotal);
-    splZone->setSizes({std::max(0, zoneTotal - recordData), recordData});
-}
-
-// Room for the fields of the longest record, an SOA, without scrolling, and a share of a tall window; the list
-// above keeps at least the designed height that the design's record-data area leaves it.
-int TFrmMain::initialRecordDataHeight(int zonePaneHeight) const {
-    const RecordTypeInfo* soa = RecordTypeCatalogue::find(u"SOA"_s);
-    const int fieldRows = soa != nullptr ? soa->fieldCount() : 7;
-    const int fields = fieldRows * vleRecData->verticalHeader()->defaultSectionSize() + 2;
-    const int wanted =
-        std::max(pnlRecordInfo->minimumHeight() + fields + pnlControlRecords->minimumHeight(), zonePaneHeight * 2 / 5);
-    const int listAtLeast = pnlRecords->minimumSizeHint().height();
-    return std::max(RecordDataHeight, std::min(wanted, zonePaneHeight - listAtLeast));
-}
-
 void TFrmMain::showRememberedConnection() {
     const std::optional<WindowSettings::Connection> remembered = WindowSettings::rememberedConnection();
     if (remembered) {
-        edtConnServer->setText(remembered->server);
-        edtConnPort->setText(remembered->port);
+        m_ui->edtConnServer->setText(remembered->server);
+        m_ui->edtConnPort->setText(remembered->port);
         useGroupId(remembered->groupId);
     }
-}
-
-QLineEdit* TFrmMain::newEdit(const QString& name, QWidget* parent) {
-    auto* edit = new QLineEdit(parent);
-    edit->setObjectName(name);
-    edit->setFrame(false);
-    return edit;
-}
-
-QLabel* TFrmMain::newLabel(const QString& name, const QString& caption, QWidget* parent) {
-    auto* label = new QLabel(caption, parent);
-    label->setObjectName(name);
-    label->setTextFormat(Qt::PlainText);
-    return label;
-}
-
-QPushButton* TFrmMain::newButton(const QString& name, const QString& caption, QWidget* parent) {
-    auto* button = new QPushButton(caption, parent);
-    button->setObjectName(name);
-    button->setFixedSize(ButtonWidth, ButtonHeight);
-    button->setAutoDefault(false);
-    return button;
-}
-
-void TFrmMain::makeDigitsOnly(QLineEdit* edit) {
-    edit->installEventFilter(new DigitsOnlyFilter(edit));
-}
-
-void TFrmMain::setEditColour(QLineEdit* edit, const QColor& colour) {
-    QPalette palette = edit->palette();
-    palette.setColor(QPalette::Base, colour);
-    edit->setPalette(palette);
 }
 
 // ---- events ----
 
 void TFrmMain::closeEvent(QCloseEvent* event) {
-    if (!m_closeAllowed && (m_recordSaveInFlight || hasUnsavedRecordEdits())) {
+    if (!m_closeAllowed && (m_editGuard->saveInFlight() || m_editGuard->hasUnsavedEdits())) {
         event->ignore();
-        leaveRecordEdits([this] {
+        m_editGuard->leave([this] {
             m_closeAllowed = true;
             close();
         });
@@ -817,7 +323,7 @@ void TFrmMain::closeEvent(QCloseEvent* event) {
     }
     // FormClose: ask the worker to stop; the closing goes ahead. A window that never showed has no sizes to keep.
     if (m_initialSizesApplied) {
-        WindowSettings::saveLayout(*this, {splZones, splZone, splLog});
+        WindowSettings::saveLayout(*this, {m_ui->splZones, m_ui->splZone, m_ui->splLog});
     }
     if (m_dnsThread) {
         m_dnsThread->Terminate();
@@ -829,27 +335,27 @@ void TFrmMain::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
     if (!m_initialSizesApplied) {
         m_initialSizesApplied = true;
-        applyInitialPaneSizes();
-        WindowSettings::restoreSplitters({splZones, splZone, splLog});  // a saved layout wins over the design
+        m_ui->applyInitialPaneSizes();
+        WindowSettings::restoreSplitters(m_ui->splitters());  // a saved layout wins over the design
     }
 }
 
 bool TFrmMain::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == edtRecFilter && event->type() == QEvent::KeyPress) {
+    if (watched == m_ui->edtRecFilter && event->type() == QEvent::KeyPress) {
         return filterBoxKey(static_cast<QKeyEvent*>(event)->key());
     }
-    if (watched == edtZoneFilter && event->type() == QEvent::KeyPress) {
+    if (watched == m_ui->edtZoneFilter && event->type() == QEvent::KeyPress) {
         return zoneFilterBoxKey(static_cast<QKeyEvent*>(event)->key());
     }
     trackMouseButton(watched, event);
     // A disabled control takes no clicks, but its event filters still see them.
     if (event->type() == QEvent::MouseButtonRelease && static_cast<QWidget*>(watched)->isEnabled() &&
         static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
-        if (watched == tvZones->viewport()) {
+        if (watched == m_ui->tvZones->viewport()) {
             runHandler([this] { zoneTreeClicked(); });
-        } else if (watched == lvRecords->viewport()) {
+        } else if (watched == m_ui->lvRecords->viewport()) {
             runHandler([this] { recordListClicked(); });
-        } else if (watched == lblStatus) {
+        } else if (watched == m_ui->lblStatus) {
             runHandler([this] { lblStatusClick(); });
         }
     }
@@ -872,7 +378,7 @@ void TFrmMain::FormCreate() {
 }
 
 void TFrmMain::btnConnConnectClick() {
-    m_dnsThread->RequestConnect(edtConnServer->text(), edtConnPort->text(), edtConnPass->text());
+    m_dnsThread->RequestConnect(m_ui->edtConnServer->text(), m_ui->edtConnPort->text(), m_ui->edtConnPass->text());
 }
 
 void TFrmMain::btnConnDisconnectClick() {
@@ -938,27 +444,15 @@ void TFrmMain::openAddRecord(const std::optional<RecordDraft>& draft) {
 }
 
 bool TFrmMain::refuseAddToSecondary() {
-    const QList<QTreeWidgetItem*> selected = tvZones->selectedItems();
+    const QList<QTreeWidgetItem*> selected = m_ui->tvZones->selectedItems();
     if (selected.isEmpty() || selected.first()->data(0, ImageIndexRole).toInt() != ZoneImages::SecondaryZone) {
         return false;
     }
     // The server would refuse it after all the typing: said before the dialog opens.
-    frmMessageBar->showMessage(
+    m_ui->frmMessageBar->showMessage(
         tr("Records can not be added to the secondary zone %1: it takes its records from its primary server.")
             .arg(selected.first()->text(0)));
     return true;
-}
-
-void TFrmMain::buildDuplicateAction() {
-    actRecordDuplicate = new QAction(tr("&Duplicate..."), this);
-    actRecordDuplicate->setObjectName(u"actRecordDuplicate"_s);
-    actRecordDuplicate->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_D));
-    addAction(actRecordDuplicate);
-    mnuRecordList->addAction(actRecordDuplicate);
-    connect(actRecordDuplicate, &QAction::triggered, this, [this] {
-        frmMessageBar->dismiss();
-        runHandler([this] { leaveRecordEdits([this] { actRecordDuplicateClick(); }); });
-    });
 }
 
 void TFrmMain::actRecordDuplicateClick() {
@@ -972,8 +466,8 @@ void TFrmMain::actRecordDuplicateClick() {
     }
     RecordDraft draft{RecordOwnerName::hostOf(shown.name, selectedZoneNodeText()), shown.type, {}};
     // The values as the record holds them: the editors show them once the record is highlighted.
-    if (shown.record == m_editorRecord) {
-        const QStringList& values = m_editorBaseline.fieldValues;
+    if (shown.record == m_editGuard->editorRecord()) {
+        const QStringList& values = m_editGuard->baseline().fieldValues;
         for (qsizetype i = 0; i < values.size() && i < static_cast<qsizetype>(draft.values.size()); ++i) {
             draft.values[static_cast<size_t>(i)] = values.at(i);
         }
@@ -999,53 +493,49 @@ void TFrmMain::highlightPendingAddition() {
     }
 }
 
-QWidget* TFrmMain::buildMessageBar() {
-    frmMessageBar = new MessageBar(pnlRecords);
-    return frmMessageBar;
-}
-
 void TFrmMain::connectMessageBarDismissal() {
     for (QPushButton* button : findChildren<QPushButton*>()) {
-        if (!frmMessageBar->isAncestorOf(button)) {
-            connect(button, &QPushButton::clicked, frmMessageBar, &MessageBar::dismiss);
+        if (!m_ui->frmMessageBar->isAncestorOf(button)) {
+            connect(button, &QPushButton::clicked, m_ui->frmMessageBar, &MessageBar::dismiss);
         }
     }
     for (QAction* action : findChildren<QAction*>()) {
-        connect(action, &QAction::triggered, frmMessageBar, &MessageBar::dismiss);
+        connect(action, &QAction::triggered, m_ui->frmMessageBar, &MessageBar::dismiss);
     }
-    connect(tvZones, &QAbstractItemView::pressed, frmMessageBar, &MessageBar::dismiss);
-    connect(lvRecords, &QAbstractItemView::pressed, frmMessageBar, &MessageBar::dismiss);
+    connect(m_ui->tvZones, &QAbstractItemView::pressed, m_ui->frmMessageBar, &MessageBar::dismiss);
+    connect(m_ui->lvRecords, &QAbstractItemView::pressed, m_ui->frmMessageBar, &MessageBar::dismiss);
 }
 
 void TFrmMain::connectShortcutDismissal() {
     // Keys that act as a button does (save, remove, connect) count as the next action too.
     for (QShortcut* shortcut : findChildren<QShortcut*>()) {
-        connect(shortcut, &QShortcut::activated, frmMessageBar, &MessageBar::dismiss);
+        connect(shortcut, &QShortcut::activated, m_ui->frmMessageBar, &MessageBar::dismiss);
     }
-    for (QLineEdit* edit : {edtConnServer, edtConnPort, edtConnPass, edtGroupId}) {
-        connect(edit, &QLineEdit::returnPressed, frmMessageBar, &MessageBar::dismiss);
+    for (QLineEdit* edit : {m_ui->edtConnServer, m_ui->edtConnPort, m_ui->edtConnPass, m_ui->edtGroupId}) {
+        connect(edit, &QLineEdit::returnPressed, m_ui->frmMessageBar, &MessageBar::dismiss);
     }
 }
 
 void TFrmMain::showProblem(const Problem& problem) {
     if (!problem.addAgain) {
-        frmMessageBar->showMessage(problem.text);
+        m_ui->frmMessageBar->showMessage(problem.text);
         return;
     }
     const RecordDraft draft = *problem.addAgain;
-    frmMessageBar->showMessage(problem.text, tr("Add again..."), [this, draft] {
-        runHandler([this, draft] { leaveRecordEdits([this, draft] { openAddRecord(draft); }); });
+    m_ui->frmMessageBar->showMessage(problem.text, tr("Add again..."), [this, draft] {
+        runHandler([this, draft] { m_editGuard->leave([this, draft] { openAddRecord(draft); }); });
     });
 }
 
 void TFrmMain::attachFieldNameHints() {
-    m_fieldNameHints = new DataNameHints(vleRecData, 1);
+    m_fieldNameHints = new DataNameHints(m_ui->vleRecData, 1);
 }
 
 void TFrmMain::showFieldNameHints() {
     const int row = selectedRecordRow();
     m_fieldNameHints->setZone(selectedZoneNodeText());
-    m_fieldNameHints->setRecordType(row < 0 || vleRecData->rowCount() == 0 ? QString() : m_recordModel->row(row).type);
+    m_fieldNameHints->setRecordType(row < 0 || m_ui->vleRecData->rowCount() == 0 ? QString()
+                                                                                 : m_recordModel->row(row).type);
 }
 
 void TFrmMain::btnRecordSaveClick() {
@@ -1064,8 +554,8 @@ void TFrmMain::btnRecordRemoveClick() {
 }
 
 void TFrmMain::mnuFileRefreshClick() {
-    const qint32 groupId = ConvertError::toInt32(edtGroupId->text());
-    leaveRecordEdits([this, groupId] { m_dnsThread->RequestRefresh(groupId); });
+    const qint32 groupId = ConvertError::toInt32(m_ui->edtGroupId->text());
+    m_editGuard->leave([this, groupId] { m_dnsThread->RequestRefresh(groupId); });
 }
 
 void TFrmMain::actZoneExportClick() {
@@ -1160,7 +650,7 @@ void TFrmMain::mnuFileCaFileClearClick() {
 }
 
 void TFrmMain::mnuFileExitClick() {
-    leaveRecordEdits([this] {
+    m_editGuard->leave([this] {
         m_dnsThread->Terminate();
         m_closeAllowed = true;
         close();
@@ -1174,17 +664,17 @@ void TFrmMain::mnuHelpAboutClick() {
 }
 
 void TFrmMain::lblStatusClick() {
-    platform::LinkLauncher::LaunchLink(lblStatus->text());
+    platform::LinkLauncher::LaunchLink(m_ui->lblStatus->text());
 }
 
 // From the selection model: the view's own selection leaves out a node that the zone filter hides.
 QString TFrmMain::selectedZoneNodeText() const {
-    const QModelIndexList selected = tvZones->selectionModel()->selectedRows();
+    const QModelIndexList selected = m_ui->tvZones->selectionModel()->selectedRows();
     return selected.isEmpty() ? QString() : selected.first().data().toString();
 }
 
 int TFrmMain::selectedRecordRow() const {
-    const QModelIndexList rows = lvRecords->selectionModel()->selectedRows();
+    const QModelIndexList rows = m_ui->lvRecords->selectionModel()->selectedRows();
     if (rows.isEmpty()) {
         return -1;
     }
@@ -1195,100 +685,101 @@ int TFrmMain::selectedRecordRow() const {
 // ---- view procedures for the worker ----
 
 void TFrmMain::LogMsg(const QString& message) {
-    memLog->appendPlainText(logLine(QDateTime::currentDateTime(), message));
+    m_ui->memLog->appendPlainText(logLine(QDateTime::currentDateTime(), message));
     // The outcome of what the user just did is always in sight, also after scrolling back.
-    QScrollBar* scroll = memLog->verticalScrollBar();
+    QScrollBar* scroll = m_ui->memLog->verticalScrollBar();
     scroll->setValue(scroll->maximum());
 }
 
 void TFrmMain::setBodyEnabled(bool enabled) {
-    pnlBody->setEnabled(enabled);
+    m_ui->pnlBody->setEnabled(enabled);
 }
 
 void TFrmMain::setConnectionButtons(bool connectEnabled, bool disconnectEnabled) {
-    btnConnConnect->setEnabled(connectEnabled);
-    btnConnDisconnect->setEnabled(disconnectEnabled);
+    m_ui->btnConnConnect->setEnabled(connectEnabled);
+    m_ui->btnConnDisconnect->setEnabled(disconnectEnabled);
 }
 
 void TFrmMain::setStatusConnectCaption(const QString& caption) {
-    lblStatusConnect->setText(caption);
+    m_ui->lblStatusConnect->setText(caption);
 }
 
 void TFrmMain::setStatusZonesCaption(const QString& caption) {
-    lblStatusZones->setText(caption);
+    m_ui->lblStatusZones->setText(caption);
 }
 
 void TFrmMain::connectionEstablished(const QString& server, const QString& port, qint32 groupId) {
     WindowSettings::rememberConnection({server, port, groupId});
 }
 
+// A zone's node: its name, and the image of a primary or secondary zone, also kept as the node's data.
+QTreeWidgetItem* TFrmMain::newZoneItem(const ZoneNode& node) const {
+    auto* item = new QTreeWidgetItem(QStringList{node.name});
+    const int image = node.secondary ? ZoneImages::SecondaryZone : ZoneImages::PrimaryZone;
+    item->setIcon(0, m_imgList.value(image));
+    item->setData(0, ImageIndexRole, image);
+    return item;
+}
+
 void TFrmMain::setZoneNodes(const QList<ZoneNode>& nodes) {
     const QScopedValueRollback filling(m_fillingViews, true);
-    tvZones->setUpdatesEnabled(false);
-    tvZones->clear();
+    m_ui->tvZones->setUpdatesEnabled(false);
+    m_ui->tvZones->clear();
     QList<QTreeWidgetItem*> items;
     items.reserve(nodes.size());
     for (const ZoneNode& node : nodes) {
-        auto* item = new QTreeWidgetItem(QStringList{node.name});
-        const int image = node.secondary ? ZoneImages::SecondaryZone : ZoneImages::PrimaryZone;
-        item->setIcon(0, m_imgList.value(image));
-        item->setData(0, ImageIndexRole, image);
-        items.append(item);
+        items.append(newZoneItem(node));
     }
-    tvZones->addTopLevelItems(items);
-    tvZones->setUpdatesEnabled(true);
+    m_ui->tvZones->addTopLevelItems(items);
+    m_ui->tvZones->setUpdatesEnabled(true);
     filterZones();
 }
 
 void TFrmMain::appendZoneNode(const ZoneNode& node) {
     const QScopedValueRollback filling(m_fillingViews, true);
-    auto* item = new QTreeWidgetItem(QStringList{node.name});
-    const int image = node.secondary ? ZoneImages::SecondaryZone : ZoneImages::PrimaryZone;
-    item->setIcon(0, m_imgList.value(image));
-    item->setData(0, ImageIndexRole, image);
-    tvZones->addTopLevelItem(item);
-    if (filterHidesZone(node.name, edtZoneFilter->text().trimmed())) {
-        tvZones->setRowHidden(tvZones->topLevelItemCount() - 1, {}, true);
+    m_ui->tvZones->addTopLevelItem(newZoneItem(node));
+    if (filterHidesZone(node.name, m_ui->edtZoneFilter->text().trimmed())) {
+        m_ui->tvZones->setRowHidden(m_ui->tvZones->topLevelItemCount() - 1, {}, true);
     }
 }
 
 void TFrmMain::selectZoneNode(int index) {
     const QScopedValueRollback filling(m_fillingViews, true);
-    QTreeWidgetItem* item = tvZones->topLevelItem(index);
+    QTreeWidgetItem* item = m_ui->tvZones->topLevelItem(index);
     if (item == nullptr) {
-        tvZones->selectionModel()->clear();
+        m_ui->tvZones->selectionModel()->clear();
         return;
     }
-    tvZones->setCurrentItem(item);
+    m_ui->tvZones->setCurrentItem(item);
     item->setSelected(true);
 }
 
 void TFrmMain::removeZoneNode(int index) {
     const QScopedValueRollback filling(m_fillingViews, true);
-    delete tvZones->takeTopLevelItem(index);
+    delete m_ui->tvZones->takeTopLevelItem(index);
     // The view hands the highlight to a neighbour; that zone was never chosen.
-    tvZones->selectionModel()->clear();
+    m_ui->tvZones->selectionModel()->clear();
 }
 
 int TFrmMain::zoneNodeCount() const {
-    return tvZones->topLevelItemCount();
+    return m_ui->tvZones->topLevelItemCount();
 }
 
 int TFrmMain::selectedZoneNode() const {
-    const QModelIndexList selected = tvZones->selectionModel()->selectedRows();
+    const QModelIndexList selected = m_ui->tvZones->selectionModel()->selectedRows();
     return selected.isEmpty() ? -1 : selected.first().row();
 }
 
 IMainView::ZoneEdits TFrmMain::zoneEdits() const {
-    return {edtZoneDefTTL->text(), edtZoneMinTTL->text(), edtZoneComments->text()};
+    return {m_ui->edtZoneDefTTL->text(), m_ui->edtZoneMinTTL->text(), m_ui->edtZoneComments->text()};
 }
 
 void TFrmMain::showZoneSettings(const ZoneSettings& settings) {
-    edtZoneDefTTL->setText(settings.defaultTtl);
-    edtZoneMinTTL->setText(settings.minimumTtl);
-    edtZoneComments->setText(settings.comments);
-    edtZonePrimaryIP->setText(settings.primaryIp);
-    lblZoneSecondary->setText(settings.secondaryCaption);
+    m_ui->edtZoneDefTTL->setText(settings.defaultTtl);
+    m_ui->edtZoneMinTTL->setText(settings.minimumTtl);
+    m_ui->edtZoneComments->setText(settings.comments);
+    m_ui->edtZonePrimaryIP->setText(settings.primaryIp);
+    m_ui->lblZoneSecondary->setText(settings.secondaryCaption);
 }
 
 void TFrmMain::setRecordRows(const RecordRowList& rows) {
@@ -1296,8 +787,8 @@ void TFrmMain::setRecordRows(const RecordRowList& rows) {
     // What was being looked for holds across reloads of the same zone, not into another zone.
     const QString zone = selectedZoneNodeText();
     if (!rows.rows().isEmpty() && zone != m_filteredZone) {
-        const QSignalBlocker quiet(edtRecFilter);
-        edtRecFilter->clear();
+        const QSignalBlocker quiet(m_ui->edtRecFilter);
+        m_ui->edtRecFilter->clear();
         m_recordModel->setFilterText(QString());
     }
     if (!rows.rows().isEmpty()) {
@@ -1314,7 +805,7 @@ void TFrmMain::removeRecordRow(const TDnsRecord* record) {
     m_recordModel->removeRecord(record);
     showRecordCount();
     // The view hands the highlight to the next row; that record was never chosen.
-    lvRecords->selectionModel()->clear();
+    m_ui->lvRecords->selectionModel()->clear();
 }
 
 void TFrmMain::updateRecordRows(const QList<RecordRow>& rows) {
@@ -1327,68 +818,56 @@ const TDnsRecord* TFrmMain::selectedRecord() const {
 }
 
 IMainView::RecordEdits TFrmMain::recordEdits() const {
-    RecordEdits edits{edtRecTTL->text(), edtRecComments->text(), {}, chkRecDisabled->isChecked()};
-    for (int row = 0; row < vleRecData->rowCount(); ++row) {
-        const QTableWidgetItem* value = vleRecData->item(row, 1);
+    RecordEdits edits{m_ui->edtRecTTL->text(), m_ui->edtRecComments->text(), {}, m_ui->chkRecDisabled->isChecked()};
+    for (int row = 0; row < m_ui->vleRecData->rowCount(); ++row) {
+        const QTableWidgetItem* value = m_ui->vleRecData->item(row, 1);
         edits.fieldValues.append(value != nullptr ? value->text() : QString());
     }
     return edits;
 }
 
 void TFrmMain::setRecordBoxes(const QString& ttl, const QString& comments, bool disabled) {
-    edtRecTTL->setText(ttl);
-    edtRecComments->setText(comments);
-    chkRecDisabled->setChecked(disabled);
+    m_ui->edtRecTTL->setText(ttl);
+    m_ui->edtRecComments->setText(comments);
+    m_ui->chkRecDisabled->setChecked(disabled);
 }
 
 void TFrmMain::setRecordTtlNote(const QString& note) {
-    lblRecTtlShared->setText(note);
-    lblRecTtlShared->setToolTip(note);
-    lblRecTtlShared->setVisible(!note.isEmpty());
+    m_ui->lblRecTtlShared->setText(note);
+    m_ui->lblRecTtlShared->setToolTip(note);
+    m_ui->lblRecTtlShared->setVisible(!note.isEmpty());
 }
 
 void TFrmMain::setFieldRows(const QList<FieldRow>& rows) {
-    vleRecData->setRowCount(0);
-    vleRecData->setRowCount(static_cast<int>(rows.size()));
-    const QBrush keyShade = vleRecData->palette().button();
+    m_ui->vleRecData->setRowCount(0);
+    m_ui->vleRecData->setRowCount(static_cast<int>(rows.size()));
+    const QBrush keyShade = m_ui->vleRecData->palette().button();
     for (int row = 0; row < rows.size(); ++row) {
         auto* key = new QTableWidgetItem(rows.at(row).first);
         key->setFlags(Qt::ItemIsEnabled);  // captions are fixed: not editable, not selectable
         key->setBackground(keyShade);
-        vleRecData->setItem(row, 0, key);
+        m_ui->vleRecData->setItem(row, 0, key);
         auto* value = new QTableWidgetItem(rows.at(row).second);
         value->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable);
-        vleRecData->setItem(row, 1, value);
+        m_ui->vleRecData->setItem(row, 1, value);
     }
-    m_editorRecord = rows.isEmpty() ? nullptr : selectedRecord();
-    m_editorBaseline = recordEdits();
+    m_editGuard->editorFilled(rows.isEmpty() ? nullptr : selectedRecord(), recordEdits());
     // An SOA is never out of service: a zone without one is not served at all.
-    const int shownRow = m_recordModel->rowOf(m_editorRecord);
-    chkRecDisabled->setEnabled(shownRow >= 0 && m_recordModel->row(shownRow).type != u"SOA"_s);
-    if (std::exchange(m_focusEditorFor, nullptr) == m_editorRecord && m_editorRecord != nullptr) {
+    const int shownRow = m_recordModel->rowOf(m_editGuard->editorRecord());
+    m_ui->chkRecDisabled->setEnabled(shownRow >= 0 && m_recordModel->row(shownRow).type != u"SOA"_s);
+    if (std::exchange(m_focusEditorFor, nullptr) == m_editGuard->editorRecord() &&
+        m_editGuard->editorRecord() != nullptr) {
         focusFieldEditor();
     }
     showFieldNameHints();
 }
 
 void TFrmMain::recordSaveFinished(const TDnsRecord* record, bool saved, const RecordEdits& edits) {
-    m_recordSaveInFlight = false;
-    if (saved && record != nullptr && record == m_editorRecord) {
-        m_editorBaseline = edits;
-    }
-    const std::function<void()> then = std::exchange(m_afterRecordSave, {});
-    if (saved && then) {
-        // After the worker's call has returned: what follows may open a dialog.
-        QTimer::singleShot(0, this, [this, then] { runHandler(then); });
-    }
+    m_editGuard->saveFinished(record, saved, edits);
 }
 
 void TFrmMain::showRecordAsOnServer(const TDnsRecord* record, const RecordEdits& onServer) {
-    if (record == nullptr || record != m_editorRecord || hasUnsavedRecordEdits()) {
-        return;
-    }
-    showRecordEdits(onServer);
-    m_editorBaseline = recordEdits();
+    m_editGuard->showAsOnServer(record, onServer);
 }
 
 // ---- finding and sorting records ----
@@ -1396,11 +875,11 @@ void TFrmMain::showRecordAsOnServer(const TDnsRecord* record, const RecordEdits&
 void TFrmMain::filterRecords(const QString& text) {
     const QScopedValueRollback filling(m_fillingViews, true);
     // The record whose edits are on screen stays in the list until they are saved or discarded.
-    m_recordModel->setPinnedRecord(hasUnsavedRecordEdits() ? m_editorRecord : nullptr);
+    m_recordModel->setPinnedRecord(m_editGuard->hasUnsavedEdits() ? m_editGuard->editorRecord() : nullptr);
     m_recordModel->setFilterText(text);
     emptyRecordEditorIfHidden();
-    if (selectedRecord() == nullptr && m_editorRecord != nullptr) {
-        highlightRecord(m_editorRecord);  // shown again: highlighted again, as before it was hidden
+    if (selectedRecord() == nullptr && m_editGuard->editorRecord() != nullptr) {
+        highlightRecord(m_editGuard->editorRecord());  // shown again: highlighted again, as before it was hidden
     }
     keepHighlightInView();
     showRecordCount();
@@ -1413,9 +892,9 @@ void TFrmMain::sortRecords(int column, Qt::SortOrder order) {
 }
 
 void TFrmMain::keepHighlightInView() {
-    const QModelIndex current = lvRecords->currentIndex();
+    const QModelIndex current = m_ui->lvRecords->currentIndex();
     if (current.isValid()) {
-        lvRecords->scrollTo(current);
+        m_ui->lvRecords->scrollTo(current);
     }
 }
 
@@ -1424,16 +903,16 @@ void TFrmMain::showRecordCount() {
     const int all = m_recordModel->totalCount();
     const QString count =
         shown == all ? QString::number(all) : QString::number(shown) + u" of "_s + QString::number(all);
-    lblRecCount->setText(count + u" records"_s);
+    m_ui->lblRecCount->setText(count + u" records"_s);
 }
 
 bool TFrmMain::filterBoxKey(int key) {
-    if (key == Qt::Key_Escape && !edtRecFilter->text().isEmpty()) {
-        edtRecFilter->clear();
+    if (key == Qt::Key_Escape && !m_ui->edtRecFilter->text().isEmpty()) {
+        m_ui->edtRecFilter->clear();
         return true;
     }
     if (key == Qt::Key_Down && m_recordModel->rowCount() > 0) {
-        lvRecords->setFocus(Qt::TabFocusReason);
+        m_ui->lvRecords->setFocus(Qt::TabFocusReason);
         highlightFirstRecord();
         return true;
     }
@@ -1443,16 +922,21 @@ bool TFrmMain::filterBoxKey(int key) {
 // A move like any other: the record is loaded, unless edits of another record wait for an answer first.
 void TFrmMain::highlightFirstRecord() {
     const QModelIndex first = m_recordModel->index(0, RecordListModel::NameColumn);
-    lvRecords->selectionModel()->setCurrentIndex(first,
-                                                 QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-    lvRecords->scrollTo(first);
+    m_ui->lvRecords->selectionModel()->setCurrentIndex(first,
+                                                       QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    m_ui->lvRecords->scrollTo(first);
 }
 
 // Edits that wait keep their record in the list (it is pinned); without any, the editors show no hidden record.
 void TFrmMain::emptyRecordEditorIfHidden() {
-    if (m_editorRecord == nullptr || m_recordModel->rowOf(m_editorRecord) >= 0) {
+    if (m_editGuard->editorRecord() == nullptr || m_recordModel->rowOf(m_editGuard->editorRecord()) >= 0) {
         return;
     }
+    emptyRecordEditor();
+}
+
+// As before any record was chosen.
+void TFrmMain::emptyRecordEditor() {
     setRecordBoxes(QString(), QString(), false);
     setRecordTtlNote(QString());
     setFieldRows({});
@@ -1461,17 +945,17 @@ void TFrmMain::emptyRecordEditorIfHidden() {
 // ---- finding zones ----
 
 void TFrmMain::filterZones() {
-    const QString text = edtZoneFilter->text().trimmed();
-    const int count = tvZones->topLevelItemCount();
-    tvZones->setUpdatesEnabled(false);
+    const QString text = m_ui->edtZoneFilter->text().trimmed();
+    const int count = m_ui->tvZones->topLevelItemCount();
+    m_ui->tvZones->setUpdatesEnabled(false);
     // By row: an item's own calls look its row up, once per item, which for thousands of zones adds up.
     for (int row = 0; row < count; ++row) {
-        const bool hide = filterHidesZone(tvZones->topLevelItem(row)->text(0), text);
-        if (tvZones->isRowHidden(row, {}) != hide) {
-            tvZones->setRowHidden(row, {}, hide);
+        const bool hide = filterHidesZone(m_ui->tvZones->topLevelItem(row)->text(0), text);
+        if (m_ui->tvZones->isRowHidden(row, {}) != hide) {
+            m_ui->tvZones->setRowHidden(row, {}, hide);
         }
     }
-    tvZones->setUpdatesEnabled(true);
+    m_ui->tvZones->setUpdatesEnabled(true);
 }
 
 bool TFrmMain::filterHidesZone(const QString& zone, const QString& text) {
@@ -1479,8 +963,8 @@ bool TFrmMain::filterHidesZone(const QString& zone, const QString& text) {
 }
 
 bool TFrmMain::zoneFilterBoxKey(int key) {
-    if (key == Qt::Key_Escape && !edtZoneFilter->text().isEmpty()) {
-        edtZoneFilter->clear();
+    if (key == Qt::Key_Escape && !m_ui->edtZoneFilter->text().isEmpty()) {
+        m_ui->edtZoneFilter->clear();
         return true;
     }
     if (key != Qt::Key_Down) {
@@ -1490,20 +974,20 @@ bool TFrmMain::zoneFilterBoxKey(int key) {
     if (first < 0) {
         return true;
     }
-    tvZones->setFocus(Qt::TabFocusReason);
+    m_ui->tvZones->setFocus(Qt::TabFocusReason);
     const int highlighted = selectedZoneNode();
-    if (highlighted < 0 || tvZones->isRowHidden(highlighted, {})) {
+    if (highlighted < 0 || m_ui->tvZones->isRowHidden(highlighted, {})) {
         // A move like a key in the tree: the zone is loaded, under the rules for unsaved record edits.
-        tvZones->selectionModel()->setCurrentIndex(tvZones->model()->index(first, 0),
-                                                   QItemSelectionModel::ClearAndSelect);
+        m_ui->tvZones->selectionModel()->setCurrentIndex(m_ui->tvZones->model()->index(first, 0),
+                                                         QItemSelectionModel::ClearAndSelect);
     }
     return true;
 }
 
 int TFrmMain::firstShownZoneRow() const {
-    const int count = tvZones->topLevelItemCount();
+    const int count = m_ui->tvZones->topLevelItemCount();
     for (int row = 0; row < count; ++row) {
-        if (!tvZones->isRowHidden(row, {})) {
+        if (!m_ui->tvZones->isRowHidden(row, {})) {
             return row;
         }
     }
@@ -1518,7 +1002,7 @@ void TFrmMain::openHighlightedRecord() {
     if (record == nullptr) {
         return;
     }
-    if (record == m_editorRecord) {
+    if (record == m_editGuard->editorRecord()) {
         focusFieldEditor();
         return;
     }
@@ -1527,11 +1011,11 @@ void TFrmMain::openHighlightedRecord() {
 }
 
 void TFrmMain::focusFieldEditor() {
-    if (vleRecData->rowCount() == 0) {
+    if (m_ui->vleRecData->rowCount() == 0) {
         return;
     }
-    vleRecData->setFocus(Qt::OtherFocusReason);
-    vleRecData->setCurrentCell(0, 1);
+    m_ui->vleRecData->setFocus(Qt::OtherFocusReason);
+    m_ui->vleRecData->setCurrentCell(0, 1);
 }
 
 // Remove asked for by a key or the menu: a word on why nothing happens where the button would simply be disabled.
@@ -1545,7 +1029,7 @@ void TFrmMain::removeHighlightedRecord() {
         showStatusNote(tr("The SOA record belongs to the zone and cannot be removed."));
         return;
     }
-    clickIfEnabled(btnRecordRemove, &TFrmMain::btnRecordRemoveClick);
+    clickIfEnabled(m_ui->btnRecordRemove, &TFrmMain::btnRecordRemoveClick);
 }
 
 // The record as the server holds it (the values the editors were filled with), not edits that are not saved.
@@ -1556,83 +1040,46 @@ void TFrmMain::copyHighlightedRecord() {
         return;
     }
     const IMainView::RecordRow& shown = m_recordModel->row(row);
-    if (shown.record != m_editorRecord) {
+    if (shown.record != m_editGuard->editorRecord()) {
         showStatusNote(tr("The record is still loading; copy it again in a moment."));
         return;
     }
-    const QString line =
-        MasterFileLine::format(shown.name, m_editorBaseline.ttl.toInt(), shown.type, m_editorBaseline.fieldValues);
+    const QString line = MasterFileLine::format(shown.name, m_editGuard->baseline().ttl.toInt(), shown.type,
+                                                m_editGuard->baseline().fieldValues);
     QGuiApplication::clipboard()->setText(line);
     showStatusNote(tr("Copied: %1").arg(line));
 }
 
 void TFrmMain::showRecordListMenu(const QPoint& position) {
-    actRecordSave->setEnabled(btnRecordSave->isEnabled());
-    actRecordRemove->setEnabled(btnRecordRemove->isEnabled());
-    actRecordCopy->setEnabled(selectedRecord() != nullptr);
-    mnuRecordList->popup(lvRecords->viewport()->mapToGlobal(position));
+    m_ui->actRecordSave->setEnabled(m_ui->btnRecordSave->isEnabled());
+    m_ui->actRecordRemove->setEnabled(m_ui->btnRecordRemove->isEnabled());
+    m_ui->actRecordCopy->setEnabled(selectedRecord() != nullptr);
+    m_ui->mnuRecordList->popup(m_ui->lvRecords->viewport()->mapToGlobal(position));
 }
 
 void TFrmMain::showStatusNote(const QString& note) {
-    lblStatusMessage->setText(note);
+    m_ui->lblStatusMessage->setText(note);
     m_statusNoteTimer->start();
 }
 
 // ---- unsaved record edits ----
 
-bool TFrmMain::hasUnsavedRecordEdits() {
-    vleRecData->commitOpenEditor();
-    return m_editorRecord != nullptr && recordEdits() != m_editorBaseline;
+IMainView::RecordEdits TFrmMain::editorValues() {
+    m_ui->vleRecData->commitOpenEditor();
+    return recordEdits();
 }
 
-void TFrmMain::leaveRecordEdits(const std::function<void()>& then) {
-    if (m_askingAboutEdits) {
-        return;  // one question at a time; what asked meanwhile is dropped
-    }
-    if (m_recordSaveInFlight) {
-        // Decided when the save is done: the editors may hold more than the save took.
-        m_afterRecordSave = [this, then] { leaveRecordEdits(then); };
-        return;
-    }
-    if (!hasUnsavedRecordEdits()) {
-        then();
-        return;
-    }
-    m_askingAboutEdits = true;
-    m_afterAnswer = then;
-    // Asked once the event that moved the highlight has been handled, not inside it.
-    QTimer::singleShot(0, this, [this] { runHandler([this] { askAboutRecordEdits(); }); });
-}
-
-void TFrmMain::askAboutRecordEdits() {
-    const std::function<void()> then = std::exchange(m_afterAnswer, {});
-    const int row = m_recordModel->rowOf(m_editorRecord);
-    const QString record =
-        row < 0 ? u"the record"_s : m_recordModel->row(row).name + u' ' + m_recordModel->row(row).type;
-    QMessageBox box(QMessageBox::Question, AppTitle::text(), u"Save the changes to "_s + record + u"?"_s,
-                    QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, this);
-    box.setObjectName(u"UnsavedRecordEdits"_s);
-    box.setInformativeText(u"The record editors hold changes that are not saved yet."_s);
-    box.setDefaultButton(QMessageBox::Save);
-    box.setEscapeButton(QMessageBox::Cancel);
-    const int answer = box.exec();
-    m_askingAboutEdits = false;
-    if (answer == QMessageBox::Save) {
-        if (requestRecordSave()) {
-            m_afterRecordSave = then;
-        }
-    } else if (answer == QMessageBox::Discard) {
-        showRecordEdits(m_editorBaseline);
-        then();
-    }
+QString TFrmMain::editedRecordCaption() const {
+    const int row = m_recordModel->rowOf(m_editGuard->editorRecord());
+    return row < 0 ? u"the record"_s : m_recordModel->row(row).name + u' ' + m_recordModel->row(row).type;
 }
 
 void TFrmMain::showRecordEdits(const RecordEdits& edits) {
-    edtRecTTL->setText(edits.ttl);
-    edtRecComments->setText(edits.comments);
-    chkRecDisabled->setChecked(edits.disabled);
-    for (int row = 0; row < vleRecData->rowCount() && row < edits.fieldValues.size(); ++row) {
-        if (QTableWidgetItem* value = vleRecData->item(row, 1)) {
+    m_ui->edtRecTTL->setText(edits.ttl);
+    m_ui->edtRecComments->setText(edits.comments);
+    m_ui->chkRecDisabled->setChecked(edits.disabled);
+    for (int row = 0; row < m_ui->vleRecData->rowCount() && row < edits.fieldValues.size(); ++row) {
+        if (QTableWidgetItem* value = m_ui->vleRecData->item(row, 1)) {
             value->setText(edits.fieldValues.at(row));
         }
     }
@@ -1642,11 +1089,11 @@ bool TFrmMain::requestRecordSave() {
     if (selectedZoneNode() < 0 || selectedRecord() == nullptr) {
         return false;
     }
-    vleRecData->commitOpenEditor();
-    if (!m_fieldNameHints->confirmTopLevelNames(this, m_editorBaseline.fieldValues)) {
+    m_ui->vleRecData->commitOpenEditor();
+    if (!m_fieldNameHints->confirmTopLevelNames(this, m_editGuard->baseline().fieldValues)) {
         return false;
     }
-    m_recordSaveInFlight = true;
+    m_editGuard->saveStarted();
     m_dnsThread->RequestSaveRecord();
     return true;
 }
@@ -1656,20 +1103,24 @@ void TFrmMain::recordsSelectionChanged() {
         return;
     }
     const TDnsRecord* target = selectedRecord();
-    const bool editsWait = m_askingAboutEdits || m_recordSaveInFlight || hasUnsavedRecordEdits();
-    if (m_editorRecord != nullptr && target == m_editorRecord) {
+    const bool editsWait = m_editGuard->editsWait();
+    if (m_editGuard->editorRecord() != nullptr && target == m_editGuard->editorRecord()) {
         // Back on the record the editors hold: a reload would overwrite what is typed there.
-        if (!editsWait && movedWithoutClick(lvRecords)) {
+        if (!editsWait && movedWithoutClick(m_ui->lvRecords)) {
             lvRecordsClick();
         }
         return;
     }
     if (editsWait) {
-        highlightRecord(m_editorRecord);
-        leaveRecordEdits([this, target] { moveToRecord(target); });
+        highlightRecord(m_editGuard->editorRecord());
+        m_editGuard->leave([this, target] { moveToRecord(target); });
         return;
     }
-    if (movedWithoutClick(lvRecords)) {
+    if (target == nullptr) {
+        emptyRecordEditor();  // a Ctrl-click took the highlight away: the editor shows no record either
+        return;
+    }
+    if (movedWithoutClick(m_ui->lvRecords)) {
         lvRecordsClick();
     }
 }
@@ -1678,21 +1129,21 @@ void TFrmMain::zonesSelectionChanged(const QItemSelection& deselected) {
     if (m_fillingViews) {
         return;
     }
-    if (m_askingAboutEdits || m_recordSaveInFlight || hasUnsavedRecordEdits()) {
+    if (m_editGuard->editsWait()) {
         const QString target = selectedZoneNodeText();
         {
             const QScopedValueRollback filling(m_fillingViews, true);
             const QModelIndexList before = deselected.indexes();
             if (before.isEmpty()) {
-                tvZones->selectionModel()->clear();
+                m_ui->tvZones->selectionModel()->clear();
             } else {
-                tvZones->selectionModel()->setCurrentIndex(before.first(), QItemSelectionModel::ClearAndSelect);
+                m_ui->tvZones->selectionModel()->setCurrentIndex(before.first(), QItemSelectionModel::ClearAndSelect);
             }
         }
-        leaveRecordEdits([this, target] { moveToZone(target); });
+        m_editGuard->leave([this, target] { moveToZone(target); });
         return;
     }
-    if (movedWithoutClick(tvZones)) {
+    if (movedWithoutClick(m_ui->tvZones)) {
         tvZonesClick();
     }
 }
@@ -1701,46 +1152,51 @@ void TFrmMain::highlightRecord(const TDnsRecord* record) {
     const QScopedValueRollback filling(m_fillingViews, true);
     const int row = m_recordModel->rowOf(record);
     if (row < 0) {
-        lvRecords->selectionModel()->clear();
+        m_ui->lvRecords->selectionModel()->clear();
         return;
     }
     const QModelIndex index = m_recordModel->index(row, RecordListModel::NameColumn);
-    lvRecords->selectionModel()->setCurrentIndex(index,
-                                                 QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-    lvRecords->scrollTo(index);
+    m_ui->lvRecords->selectionModel()->setCurrentIndex(index,
+                                                       QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    m_ui->lvRecords->scrollTo(index);
 }
 
 void TFrmMain::moveToRecord(const TDnsRecord* record) {
     highlightRecord(record);
+    if (record == nullptr) {
+        emptyRecordEditor();
+        return;
+    }
     lvRecordsClick();
 }
 
 void TFrmMain::moveToZone(const QString& name) {
     const QScopedValueRollback filling(m_fillingViews, true);
-    const QList<QTreeWidgetItem*> found = tvZones->findItems(name, Qt::MatchExactly);
+    const QList<QTreeWidgetItem*> found = m_ui->tvZones->findItems(name, Qt::MatchExactly);
     if (name.isEmpty() || found.isEmpty()) {
-        tvZones->selectionModel()->clear();
+        m_ui->tvZones->selectionModel()->clear();
         return;
     }
-    tvZones->setCurrentItem(found.first());
+    m_ui->tvZones->setCurrentItem(found.first());
     found.first()->setSelected(true);
     tvZonesClick();
 }
 
 void TFrmMain::recordListClicked() {
-    if (m_askingAboutEdits || m_afterRecordSave) {
+    if (m_editGuard->moveWaits()) {
         return;  // a move waits for the question or the save; the highlight was put back
     }
     const TDnsRecord* clicked = selectedRecord();
-    if (clicked != nullptr && clicked == m_editorRecord && (m_recordSaveInFlight || hasUnsavedRecordEdits())) {
+    if (clicked != nullptr && clicked == m_editGuard->editorRecord() &&
+        (m_editGuard->saveInFlight() || m_editGuard->hasUnsavedEdits())) {
         return;  // a click on the record being edited keeps its edits
     }
     lvRecordsClick();
 }
 
 void TFrmMain::zoneTreeClicked() {
-    if (m_askingAboutEdits || m_afterRecordSave) {
+    if (m_editGuard->moveWaits()) {
         return;
     }
-    leaveRecordEdits([this] { tvZonesClick(); });
+    m_editGuard->leave([this] { tvZonesClick(); });
 }

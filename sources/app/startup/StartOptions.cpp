@@ -13,8 +13,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
-#include <QPushButton>
-#include <QTimer>
 
 #include <cstdio>
 
@@ -148,23 +146,15 @@ int StartOptions::answer() const {
 }
 
 void StartOptions::applyTo(TFrmMain& window) const {
-    if (m_server) {
-        window.edtConnServer->setText(*m_server);
-    }
-    if (m_port) {
-        window.edtConnPort->setText(*m_port);
-    }
+    window.presetConnection(m_server, m_port, m_key);
     if (m_groupId) {
         window.useGroupId(*m_groupId);
-    }
-    if (m_key) {
-        window.edtConnPass->setText(*m_key);
     }
     if (m_caFile) {
         CaFileChoice::applyForThisRun(*m_caFile);
     }
     if (m_connect) {
-        QTimer::singleShot(0, window.btnConnConnect, &QPushButton::click);
+        window.connectSoon();
     }
 }
 
