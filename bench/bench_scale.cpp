@@ -13,7 +13,7 @@
 #include "app/recordlist/RecordListView.h"
 #include "component/PowerDnsComponent.h"
 #include "fixtures/PdnsServer.h"
-#include "gui/MainWindowDriver.h"
+#include "support/MainWindowDriver.h"
 #include "platform/LargeBlocks.h"
 #include "support/Controls.h"
 #include "worker/TDnsThread.h"
@@ -98,7 +98,7 @@ void layOutAndPaint(TFrmMain& frm) {
 
 bool connectWindow(TFrmMain& frm, const PdnsServer& server) {
     frm.useGroupId(AGroup);  // not the group a window before remembered
-    MainWindowDriver(frm).connectTo(server.address(), QString::number(server.apiPort()), server.apiKey());
+    MainWindowDriver(frm).connectTo(server);
     return waitUntil([&frm] { return control<QPushButton>(frm, "btnConnDisconnect")->isEnabled(); }, 600000);
 }
 

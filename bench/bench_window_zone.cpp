@@ -15,7 +15,7 @@
 #include "app/recordlist/RecordListView.h"
 #include "component/PowerDnsComponent.h"
 #include "fixtures/PdnsServer.h"
-#include "gui/MainWindowDriver.h"
+#include "support/MainWindowDriver.h"
 #include "platform/LargeBlocks.h"
 #include "support/Controls.h"
 #include "worker/TDnsThread.h"
@@ -141,7 +141,7 @@ public:
 
     bool connect() {
         m_frm.show();
-        m_driver.connectTo(m_server.address(), QString::number(m_server.apiPort()), m_server.apiKey());
+        m_driver.connectTo(m_server);
         if (!waitUntil([this] { return control<QPushButton>(m_frm, "btnConnDisconnect")->isEnabled(); }, 60000)) {
             std::fprintf(stderr, "no connection: %s\n",
                          qPrintable(control<QPlainTextEdit>(m_frm, "memLog")->toPlainText()));

@@ -3,7 +3,7 @@
 #include "app/recordlist/RecordListModel.h"
 #include "component/PowerDnsComponent.h"
 #include "fixtures/PdnsServer.h"
-#include "gui/MainWindowDriver.h"
+#include "support/MainWindowDriver.h"
 #include "gui/ModalAnswer.h"
 #include "support/PrivateSettings.h"
 #include "worker/TDnsThread.h"
@@ -160,7 +160,7 @@ bool TestE2eDailyTool::resetZones() {
 
 // Always the loopback address of the private server, never the box's built-in address.
 void TestE2eDailyTool::connectToServer() {
-    driver().connectTo(m_server->address(), QString::number(m_server->apiPort()), m_server->apiKey());
+    driver().connectTo(*m_server);
     QTRY_VERIFY_WITH_TIMEOUT(control<QPushButton>(frm(), "btnConnDisconnect")->isEnabled(), Timeout);
     QCOMPARE(driver().zoneNodes(), QStringList({Zone, OtherZone}));
     driver().clearLog();

@@ -5,7 +5,7 @@
 #include "dialogs/TFrmCreateZone.h"
 #include "fixtures/PdnsServer.h"
 #include "gui/DialogAnswer.h"
-#include "gui/MainWindowDriver.h"
+#include "support/MainWindowDriver.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -93,7 +93,7 @@ void TstE2eDialogs::initTestCase() {
     frm().show();
     QVERIFY(QTest::qWaitForWindowExposed(&frm()));
     // Only ever the private server on the loopback address.
-    driver().connectTo(m_server->address(), QString::number(m_server->apiPort()), m_server->apiKey());
+    driver().connectTo(*m_server);
     QTRY_VERIFY_WITH_TIMEOUT(control<QPushButton>(frm(), "btnConnDisconnect")->isEnabled(), Timeout);
     QTRY_COMPARE_WITH_TIMEOUT(driver().zoneNodes(), QStringList{Zone}, Timeout);
 }

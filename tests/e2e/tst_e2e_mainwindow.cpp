@@ -3,7 +3,7 @@
 #include "app/recordlist/RecordListModel.h"
 #include "component/PowerDnsComponent.h"
 #include "fixtures/PdnsServer.h"
-#include "gui/MainWindowDriver.h"
+#include "support/MainWindowDriver.h"
 #include "gui/ModalAnswer.h"
 #include "model/TDataValues.h"
 #include "support/PrivateSettings.h"
@@ -129,7 +129,7 @@ bool TestE2eMainWindow::resetZones() {
 
 // Always the loopback address of the private server, never the box's built-in address.
 void TestE2eMainWindow::connectToServer(int expectedZones) {
-    driver().connectTo(m_server->address(), QString::number(m_server->apiPort()), m_server->apiKey());
+    driver().connectTo(*m_server);
     // The connected look comes after the tree fill; a failure shows as a second line of another kind.
     QTRY_VERIFY_WITH_TIMEOUT(
         control<QPushButton>(frm(), "btnConnDisconnect")->isEnabled() ||

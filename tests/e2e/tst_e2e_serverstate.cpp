@@ -4,7 +4,7 @@
 #include "component/ComponentTestSupport.h"
 #include "component/PowerDnsComponent.h"
 #include "fixtures/PdnsServer.h"
-#include "gui/MainWindowDriver.h"
+#include "support/MainWindowDriver.h"
 
 #include <QCheckBox>
 #include <QJsonArray>
@@ -103,7 +103,7 @@ void TestE2eServerState::initTestCase() {
     frm().show();
     QVERIFY(QTest::qWaitForWindowExposed(&frm()));
     // Only ever the private server on the loopback address.
-    driver().connectTo(m_server->address(), QString::number(m_server->apiPort()), m_server->apiKey());
+    driver().connectTo(*m_server);
     QTRY_VERIFY_WITH_TIMEOUT(control<QPushButton>(frm(), "btnConnDisconnect")->isEnabled(), Timeout);
     QTRY_COMPARE_WITH_TIMEOUT(driver().zoneNodes(), QStringList{Zone}, Timeout);
 }

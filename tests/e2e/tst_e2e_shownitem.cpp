@@ -5,7 +5,7 @@
 #include "dialogs/TFrmCreateZone.h"
 #include "fixtures/PdnsServer.h"
 #include "gui/DialogAnswer.h"
-#include "gui/MainWindowDriver.h"
+#include "support/MainWindowDriver.h"
 #include "gui/ModalAnswer.h"
 #include "support/PrivateSettings.h"
 #include "worker/TDnsThread.h"
@@ -172,7 +172,7 @@ bool TestE2eShownItem::resetZones() {
 
 // Always the loopback address of the private server, never the box's built-in address.
 void TestE2eShownItem::connectToServer() {
-    driver().connectTo(m_server->address(), QString::number(m_server->apiPort()), m_server->apiKey());
+    driver().connectTo(*m_server);
     QTRY_VERIFY_WITH_TIMEOUT(control<QPushButton>(frm(), "btnConnDisconnect")->isEnabled(), Timeout);
     QCOMPARE(driver().zoneNodes(),
              QStringList({PrimaryZones.at(0), SecondaryZone, PrimaryZones.at(1), PrimaryZones.at(2)}));

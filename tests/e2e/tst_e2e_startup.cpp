@@ -4,7 +4,7 @@
 #include "app/startup/WindowSettings.h"
 #include "component/PowerDnsComponent.h"
 #include "fixtures/PdnsServer.h"
-#include "gui/MainWindowDriver.h"
+#include "support/MainWindowDriver.h"
 #include "support/PrivateSettings.h"
 #include "worker/TDnsThread.h"
 

@@ -6,7 +6,7 @@
 #include "fixtures/PdnsServer.h"
 #include "fixtures/TlsProxy.h"
 #include "gui/FileDialogChoice.h"
-#include "gui/MainWindowDriver.h"
+#include "support/MainWindowDriver.h"
 #include "gui/ModalAnswer.h"
 #include "platform/TrustedAuthorities.h"
 #include "support/PrivateSettings.h"

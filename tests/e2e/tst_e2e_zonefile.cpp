@@ -6,7 +6,7 @@
 #include "fixtures/PdnsServer.h"
 #include "gui/DialogAnswer.h"
 #include "gui/FileDialogChoice.h"
-#include "gui/MainWindowDriver.h"
+#include "support/MainWindowDriver.h"
 #include "gui/ModalAnswer.h"
 #include "support/PrivateSettings.h"
 #include "worker/TDnsThread.h"
@@ -101,7 +101,7 @@ void TestE2eZoneFile::openConnected() {
     m_windows = std::make_unique<AppWindows>();
     frm().show();
     QVERIFY(QTest::qWaitForWindowExposed(&frm()));
-    driver().connectTo(m_server.address(), QString::number(m_server.apiPort()), m_server.apiKey());
+    driver().connectTo(m_server);
     // Connected once the window takes clicks on its body, not merely once the tree is filled.
     QTRY_VERIFY_WITH_TIMEOUT(control<QPushButton>(frm(), "btnConnDisconnect")->isEnabled(), Timeout);
     QTRY_VERIFY_WITH_TIMEOUT(driver().logMessages().contains(u"Found zones: 2"_s), Timeout);

@@ -1,5 +1,5 @@
 #include "DialogAnswer.h"
-#include "MainWindowDriver.h"
+#include "support/MainWindowDriver.h"
 #include "ModalAnswer.h"
 #include "app/mainwindow/AppWindows.h"
 #include "app/mainwindow/ApplicationErrorBox.h"
@@ -112,6 +112,8 @@ private slots:
     void ctrlQQuitsThroughTheEditQuestion_data();
     void ctrlQQuitsThroughTheEditQuestion();
     void targetButtonsFollowTheHighlight();
+    void ctrlClickOnTheHighlightEmptiesTheEditor_data();
+    void ctrlClickOnTheHighlightEmptiesTheEditor();
     void zoneFilterHidesRowsAndDownEntersTree();
     void zoneFilterKeepsHighlightedZoneLoaded();
     void zoneFilterOnThousandsOfZonesHidesRows();
@@ -1034,6 +1036,47 @@ void TestFrmMain::ctrlQQuitsThroughTheEditQuestion() {
     QTRY_VERIFY_WITH_TIMEOUT(!frm().isVisible(), Timeout);
     QCOMPARE(discard.seen().shown, edited);
     QVERIFY(frm().dnsThread().Terminated());
+}
+
+// The editor never shows a record that is not highlighted; edits are asked about as for a move to another row.
+void TestFrmMain::ctrlClickOnTheHighlightEmptiesTheEditor_data() {
+    QTest::addColumn<bool>("edited");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("cleared");
+    QTest::newRow("no edits") << false << int(QMessageBox::Cancel) << true;
+    QTest::newRow("edits, Discard") << true << int(QMessageBox::Discard) << true;
+    QTest::newRow("edits, Cancel") << true << int(QMessageBox::Cancel) << false;
+}
+
+void TestFrmMain::ctrlClickOnTheHighlightEmptiesTheEditor() {
+    QFETCH(bool, edited);
+    QFETCH(int, answer);
+    QFETCH(bool, cleared);
+    openExampleZone();
+    driver().openRecord(u"www.example.com"_s, u"A"_s, Timeout);
+    const int row = driver().highlightedRow();
+    auto* ttl = control<QLineEdit>(frm(), "edtRecTTL");
+    if (edited) {
+        MainWindowDriver::setText(ttl, u"7200"_s);
+    }
+    ModalAnswer reply(static_cast<QMessageBox::StandardButton>(answer));
+    auto* list = control<RecordListView>(frm(), "lvRecords");
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::ControlModifier,
+                      list->visualRect(driver().records()->index(row, 0)).center());
+    if (edited) {
+        QTRY_VERIFY_WITH_TIMEOUT(reply.seen().shown, Timeout);
+    }
+    if (cleared) {
+        QTRY_VERIFY_WITH_TIMEOUT(driver().fieldRows().isEmpty(), Timeout);
+        QCOMPARE(driver().highlightedRow(), -1);
+        QCOMPARE(ttl->text(), QString());
+        QVERIFY(!control<QPushButton>(frm(), "btnRecordSave")->isEnabled());
+    } else {
+        QCOMPARE(driver().highlightedRow(), row);
+        QCOMPARE(ttl->text(), u"7200"_s);
+        QCOMPARE(driver().fieldRows().size(), 1);
+    }
+    QCOMPARE(reply.seen().shown, edited);
 }
 
 // ---- controls that cannot act look so ----

@@ -11,6 +11,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSignalSpy>
 #include <QTableWidget>
 #include <QTest>
 #include <QTreeView>
@@ -48,6 +49,13 @@ public:
         setText(control<QLineEdit>(m_frm, "edtConnPort"), port);
         setText(control<QLineEdit>(m_frm, "edtConnPass"), password);
         QTest::mouseClick(control<QPushButton>(m_frm, "btnConnConnect"), Qt::LeftButton);
+    }
+
+    // The same for a private server of a test: its loopback address, API port and key. Any type with the fixture's
+    // address(), apiPort() and apiKey() serves, so that tests without a server need not link the fixture.
+    template <class Server>
+    void connectTo(const Server& server) const {
+        connectTo(server.address(), QString::number(server.apiPort()), server.apiKey());
     }
 
     static void setText(QLineEdit* edit, const QString& text) {
@@ -170,10 +178,12 @@ public:
                !control<QLineEdit>(m_frm, "edtRecTTL")->text().isEmpty();
     }
 
-    // A click on the zone's node, waited for until the panes show the zone.
+    // A click on the zone's node, waited for until the record list is filled anew and the panes show the zone: rows
+    // left from before the click are never taken for the zone's.
     void openZone(const QString& zone, int timeoutMs) const {
+        QSignalSpy filled(records(), &QAbstractItemModel::modelReset);
         QVERIFY(clickZone(zone));
-        QTRY_VERIFY_WITH_TIMEOUT(zoneShown(zone), timeoutMs);
+        QTRY_VERIFY_WITH_TIMEOUT(filled.count() > 0 && zoneShown(zone), timeoutMs);
     }
 
     // A click on the record's row, waited for until the editors show the record.
