@@ -15,9 +15,9 @@
 #include "app/recordlist/RecordListView.h"
 #include "component/PowerDnsComponent.h"
 #include "fixtures/PdnsServer.h"
-#include "support/MainWindowDriver.h"
 #include "platform/LargeBlocks.h"
 #include "support/Controls.h"
+#include "support/MainWindowDriver.h"
 #include "worker/TDnsThread.h"
 
 #include <QApplication>

@@ -3,9 +3,9 @@
 #include "app/recordlist/RecordListModel.h"
 #include "component/PowerDnsComponent.h"
 #include "fixtures/PdnsServer.h"
-#include "support/MainWindowDriver.h"
 #include "gui/ModalAnswer.h"
 #include "model/TDataValues.h"
+#include "support/MainWindowDriver.h"
 #include "support/PrivateSettings.h"
 #include "worker/TDnsThread.h"
 

@@ -5,8 +5,8 @@
 #include "dialogs/TFrmCreateZone.h"
 #include "fixtures/PdnsServer.h"
 #include "gui/DialogAnswer.h"
-#include "support/MainWindowDriver.h"
 #include "gui/ModalAnswer.h"
+#include "support/MainWindowDriver.h"
 #include "support/PrivateSettings.h"
 #include "worker/TDnsThread.h"
 

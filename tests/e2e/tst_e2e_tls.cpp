@@ -6,9 +6,9 @@
 #include "fixtures/PdnsServer.h"
 #include "fixtures/TlsProxy.h"
 #include "gui/FileDialogChoice.h"
-#include "support/MainWindowDriver.h"
 #include "gui/ModalAnswer.h"
 #include "platform/TrustedAuthorities.h"
+#include "support/MainWindowDriver.h"
 #include "support/PrivateSettings.h"
 
 #include <QAction>

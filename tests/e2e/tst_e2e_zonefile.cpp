@@ -6,8 +6,8 @@
 #include "fixtures/PdnsServer.h"
 #include "gui/DialogAnswer.h"
 #include "gui/FileDialogChoice.h"
-#include "support/MainWindowDriver.h"
 #include "gui/ModalAnswer.h"
+#include "support/MainWindowDriver.h"
 #include "support/PrivateSettings.h"
 #include "worker/TDnsThread.h"
 

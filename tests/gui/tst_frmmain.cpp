@@ -1,5 +1,4 @@
 #include "DialogAnswer.h"
-#include "support/MainWindowDriver.h"
 #include "ModalAnswer.h"
 #include "app/mainwindow/AppWindows.h"
 #include "app/mainwindow/ApplicationErrorBox.h"
@@ -11,6 +10,7 @@
 #include "dialogs/TFrmAddRec.h"
 #include "fakes/FakeComponent.h"
 #include "platform/LinkLauncher.h"
+#include "support/MainWindowDriver.h"
 #include "support/PrivateSettings.h"
 #include "worker/TDnsThread.h"
 
