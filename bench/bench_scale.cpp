@@ -8,20 +8,27 @@
 //   bench_scale [records=1000000] [zones per group=10000] [rounds=3]
 
 #include "BenchSupport.h"
-#include "app/RecordListModel.h"
-#include "app/TFrmMain.h"
+#include "app/mainwindow/TFrmMain.h"
+#include "app/recordlist/RecordListModel.h"
+#include "app/recordlist/RecordListView.h"
 #include "component/PowerDnsComponent.h"
 #include "fixtures/PdnsServer.h"
-#include "gui/MainWindowDriver.h"
 #include "platform/LargeBlocks.h"
+#include "support/Controls.h"
+#include "support/MainWindowDriver.h"
 #include "worker/TDnsThread.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QProcess>
+#include <QPushButton>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QTreeWidget>
 
 #include <algorithm>
 #include <cstdio>
@@ -84,15 +91,15 @@ double elapsedMs(const QElapsedTimer& timer) {
 
 // The view lays its rows out on its next pass through the event loop; have it done and drawn now.
 void layOutAndPaint(TFrmMain& frm) {
-    frm.lvRecords->indexAt(QPoint(1, 1));
-    frm.lvRecords->viewport()->repaint();
-    frm.tvZones->viewport()->repaint();
+    control<RecordListView>(frm, "lvRecords")->indexAt(QPoint(1, 1));
+    control<RecordListView>(frm, "lvRecords")->viewport()->repaint();
+    control<QTreeWidget>(frm, "tvZones")->viewport()->repaint();
 }
 
 bool connectWindow(TFrmMain& frm, const PdnsServer& server) {
     frm.useGroupId(AGroup);  // not the group a window before remembered
-    MainWindowDriver(frm).connectTo(server.address(), QString::number(server.apiPort()), server.apiKey());
-    return waitUntil([&frm] { return frm.btnConnDisconnect->isEnabled(); }, 600000);
+    MainWindowDriver(frm).connectTo(server);
+    return waitUntil([&frm] { return control<QPushButton>(frm, "btnConnDisconnect")->isEnabled(); }, 600000);
 }
 
 // Zones straight into the server's database: the API would take minutes for twenty thousand of them.
@@ -161,7 +168,8 @@ ZoneResult openLargeZone(TFrmMain& frm, const PdnsServer& server, const QString&
         clock.start();
         driver.clickZone(zone);
         if (!waitUntil([&] { return driver.recordCount() > 0; })) {
-            std::fprintf(stderr, "the list was not filled: %s\n", qPrintable(frm.memLog->toPlainText()));
+            std::fprintf(stderr, "the list was not filled: %s\n",
+                         qPrintable(control<QPlainTextEdit>(frm, "memLog")->toPlainText()));
             return result;
         }
         layOutAndPaint(frm);
@@ -187,12 +195,12 @@ ZoneResult openLargeZone(TFrmMain& frm, const PdnsServer& server, const QString&
 bool findAndSave(TFrmMain& frm, const PdnsServer& server, const QString& zone, ZoneResult* result) {
     MainWindowDriver driver(frm);
     const QString host = u"h12345"_s;
-    frm.edtRecFilter->setFocus();
+    control<QLineEdit>(frm, "edtRecFilter")->setFocus();
     const QString typed = host + u'.';
     for (const QChar key : typed) {
         QElapsedTimer clock;
         clock.start();
-        QTest::keyClicks(frm.edtRecFilter, QString(key));
+        QTest::keyClicks(control<QLineEdit>(frm, "edtRecFilter"), QString(key));
         layOutAndPaint(frm);
         result->slowestKeyMs = std::max(result->slowestKeyMs, elapsedMs(clock));
     }
@@ -205,16 +213,16 @@ bool findAndSave(TFrmMain& frm, const PdnsServer& server, const QString& zone, Z
     }
     frm.setFieldRows({});
     driver.clickRecordRow(row);
-    if (!waitUntil([&frm] { return frm.vleRecData->rowCount() > 0; })) {
+    if (!waitUntil([&frm] { return control<QTableWidget>(frm, "vleRecData")->rowCount() > 0; })) {
         return false;
     }
-    MainWindowDriver::setText(frm.edtRecTTL, u"4343"_s);
+    MainWindowDriver::setText(control<QLineEdit>(frm, "edtRecTTL"), u"4343"_s);
     driver.clearLog();
     QElapsedTimer clock;
     clock.start();
-    driver.click(frm.btnRecordSave);
+    driver.click(control<QPushButton>(frm, "btnRecordSave"));
     if (!waitUntil([&] { return driver.countLog(u"Record has been saved."_s) == 1; })) {
-        std::fprintf(stderr, "no save: %s\n", qPrintable(frm.memLog->toPlainText()));
+        std::fprintf(stderr, "no save: %s\n", qPrintable(control<QPlainTextEdit>(frm, "memLog")->toPlainText()));
         return false;
     }
     result->saveMs = elapsedMs(clock);
@@ -227,7 +235,7 @@ bool findAndSave(TFrmMain& frm, const PdnsServer& server, const QString& zone, Z
         QString::fromUtf8(dig.readAllStandardOutput()).replace(u'\t', u' ').split(u'\n').filter(u" 4343 IN "_s + type);
     std::printf("find and save: %s %s saved in %.0f ms, served with the new TTL: %s\n", qPrintable(name),
                 qPrintable(type), result->saveMs, served.isEmpty() ? "NO" : "yes");
-    QTest::keyClick(frm.edtRecFilter, Qt::Key_Escape);
+    QTest::keyClick(control<QLineEdit>(frm, "edtRecFilter"), Qt::Key_Escape);
     return !served.isEmpty();
 }
 
@@ -260,8 +268,9 @@ TreeResult fillZoneTree(const PdnsServer& server, int expectedFirst, int expecte
         QElapsedTimer clock;
         clock.start();
         if (!connectWindow(frm, server) ||
-            !waitUntil([&] { return frm.tvZones->topLevelItemCount() == expectedFirst; })) {
-            std::fprintf(stderr, "the tree was not filled: %s\n", qPrintable(frm.memLog->toPlainText()));
+            !waitUntil([&] { return control<QTreeWidget>(frm, "tvZones")->topLevelItemCount() == expectedFirst; })) {
+            std::fprintf(stderr, "the tree was not filled: %s\n",
+                         qPrintable(control<QPlainTextEdit>(frm, "memLog")->toPlainText()));
             return result;
         }
         layOutAndPaint(frm);
@@ -269,12 +278,13 @@ TreeResult fillZoneTree(const PdnsServer& server, int expectedFirst, int expecte
         // The download runs on this thread: the watch must not count it as the window's stall.
         result.longestStallMs = std::max(result.longestStallMs, stalls.stop());
         curlTimes.push_back(bench::curlGetMs(url, download, headers));
-        MainWindowDriver::setText(frm.edtGroupId, QString::number(OtherGroup));
+        MainWindowDriver::setText(control<QLineEdit>(frm, "edtGroupId"), QString::number(OtherGroup));
         stalls.start();
         clock.restart();
-        QTest::keyClick(frm.edtGroupId, Qt::Key_Enter);
-        if (!waitUntil([&] { return frm.tvZones->topLevelItemCount() == expectedOther; })) {
-            std::fprintf(stderr, "the group switch did not fill the tree: %s\n", qPrintable(frm.memLog->toPlainText()));
+        QTest::keyClick(control<QLineEdit>(frm, "edtGroupId"), Qt::Key_Enter);
+        if (!waitUntil([&] { return control<QTreeWidget>(frm, "tvZones")->topLevelItemCount() == expectedOther; })) {
+            std::fprintf(stderr, "the group switch did not fill the tree: %s\n",
+                         qPrintable(control<QPlainTextEdit>(frm, "memLog")->toPlainText()));
             return result;
         }
         layOutAndPaint(frm);

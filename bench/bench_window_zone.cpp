@@ -10,19 +10,25 @@
 // subclass only notes the time of the view calls that the worker makes.
 
 #include "BenchSupport.h"
-#include "app/RecordListModel.h"
-#include "app/TFrmMain.h"
+#include "app/mainwindow/TFrmMain.h"
+#include "app/recordlist/RecordListModel.h"
+#include "app/recordlist/RecordListView.h"
 #include "component/PowerDnsComponent.h"
 #include "fixtures/PdnsServer.h"
-#include "gui/MainWindowDriver.h"
 #include "platform/LargeBlocks.h"
+#include "support/Controls.h"
+#include "support/MainWindowDriver.h"
 #include "worker/TDnsThread.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QHeaderView>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QProcess>
+#include <QPushButton>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
@@ -135,9 +141,10 @@ public:
 
     bool connect() {
         m_frm.show();
-        m_driver.connectTo(m_server.address(), QString::number(m_server.apiPort()), m_server.apiKey());
-        if (!waitUntil([this] { return m_frm.btnConnDisconnect->isEnabled(); }, 60000)) {
-            std::fprintf(stderr, "no connection: %s\n", qPrintable(m_frm.memLog->toPlainText()));
+        m_driver.connectTo(m_server);
+        if (!waitUntil([this] { return control<QPushButton>(m_frm, "btnConnDisconnect")->isEnabled(); }, 60000)) {
+            std::fprintf(stderr, "no connection: %s\n",
+                         qPrintable(control<QPlainTextEdit>(m_frm, "memLog")->toPlainText()));
             return false;
         }
         return m_driver.zoneNodes().contains(m_zone);
@@ -153,12 +160,13 @@ public:
         const double clicked = now();
         m_driver.clickZone(m_zone);
         if (!waitUntil([this] { return m_frm.marks().rowsFilled >= 0; })) {
-            std::fprintf(stderr, "the list was not filled: %s\n", qPrintable(m_frm.memLog->toPlainText()));
+            std::fprintf(stderr, "the list was not filled: %s\n",
+                         qPrintable(control<QPlainTextEdit>(m_frm, "memLog")->toPlainText()));
             return false;
         }
         // The view lays its rows out on its next pass through the event loop; have it done and drawn now.
-        m_frm.lvRecords->indexAt(QPoint(1, 1));
-        m_frm.lvRecords->viewport()->repaint();
+        control<RecordListView>(m_frm, "lvRecords")->indexAt(QPoint(1, 1));
+        control<RecordListView>(m_frm, "lvRecords")->viewport()->repaint();
         const double shown = now();
         const auto& marks = m_frm.marks();
         round->total = shown - clicked;
@@ -176,16 +184,16 @@ public:
     bool saveRecord(int row, int ttl, double* total, double* served) {
         m_frm.setFieldRows({});
         m_driver.clickRecordRow(row);
-        if (!waitUntil([this] { return m_frm.vleRecData->rowCount() > 0; }, 60000)) {
+        if (!waitUntil([this] { return control<QTableWidget>(m_frm, "vleRecData")->rowCount() > 0; }, 60000)) {
             return false;
         }
-        MainWindowDriver::setText(m_frm.edtRecTTL, QString::number(ttl));
+        MainWindowDriver::setText(control<QLineEdit>(m_frm, "edtRecTTL"), QString::number(ttl));
         waitForPhase(m_saveRounds++);
         m_frm.arm();
         const double pressed = now();
-        m_driver.click(m_frm.btnRecordSave);
+        m_driver.click(control<QPushButton>(m_frm, "btnRecordSave"));
         if (!waitUntil([this] { return m_frm.marks().saved >= 0; })) {
-            std::fprintf(stderr, "no save: %s\n", qPrintable(m_frm.memLog->toPlainText()));
+            std::fprintf(stderr, "no save: %s\n", qPrintable(control<QPlainTextEdit>(m_frm, "memLog")->toPlainText()));
             return false;
         }
         *total = m_frm.marks().saved - pressed;
@@ -197,19 +205,21 @@ public:
     // from its press to the list laid out and drawn, in ms.
     std::vector<double> typeIntoFindBox(const QString& text) {
         std::vector<double> times;
-        m_frm.edtRecFilter->setFocus();
+        control<QLineEdit>(m_frm, "edtRecFilter")->setFocus();
         for (const QChar key : text) {
-            times.push_back(timeShown([&] { QTest::keyClicks(m_frm.edtRecFilter, QString(key)); }));
+            times.push_back(
+                timeShown([&] { QTest::keyClicks(control<QLineEdit>(m_frm, "edtRecFilter"), QString(key)); }));
         }
         for (qsizetype i = 0; i < text.size(); ++i) {
-            times.push_back(timeShown([&] { QTest::keyClick(m_frm.edtRecFilter, Qt::Key_Backspace); }));
+            times.push_back(
+                timeShown([&] { QTest::keyClick(control<QLineEdit>(m_frm, "edtRecFilter"), Qt::Key_Backspace); }));
         }
         return times;
     }
 
     // A click on the header of column, from the press to the sorted list laid out and drawn, in ms.
     double clickHeader(int column) {
-        QHeaderView* header = m_frm.lvRecords->header();
+        QHeaderView* header = control<RecordListView>(m_frm, "lvRecords")->header();
         const QPoint centre(header->sectionViewportPosition(column) + header->sectionSize(column) / 2,
                             header->height() / 2);
         return timeShown([&] { QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, centre); });
@@ -224,8 +234,8 @@ private:
         QCoreApplication::processEvents();
         const double start = now();
         action();
-        m_frm.lvRecords->indexAt(QPoint(1, 1));
-        m_frm.lvRecords->viewport()->repaint();
+        control<RecordListView>(m_frm, "lvRecords")->indexAt(QPoint(1, 1));
+        control<RecordListView>(m_frm, "lvRecords")->viewport()->repaint();
         return now() - start;
     }
 

@@ -1,5 +1,5 @@
 #include "VarnelVersion.h"
-#include "app/TFrmAbout.h"
+#include "app/about/TFrmAbout.h"
 #include "platform/LinkLauncher.h"
 
 #include <QLabel>

@@ -1,10 +1,10 @@
-#include "app/AppWindows.h"
-#include "app/RecordListModel.h"
-#include "app/TFrmMain.h"
+#include "app/mainwindow/AppWindows.h"
+#include "app/mainwindow/TFrmMain.h"
+#include "app/recordlist/RecordListModel.h"
 #include "component/PowerDnsComponent.h"
 #include "fixtures/PdnsServer.h"
-#include "gui/MainWindowDriver.h"
 #include "gui/ModalAnswer.h"
+#include "support/MainWindowDriver.h"
 #include "support/PrivateSettings.h"
 #include "worker/TDnsThread.h"
 
@@ -13,8 +13,10 @@
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <QTableWidget>
 #include <QTest>
 
 #include <algorithm>
@@ -158,8 +160,8 @@ bool TestE2eDailyTool::resetZones() {
 
 // Always the loopback address of the private server, never the box's built-in address.
 void TestE2eDailyTool::connectToServer() {
-    driver().connectTo(m_server->address(), QString::number(m_server->apiPort()), m_server->apiKey());
-    QTRY_VERIFY_WITH_TIMEOUT(frm().btnConnDisconnect->isEnabled(), Timeout);
+    driver().connectTo(*m_server);
+    QTRY_VERIFY_WITH_TIMEOUT(control<QPushButton>(frm(), "btnConnDisconnect")->isEnabled(), Timeout);
     QCOMPARE(driver().zoneNodes(), QStringList({Zone, OtherZone}));
     driver().clearLog();
 }
@@ -189,7 +191,7 @@ QStringList TestE2eDailyTool::shownColumn(int column) const {
 }
 
 void TestE2eDailyTool::clickHeader(int column) const {
-    QHeaderView* header = frm().lvRecords->header();
+    QHeaderView* header = control<RecordListView>(frm(), "lvRecords")->header();
     const QPoint centre(header->sectionViewportPosition(column) + header->sectionSize(column) / 2,
                         header->height() / 2);
     QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, centre);
@@ -204,13 +206,13 @@ void TestE2eDailyTool::enterInConnectionBarConnects_data() {
 
 void TestE2eDailyTool::enterInConnectionBarConnects() {
     QFETCH(QString, box);
-    MainWindowDriver::setText(frm().edtConnServer, m_server->address());
-    MainWindowDriver::setText(frm().edtConnPort, QString::number(m_server->apiPort()));
-    MainWindowDriver::setText(frm().edtConnPass, m_server->apiKey());
+    MainWindowDriver::setText(control<QLineEdit>(frm(), "edtConnServer"), m_server->address());
+    MainWindowDriver::setText(control<QLineEdit>(frm(), "edtConnPort"), QString::number(m_server->apiPort()));
+    MainWindowDriver::setText(control<QLineEdit>(frm(), "edtConnPass"), m_server->apiKey());
     auto* edit = frm().findChild<QLineEdit*>(box);
     QVERIFY(edit != nullptr);
     QTest::keyClick(edit, Qt::Key_Return);
-    QTRY_VERIFY_WITH_TIMEOUT(frm().btnConnDisconnect->isEnabled(), Timeout);
+    QTRY_VERIFY_WITH_TIMEOUT(control<QPushButton>(frm(), "btnConnDisconnect")->isEnabled(), Timeout);
     QCOMPARE(driver().zoneNodes(), QStringList({Zone, OtherZone}));
 }
 
@@ -224,12 +226,12 @@ void TestE2eDailyTool::refreshKeys_data() {
 void TestE2eDailyTool::refreshKeys() {
     QFETCH(bool, enterInGroupBox);
     connectToServer();
-    QCOMPARE(frm().mnuFileRefresh->shortcut(), QKeySequence(Qt::Key_F5));
-    MainWindowDriver::setText(frm().edtGroupId, u"5"_s);
+    QCOMPARE(control<QAction>(frm(), "mnuFileRefresh")->shortcut(), QKeySequence(Qt::Key_F5));
+    MainWindowDriver::setText(control<QLineEdit>(frm(), "edtGroupId"), u"5"_s);
     if (enterInGroupBox) {
-        QTest::keyClick(frm().edtGroupId, Qt::Key_Enter);
+        QTest::keyClick(control<QLineEdit>(frm(), "edtGroupId"), Qt::Key_Enter);
     } else {
-        QTest::keyClick(frm().lvRecords, Qt::Key_F5);
+        QTest::keyClick(control<RecordListView>(frm(), "lvRecords"), Qt::Key_F5);
     }
     QTRY_COMPARE_WITH_TIMEOUT(driver().zoneNodes(), QStringList({u"five.example"_s}), Timeout);
     QCOMPARE(frm().dnsThread().GroupId, 5);
@@ -253,7 +255,7 @@ void TestE2eDailyTool::deleteKeyRemovesHighlightedRecord() {
     const QStringList before = m_server->digAxfrOrList(Zone);
     const QStringList served = m_server->dig(name, type);
     driver().openRecord(name, type, Timeout);
-    QTest::keyClick(frm().lvRecords, Qt::Key_Delete);
+    QTest::keyClick(control<RecordListView>(frm(), "lvRecords"), Qt::Key_Delete);
     if (!removed) {
         waitPasses(2);
         QCOMPARE(driver().logMessages(), QStringList());
@@ -277,20 +279,21 @@ void TestE2eDailyTool::saveKeySavesWhatIsTyped() {
     connectToServer();
     driver().openZone(Zone, Timeout);
     driver().openRecord(u"h2.daily.example"_s, u"A"_s, Timeout);
-    MainWindowDriver::setText(frm().edtRecTTL, u"4321"_s);
+    MainWindowDriver::setText(control<QLineEdit>(frm(), "edtRecTTL"), u"4321"_s);
     if (cellEditorOpen) {
-        const QModelIndex value = frm().vleRecData->model()->index(0, 1);
-        frm().vleRecData->setCurrentIndex(value);
-        frm().vleRecData->edit(value);
+        const QModelIndex value = control<QTableWidget>(frm(), "vleRecData")->model()->index(0, 1);
+        control<QTableWidget>(frm(), "vleRecData")->setCurrentIndex(value);
+        control<QTableWidget>(frm(), "vleRecData")->edit(value);
         QTRY_VERIFY(QApplication::focusWidget() != nullptr &&
-                    QApplication::focusWidget()->parentWidget() == frm().vleRecData->viewport());
+                    QApplication::focusWidget()->parentWidget() ==
+                        control<QTableWidget>(frm(), "vleRecData")->viewport());
         QWidget* editor = QApplication::focusWidget();
         QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
         QTest::keyClicks(editor, u"192.0.2.202"_s);
         QTest::keyClick(editor, Qt::Key_S, Qt::ControlModifier);
     } else {
         driver().setFieldValue(0, u"192.0.2.202"_s);
-        QTest::keyClick(frm().edtRecTTL, Qt::Key_S, Qt::ControlModifier);
+        QTest::keyClick(control<QLineEdit>(frm(), "edtRecTTL"), Qt::Key_S, Qt::ControlModifier);
     }
     QTRY_COMPARE_WITH_TIMEOUT(driver().logMessages(), QStringList({u"Record has been saved."_s}), Timeout);
     QCOMPARE(m_server->dig(u"h2.daily.example"_s, u"A"_s), QStringList({u"192.0.2.202"_s}));
@@ -303,9 +306,9 @@ void TestE2eDailyTool::keysFollowTheirButtonsRules() {
     connectToServer();
     driver().openZone(Zone, Timeout);
     const QStringList before = m_server->digAxfrOrList(Zone);
-    QTest::keyClick(frm().lvRecords, Qt::Key_S, Qt::ControlModifier);
-    QTest::keyClick(frm().lvRecords, Qt::Key_Delete);
-    QTest::keyClick(frm().edtConnServer, Qt::Key_Return);
+    QTest::keyClick(control<RecordListView>(frm(), "lvRecords"), Qt::Key_S, Qt::ControlModifier);
+    QTest::keyClick(control<RecordListView>(frm(), "lvRecords"), Qt::Key_Delete);
+    QTest::keyClick(control<QLineEdit>(frm(), "edtConnServer"), Qt::Key_Return);
     waitPasses(2);
     QCOMPARE(driver().logMessages(), QStringList());
     QCOMPARE(m_server->digAxfrOrList(Zone), before);
@@ -338,14 +341,14 @@ void TestE2eDailyTool::leavingUnsavedEditsAsks() {
     driver().openRecord(u"h2.daily.example"_s, u"A"_s, Timeout);
     const int editedRow = driver().highlightedRow();
     const int nextRow = editedRow + 1;
-    MainWindowDriver::setText(frm().edtRecTTL, u"4321"_s);
+    MainWindowDriver::setText(control<QLineEdit>(frm(), "edtRecTTL"), u"4321"_s);
     driver().setFieldValue(0, u"192.0.2.203"_s);
 
     ModalAnswer answered(static_cast<QMessageBox::StandardButton>(answer));
     switch (leave) {
         case Leave::DownKey:
-            frm().lvRecords->setFocus();
-            QTest::keyClick(frm().lvRecords, Qt::Key_Down);
+            control<RecordListView>(frm(), "lvRecords")->setFocus();
+            QTest::keyClick(control<RecordListView>(frm(), "lvRecords"), Qt::Key_Down);
             break;
         case Leave::ClickRow:
             driver().clickRecordRow(nextRow);
@@ -355,7 +358,7 @@ void TestE2eDailyTool::leavingUnsavedEditsAsks() {
             break;
         case Leave::RefreshKey:
             driver().markZoneNodes();
-            QTest::keyClick(frm().lvRecords, Qt::Key_F5);
+            QTest::keyClick(control<RecordListView>(frm(), "lvRecords"), Qt::Key_F5);
             break;
     }
     QTRY_VERIFY_WITH_TIMEOUT(answered.seen().shown, Timeout);
@@ -367,7 +370,7 @@ void TestE2eDailyTool::leavingUnsavedEditsAsks() {
         waitPasses(2);
         QCOMPARE(driver().highlightedRow(), editedRow);
         QCOMPARE(driver().highlightedZone(), Zone);
-        QCOMPARE(frm().edtRecTTL->text(), u"4321"_s);
+        QCOMPARE(control<QLineEdit>(frm(), "edtRecTTL")->text(), u"4321"_s);
         QCOMPARE(driver().fieldRows().value(0).second, u"192.0.2.203"_s);
         QCOMPARE(m_server->digAxfrOrList(Zone), before);
         return;
@@ -401,8 +404,8 @@ void TestE2eDailyTool::leavingWithoutEditsAsksNothing() {
     driver().openRecord(u"h2.daily.example"_s, u"A"_s, Timeout);
     const int nextRow = driver().highlightedRow() + 1;
     ModalAnswer answered(QMessageBox::Cancel);
-    frm().lvRecords->setFocus();
-    QTest::keyClick(frm().lvRecords, Qt::Key_Down);
+    control<RecordListView>(frm(), "lvRecords")->setFocus();
+    QTest::keyClick(control<RecordListView>(frm(), "lvRecords"), Qt::Key_Down);
     QTRY_VERIFY_WITH_TIMEOUT(driver().recordShown(nextRow), Timeout);
     QVERIFY(driver().clickZone(OtherZone));
     QTRY_VERIFY_WITH_TIMEOUT(driver().zoneShown(OtherZone), Timeout);
@@ -433,16 +436,16 @@ void TestE2eDailyTool::findShowsMatchingRecords() {
     driver().openZone(Zone, Timeout);
     const QStringList all = shownRows();
     QCOMPARE(all.size(), 12);
-    frm().edtRecFilter->setFocus();
-    QTest::keyClicks(frm().edtRecFilter, typed);
+    control<QLineEdit>(frm(), "edtRecFilter")->setFocus();
+    QTest::keyClicks(control<QLineEdit>(frm(), "edtRecFilter"), typed);
     QStringList rows = shownRows();
     rows.sort();
     found.sort();
     QCOMPARE(rows, found);
-    QCOMPARE(frm().lblRecCount->text(),
+    QCOMPARE(control<QLabel>(frm(), "lblRecCount")->text(),
              QString::number(found.size()) + u" of "_s + QString::number(all.size()) + u" records"_s);
-    QTest::keyClick(frm().edtRecFilter, Qt::Key_Escape);
-    QCOMPARE(frm().edtRecFilter->text(), QString());
+    QTest::keyClick(control<QLineEdit>(frm(), "edtRecFilter"), Qt::Key_Escape);
+    QCOMPARE(control<QLineEdit>(frm(), "edtRecFilter")->text(), QString());
     QCOMPARE(shownRows(), all);
 }
 
@@ -450,23 +453,23 @@ void TestE2eDailyTool::findShowsMatchingRecords() {
 void TestE2eDailyTool::findHoldsForTheSameZoneOnly() {
     connectToServer();
     driver().openZone(Zone, Timeout);
-    QTest::keyClicks(frm().edtRecFilter, u"192.0.2.2"_s);
+    QTest::keyClicks(control<QLineEdit>(frm(), "edtRecFilter"), u"192.0.2.2"_s);
     const QStringList found = shownRows();
     QCOMPARE(found.size(), 2);
     driver().openRecord(u"a.h2.daily.example"_s, u"A"_s, Timeout);
-    MainWindowDriver::setText(frm().edtRecTTL, u"999"_s);
-    driver().click(frm().btnRecordSave);
+    MainWindowDriver::setText(control<QLineEdit>(frm(), "edtRecTTL"), u"999"_s);
+    driver().click(control<QPushButton>(frm(), "btnRecordSave"));
     QTRY_COMPARE_WITH_TIMEOUT(driver().logMessages(), QStringList({u"Record has been saved."_s}), Timeout);
     QCOMPARE(shownRows(), found);
 
-    QSignalSpy reloaded(frm().lvRecords->model(), &QAbstractItemModel::modelReset);
+    QSignalSpy reloaded(control<RecordListView>(frm(), "lvRecords")->model(), &QAbstractItemModel::modelReset);
     QVERIFY(driver().clickZone(Zone));
     QTRY_VERIFY_WITH_TIMEOUT(!reloaded.isEmpty(), Timeout);
-    QCOMPARE(frm().edtRecFilter->text(), u"192.0.2.2"_s);
+    QCOMPARE(control<QLineEdit>(frm(), "edtRecFilter")->text(), u"192.0.2.2"_s);
     QCOMPARE(shownRows(), found);
 
     driver().openZone(OtherZone, Timeout);
-    QCOMPARE(frm().edtRecFilter->text(), QString());
+    QCOMPARE(control<QLineEdit>(frm(), "edtRecFilter")->text(), QString());
     QCOMPARE(driver().recordCount(), 3);
 }
 
@@ -489,11 +492,11 @@ void TestE2eDailyTool::saveAndRemoveOnFoundRows() {
     connectToServer();
     driver().openZone(Zone, Timeout);
     const QStringList before = withoutSoa(m_server->digAxfrOrList(Zone));
-    QTest::keyClicks(frm().edtRecFilter, u"192.0.2.2"_s);
+    QTest::keyClicks(control<QLineEdit>(frm(), "edtRecFilter"), u"192.0.2.2"_s);
     if (sortedDescending) {
         clickHeader(RecordListModel::NameColumn);
         clickHeader(RecordListModel::NameColumn);
-        QCOMPARE(frm().lvRecords->header()->sortIndicatorOrder(), Qt::DescendingOrder);
+        QCOMPARE(control<RecordListView>(frm(), "lvRecords")->header()->sortIndicatorOrder(), Qt::DescendingOrder);
     }
     driver().openRecord(target, u"A"_s, Timeout);
     const QString line =
@@ -501,12 +504,12 @@ void TestE2eDailyTool::saveAndRemoveOnFoundRows() {
     QVERIFY(!line.isEmpty());
     QStringList expected = before;
     if (remove) {
-        driver().click(frm().btnRecordRemove);
+        driver().click(control<QPushButton>(frm(), "btnRecordRemove"));
         QTRY_COMPARE_WITH_TIMEOUT(driver().logMessages(), QStringList({u"Record has been removed."_s}), Timeout);
         expected.removeOne(line);
     } else {
-        MainWindowDriver::setText(frm().edtRecTTL, u"777"_s);
-        driver().click(frm().btnRecordSave);
+        MainWindowDriver::setText(control<QLineEdit>(frm(), "edtRecTTL"), u"777"_s);
+        driver().click(control<QPushButton>(frm(), "btnRecordSave"));
         QTRY_COMPARE_WITH_TIMEOUT(driver().logMessages(), QStringList({u"Record has been saved."_s}), Timeout);
         expected.replace(expected.indexOf(line), line.section(u' ', 0, 0) + u" 777 "_s + line.section(u' ', 2));
         expected.sort();
@@ -554,7 +557,7 @@ void TestE2eDailyTool::headerClicksSort() {
     QVERIFY2(inOrder(shownColumn(column), descending), qPrintable(shownColumn(column).join(u" | "_s)));
     clickHeader(column);
     QCOMPARE(shownRows(), serverOrder);
-    QCOMPARE(frm().lvRecords->header()->sortIndicatorSection(), -1);
+    QCOMPARE(control<RecordListView>(frm(), "lvRecords")->header()->sortIndicatorSection(), -1);
 }
 
 // Sorting moves rows, not the highlight: the record on screen stays highlighted, and Save writes to it.
@@ -566,11 +569,13 @@ void TestE2eDailyTool::sortKeepsTheHighlightOnItsRecord() {
     const int row = driver().findRecord(u"h10.daily.example"_s, u"A"_s);
     QCOMPARE(driver().highlightedRow(), row);
     QVERIFY(driver().recordShown(row));
-    MainWindowDriver::setText(frm().edtRecTTL, u"555"_s);
-    QTest::keyClick(frm().edtRecTTL, Qt::Key_S, Qt::ControlModifier);
+    MainWindowDriver::setText(control<QLineEdit>(frm(), "edtRecTTL"), u"555"_s);
+    QTest::keyClick(control<QLineEdit>(frm(), "edtRecTTL"), Qt::Key_S, Qt::ControlModifier);
     QTRY_COMPARE_WITH_TIMEOUT(driver().logMessages(), QStringList({u"Record has been saved."_s}), Timeout);
     QVERIFY(m_server->digAxfrOrList(Zone).contains(u"h10.daily.example. 555 IN A 192.0.2.10"_s));
 }
 
 QTEST_MAIN(TestE2eDailyTool)
+#include "app/recordlist/RecordListView.h"
+#include "support/Controls.h"
 #include "tst_e2e_dailytool.moc"

@@ -1,12 +1,13 @@
-#include "app/AppWindows.h"
-#include "app/TFrmMain.h"
+#include "app/mainwindow/AppWindows.h"
+#include "app/mainwindow/TFrmMain.h"
 #include "component/PowerDnsComponent.h"
 #include "dialogs/TFrmAddRec.h"
 #include "dialogs/TFrmCreateZone.h"
 #include "fixtures/PdnsServer.h"
 #include "gui/DialogAnswer.h"
-#include "gui/MainWindowDriver.h"
+#include "support/MainWindowDriver.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QDeadlineTimer>
 #include <QLabel>
@@ -15,6 +16,7 @@
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
+#include <QTreeWidget>
 
 #include <functional>
 #include <memory>
@@ -91,8 +93,8 @@ void TstE2eDialogs::initTestCase() {
     frm().show();
     QVERIFY(QTest::qWaitForWindowExposed(&frm()));
     // Only ever the private server on the loopback address.
-    driver().connectTo(m_server->address(), QString::number(m_server->apiPort()), m_server->apiKey());
-    QTRY_VERIFY_WITH_TIMEOUT(frm().btnConnDisconnect->isEnabled(), Timeout);
+    driver().connectTo(*m_server);
+    QTRY_VERIFY_WITH_TIMEOUT(control<QPushButton>(frm(), "btnConnDisconnect")->isEnabled(), Timeout);
     QTRY_COMPARE_WITH_TIMEOUT(driver().zoneNodes(), QStringList{Zone}, Timeout);
 }
 
@@ -106,7 +108,7 @@ void TstE2eDialogs::cleanupTestCase() {
 }
 
 bool TstE2eDialogs::zoneShown(const QString& zone) const {
-    const QList<QTreeWidgetItem*> selected = frm().tvZones->selectedItems();
+    const QList<QTreeWidgetItem*> selected = control<QTreeWidget>(frm(), "tvZones")->selectedItems();
     return selected.size() == 1 && selected.first()->text(0) == zone && driver().findRecord(zone, u"SOA"_s) >= 0;
 }
 
@@ -131,14 +133,14 @@ void TstE2eDialogs::createZoneThroughDialog() {
         MainWindowDriver::setText(dialog.edtIP, u"192.0.2.53"_s);
         QTest::mouseClick(dialog.btnOk, Qt::LeftButton);
     });
-    QTest::mouseClick(frm().btnZoneCreate, Qt::LeftButton);
+    QTest::mouseClick(control<QPushButton>(frm(), "btnZoneCreate"), Qt::LeftButton);
     QVERIFY(answer.appeared());
     // Logged by the window at once, before anything the worker says about the zone.
     QCOMPARE(driver().logMessages().value(0), u"Try create new zone: "_s + zone);
 
     QTRY_VERIFY_WITH_TIMEOUT(driver().zoneNodes().contains(zone), Timeout);
-    QCOMPARE(frm().lblStatusZones->text().trimmed(), QString::number(driver().zoneNodes().size()));
-    const QList<QTreeWidgetItem*> selected = frm().tvZones->selectedItems();
+    QCOMPARE(control<QLabel>(frm(), "lblStatusZones")->text().trimmed(), QString::number(driver().zoneNodes().size()));
+    const QList<QTreeWidgetItem*> selected = control<QTreeWidget>(frm(), "tvZones")->selectedItems();
     QCOMPARE(selected.size(), 1);
     QCOMPARE(selected.first()->text(0), zone);
     QTRY_VERIFY_WITH_TIMEOUT(driver().findRecord(zone, u"SOA"_s) >= 0, Timeout);
@@ -160,10 +162,10 @@ void TstE2eDialogs::cancelledCreateZoneAsksNothing() {
         MainWindowDriver::setText(dialog.edtZone, u"never.test"_s);
         QTest::keyClick(dialog.edtZone, Qt::Key_Escape);
     });
-    QTest::mouseClick(frm().btnZoneCreate, Qt::LeftButton);
+    QTest::mouseClick(control<QPushButton>(frm(), "btnZoneCreate"), Qt::LeftButton);
     QVERIFY(answer.appeared());
     // A refresh answered proves that the worker has passed the slots since.
-    frm().mnuFileRefresh->trigger();
+    control<QAction>(frm(), "mnuFileRefresh")->trigger();
     QTRY_VERIFY_WITH_TIMEOUT(driver().logMessages().filter(u"Found zones: "_s).size() == 1, Timeout);
     QVERIFY(driver().logMessages().filter(u"never.test"_s).isEmpty());
     QCOMPARE(driver().zoneNodes(), zonesBefore);
@@ -221,7 +223,7 @@ void TstE2eDialogs::addEveryAddableType() {
         fillAddRecord(dialog, host, type, values);
         QTest::mouseClick(dialog.btnOK, Qt::LeftButton);
     });
-    QTest::mouseClick(frm().btnRecordAdd, Qt::LeftButton);
+    QTest::mouseClick(control<QPushButton>(frm(), "btnRecordAdd"), Qt::LeftButton);
     QVERIFY(answer.appeared());
 
     const QString created = u"Record ["_s + host + u'(' + type + u")] in zone "_s + Zone + u" has been created"_s;
@@ -265,7 +267,7 @@ void TstE2eDialogs::refusedValueIsLoggedAndNothingAdded() {
         fillAddRecord(dialog, host, type, values);
         QTest::mouseClick(dialog.btnOK, Qt::LeftButton);
     });
-    QTest::mouseClick(frm().btnRecordAdd, Qt::LeftButton);
+    QTest::mouseClick(control<QPushButton>(frm(), "btnRecordAdd"), Qt::LeftButton);
     QVERIFY(answer.appeared());
 
     QTRY_VERIFY_WITH_TIMEOUT(!driver().logMessages().isEmpty(), Timeout);
@@ -282,13 +284,14 @@ void TstE2eDialogs::refusedValueIsLoggedAndNothingAdded() {
 }
 
 void TstE2eDialogs::noAddDialogWithoutSelectedZone() {
-    frm().tvZones->clearSelection();
-    frm().tvZones->setCurrentItem(nullptr);
+    control<QTreeWidget>(frm(), "tvZones")->clearSelection();
+    control<QTreeWidget>(frm(), "tvZones")->setCurrentItem(nullptr);
     DialogAnswer<TFrmAddRec> answer([](TFrmAddRec& dialog) { dialog.reject(); });
     // The click would run the dialog's modal loop to its end, so the answer is known when it returns.
-    QTest::mouseClick(frm().btnRecordAdd, Qt::LeftButton);
+    QTest::mouseClick(control<QPushButton>(frm(), "btnRecordAdd"), Qt::LeftButton);
     QVERIFY(!answer.appeared());
 }
 
 QTEST_MAIN(TstE2eDialogs)
+#include "support/Controls.h"
 #include "tst_e2e_dialogs.moc"

@@ -1,18 +1,21 @@
-#include "app/AppWindows.h"
-#include "app/RecordListModel.h"
-#include "app/TFrmMain.h"
+#include "app/mainwindow/AppWindows.h"
+#include "app/mainwindow/TFrmMain.h"
+#include "app/recordlist/RecordListModel.h"
 #include "component/PowerDnsComponent.h"
 #include "fixtures/PdnsServer.h"
-#include "gui/MainWindowDriver.h"
 #include "gui/ModalAnswer.h"
 #include "model/TDataValues.h"
+#include "support/MainWindowDriver.h"
 #include "support/PrivateSettings.h"
 #include "worker/TDnsThread.h"
 
 #include <QAction>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
+#include <QWidget>
 
 #include <memory>
 
@@ -126,10 +129,10 @@ bool TestE2eMainWindow::resetZones() {
 
 // Always the loopback address of the private server, never the box's built-in address.
 void TestE2eMainWindow::connectToServer(int expectedZones) {
-    driver().connectTo(m_server->address(), QString::number(m_server->apiPort()), m_server->apiKey());
+    driver().connectTo(*m_server);
     // The connected look comes after the tree fill; a failure shows as a second line of another kind.
     QTRY_VERIFY_WITH_TIMEOUT(
-        frm().btnConnDisconnect->isEnabled() ||
+        control<QPushButton>(frm(), "btnConnDisconnect")->isEnabled() ||
             (driver().logMessages().size() >= 2 && !driver().logMessages().at(1).startsWith(u"Found zones: "_s)),
         Timeout);
     QCOMPARE(driver().logMessages(), QStringList({u"Try connect to 127.0.0.1:"_s + QString::number(m_server->apiPort()),
@@ -159,36 +162,36 @@ void TestE2eMainWindow::connectListsGroupZeroWithImages() {
     QCOMPARE(driver().zoneImage(u"example.com"_s), 0);
     QCOMPARE(driver().zoneImage(u"example.net"_s), 0);
     QCOMPARE(driver().zoneImage(u"secondary.example.com"_s), 1);
-    QCOMPARE(frm().lblStatusConnect->text(), u"   Connected   "_s);
-    QCOMPARE(frm().lblStatusZones->text(), u"   3   "_s);
-    QVERIFY(frm().pnlBody->isEnabled());
+    QCOMPARE(control<QLabel>(frm(), "lblStatusConnect")->text(), u"   Connected   "_s);
+    QCOMPARE(control<QLabel>(frm(), "lblStatusZones")->text(), u"   3   "_s);
+    QVERIFY(control<QWidget>(frm(), "pnlBody")->isEnabled());
 }
 
 void TestE2eMainWindow::refreshListsGroupFive() {
     connectToServer(3);
-    MainWindowDriver::setText(frm().edtGroupId, u"5"_s);
-    frm().mnuFileRefresh->trigger();
+    MainWindowDriver::setText(control<QLineEdit>(frm(), "edtGroupId"), u"5"_s);
+    control<QAction>(frm(), "mnuFileRefresh")->trigger();
     QTRY_COMPARE_WITH_TIMEOUT(driver().logMessages(), QStringList({u"Found zones: 2"_s}), Timeout);
     QTRY_COMPARE_WITH_TIMEOUT(driver().zoneNodes().size(), 2, Timeout);
     QStringList nodes = driver().zoneNodes();
     nodes.sort();
     QCOMPARE(nodes, QStringList({u"five.example.org"_s, u"five2.example.org"_s}));
-    QCOMPARE(frm().lblStatusZones->text(), u"   2   "_s);
+    QCOMPARE(control<QLabel>(frm(), "lblStatusZones")->text(), u"   2   "_s);
 }
 
 void TestE2eMainWindow::selectPrimaryAndSecondaryZone() {
     connectToServer(3);
     openZone(u"example.com"_s);
-    QCOMPARE(frm().lblZoneSecondary->text(), u"no"_s);
-    QCOMPARE(frm().edtZonePrimaryIP->text(), QString());
-    QCOMPARE(frm().edtZoneMinTTL->text(), u"3600"_s);
+    QCOMPARE(control<QLabel>(frm(), "lblZoneSecondary")->text(), u"no"_s);
+    QCOMPARE(control<QLineEdit>(frm(), "edtZonePrimaryIP")->text(), QString());
+    QCOMPARE(control<QLineEdit>(frm(), "edtZoneMinTTL")->text(), u"3600"_s);
     QCOMPARE(driver().recordCell(0, RecordListModel::TypeColumn), u"SOA"_s);
     QVERIFY(driver().findRecord(u"www.example.com"_s, u"A"_s) >= 0);
 
     frm().setRecordRows({});
     QVERIFY(driver().clickZone(u"secondary.example.com"_s));
-    QTRY_COMPARE_WITH_TIMEOUT(frm().lblZoneSecondary->text(), u" YES "_s, Timeout);
-    QCOMPARE(frm().edtZonePrimaryIP->text(), u"127.0.0.2"_s);
+    QTRY_COMPARE_WITH_TIMEOUT(control<QLabel>(frm(), "lblZoneSecondary")->text(), u" YES "_s, Timeout);
+    QCOMPARE(control<QLineEdit>(frm(), "edtZonePrimaryIP")->text(), u"127.0.0.2"_s);
     QVERIFY(driver().logMessages().isEmpty());
 }
 
@@ -203,7 +206,7 @@ void TestE2eMainWindow::recordRowsAndFieldCaptions() {
     QCOMPARE(driver().fieldRows(),
              QList<IMainView::FieldRow>({{u"Preference value (0-32767)"_s, u"10"_s},
                                          {u"Mail server host name (FQDN)"_s, u"mail.example.com"_s}}));
-    QCOMPARE(frm().edtRecTTL->text(), u"3600"_s);
+    QCOMPARE(control<QLineEdit>(frm(), "edtRecTTL")->text(), u"3600"_s);
 
     openRecord(u"atma.example.com"_s, u"ATMA"_s);
     QCOMPARE(driver().fieldRows().size(), 2);
@@ -215,10 +218,10 @@ void TestE2eMainWindow::saveRecordTtlCommentAndData() {
     connectToServer(3);
     openZone(u"example.com"_s);
     openRecord(u"www.example.com"_s, u"A"_s);
-    MainWindowDriver::setText(frm().edtRecTTL, u"1234"_s);
-    MainWindowDriver::setText(frm().edtRecComments, u"web server"_s);
+    MainWindowDriver::setText(control<QLineEdit>(frm(), "edtRecTTL"), u"1234"_s);
+    MainWindowDriver::setText(control<QLineEdit>(frm(), "edtRecComments"), u"web server"_s);
     driver().setFieldValue(0, u"192.0.2.99"_s);
-    driver().click(frm().btnRecordSave);
+    driver().click(control<QPushButton>(frm(), "btnRecordSave"));
     QTRY_COMPARE_WITH_TIMEOUT(driver().logMessages(), QStringList({u"Record has been saved."_s}), Timeout);
 
     QCOMPARE(m_server->dig(u"www.example.com"_s, u"A"_s), QStringList({u"192.0.2.99"_s}));
@@ -228,8 +231,8 @@ void TestE2eMainWindow::saveRecordTtlCommentAndData() {
     // Loaded again from the server, the record shows what was saved, comment included.
     openZone(u"example.com"_s);
     openRecord(u"www.example.com"_s, u"A"_s);
-    QCOMPARE(frm().edtRecTTL->text(), u"1234"_s);
-    QCOMPARE(frm().edtRecComments->text(), u"web server"_s);
+    QCOMPARE(control<QLineEdit>(frm(), "edtRecTTL")->text(), u"1234"_s);
+    QCOMPARE(control<QLineEdit>(frm(), "edtRecComments")->text(), u"web server"_s);
     QCOMPARE(driver().fieldRows().at(0).second, u"192.0.2.99"_s);
 }
 
@@ -237,14 +240,14 @@ void TestE2eMainWindow::emptyTtlLogsConversionErrorAndKeepsChange() {
     connectToServer(3);
     openZone(u"example.com"_s);
     openRecord(u"www.example.com"_s, u"A"_s);
-    frm().edtRecTTL->clear();
-    driver().click(frm().btnRecordSave);
+    control<QLineEdit>(frm(), "edtRecTTL")->clear();
+    driver().click(control<QPushButton>(frm(), "btnRecordSave"));
     QTRY_COMPARE_WITH_TIMEOUT(driver().logMessages(), QStringList({u"'' is not a valid integer value"_s}), Timeout);
     QCOMPARE(m_server->dig(u"www.example.com"_s, u"A"_s), QStringList({u"192.0.2.10"_s}));
 
     // The record stays marked modified: the next save of its zone sends it with its old TTL.
-    MainWindowDriver::setText(frm().edtZoneComments, u"zone saved after a failed record save"_s);
-    driver().click(frm().btnZoneSave);
+    MainWindowDriver::setText(control<QLineEdit>(frm(), "edtZoneComments"), u"zone saved after a failed record save"_s);
+    driver().click(control<QPushButton>(frm(), "btnZoneSave"));
     QTRY_COMPARE_WITH_TIMEOUT(driver().logMessages().size(), 2, Timeout);
     QCOMPARE(driver().logMessages().at(1), u"Zone [example.com] has been updated"_s);
     QVERIFY(m_server->digAxfrOrList(u"example.com"_s).contains(u"www.example.com. 3600 IN A 192.0.2.10"_s));
@@ -256,7 +259,7 @@ void TestE2eMainWindow::saveAtmaUnchangedKeepsItsData() {
     connectToServer(3);
     openZone(u"example.com"_s);
     openRecord(u"atma.example.com"_s, u"ATMA"_s);
-    driver().click(frm().btnRecordSave);
+    driver().click(control<QPushButton>(frm(), "btnRecordSave"));
     QTRY_COMPARE_WITH_TIMEOUT(driver().logMessages(), QStringList({u"Record has been saved."_s}), Timeout);
     QCOMPARE(m_server->dig(u"atma.example.com"_s, u"TYPE34"_s), before);
 }
@@ -266,12 +269,12 @@ void TestE2eMainWindow::removeRecord() {
     openZone(u"example.com"_s);
     const int rows = driver().recordCount();
     openRecord(u"www.example.com"_s, u"A"_s);
-    driver().click(frm().btnRecordRemove);
+    driver().click(control<QPushButton>(frm(), "btnRecordRemove"));
     QTRY_COMPARE_WITH_TIMEOUT(driver().logMessages(), QStringList({u"Record has been removed."_s}), Timeout);
     QCOMPARE(driver().recordCount(), rows - 1);
     QCOMPARE(driver().findRecord(u"www.example.com"_s, u"A"_s), -1);
-    QCOMPARE(frm().edtRecTTL->text(), QString());
-    QCOMPARE(frm().edtRecComments->text(), u" "_s);
+    QCOMPARE(control<QLineEdit>(frm(), "edtRecTTL")->text(), QString());
+    QCOMPARE(control<QLineEdit>(frm(), "edtRecComments")->text(), u" "_s);
     QVERIFY(driver().fieldRows().isEmpty());
     QCOMPARE(m_server->dig(u"www.example.com"_s, u"A"_s), QStringList());
     QCOMPARE(m_server->dig(u"mail.example.com"_s, u"A"_s), QStringList({u"192.0.2.20"_s}));
@@ -280,10 +283,10 @@ void TestE2eMainWindow::removeRecord() {
 void TestE2eMainWindow::saveZoneSettings() {
     connectToServer(3);
     openZone(u"example.com"_s);
-    MainWindowDriver::setText(frm().edtZoneDefTTL, u"7200"_s);
-    MainWindowDriver::setText(frm().edtZoneMinTTL, u"300"_s);
-    MainWindowDriver::setText(frm().edtZoneComments, u"main zone"_s);
-    driver().click(frm().btnZoneSave);
+    MainWindowDriver::setText(control<QLineEdit>(frm(), "edtZoneDefTTL"), u"7200"_s);
+    MainWindowDriver::setText(control<QLineEdit>(frm(), "edtZoneMinTTL"), u"300"_s);
+    MainWindowDriver::setText(control<QLineEdit>(frm(), "edtZoneComments"), u"main zone"_s);
+    driver().click(control<QPushButton>(frm(), "btnZoneSave"));
     QTRY_COMPARE_WITH_TIMEOUT(driver().logMessages(), QStringList({u"Zone [example.com] has been updated"_s}), Timeout);
     const QStringList soa = m_server->dig(u"example.com"_s, u"SOA"_s);
     QCOMPARE(soa.size(), 1);
@@ -291,9 +294,9 @@ void TestE2eMainWindow::saveZoneSettings() {
 
     frm().showZoneSettings({});
     openZone(u"example.com"_s);
-    QCOMPARE(frm().edtZoneDefTTL->text(), u"7200"_s);
-    QCOMPARE(frm().edtZoneMinTTL->text(), u"300"_s);
-    QCOMPARE(frm().edtZoneComments->text(), u"main zone"_s);
+    QCOMPARE(control<QLineEdit>(frm(), "edtZoneDefTTL")->text(), u"7200"_s);
+    QCOMPARE(control<QLineEdit>(frm(), "edtZoneMinTTL")->text(), u"300"_s);
+    QCOMPARE(control<QLineEdit>(frm(), "edtZoneComments")->text(), u"main zone"_s);
 }
 
 void TestE2eMainWindow::removeZoneAsksFirst_data() {
@@ -307,19 +310,19 @@ void TestE2eMainWindow::removeZoneAsksFirst() {
     connectToServer(3);
     openZone(u"example.net"_s);
     ModalAnswer answer(confirm ? QMessageBox::Yes : QMessageBox::No);
-    driver().click(frm().btnZoneRemove);
+    driver().click(control<QPushButton>(frm(), "btnZoneRemove"));
     QTRY_VERIFY_WITH_TIMEOUT(answer.seen().shown, Timeout);
     QCOMPARE(answer.seen().text, u"Please confirm remove zone: example.net"_s);
     if (confirm) {
         QTRY_COMPARE_WITH_TIMEOUT(driver().zoneNodes().size(), 2, Timeout);
         QVERIFY(!driver().zoneNodes().contains(u"example.net"_s));
-        QCOMPARE(frm().lblStatusZones->text(), u"2"_s);
+        QCOMPARE(control<QLabel>(frm(), "lblStatusZones")->text(), u"2"_s);
         QCOMPARE(driver().recordCount(), 0);
-        QCOMPARE(frm().lblZoneSecondary->text(), u"..."_s);
+        QCOMPARE(control<QLabel>(frm(), "lblZoneSecondary")->text(), u"..."_s);
         QCOMPARE(m_server->dig(u"example.net"_s, u"SOA"_s), QStringList());
     } else {
         // Served requests are answered in order: once a refresh has answered, a removal would have been served.
-        frm().mnuFileRefresh->trigger();
+        control<QAction>(frm(), "mnuFileRefresh")->trigger();
         QTRY_COMPARE_WITH_TIMEOUT(driver().logMessages(), QStringList({u"Found zones: 3"_s}), Timeout);
         QCOMPARE(m_server->dig(u"example.net"_s, u"SOA"_s).size(), 1);
     }
@@ -333,7 +336,7 @@ void TestE2eMainWindow::createZoneThroughQueue() {
     QCOMPARE(driver().zoneNodes().last(), u"new.example"_s);
     QCOMPARE(frm().selectedZoneNode(), 3);
     QTRY_VERIFY_WITH_TIMEOUT(driver().findRecord(u"new.example"_s, u"SOA"_s) >= 0, Timeout);
-    QCOMPARE(frm().lblStatusZones->text(), u"   4   "_s);
+    QCOMPARE(control<QLabel>(frm(), "lblStatusZones")->text(), u"   4   "_s);
     QCOMPARE(m_server->dig(u"new.example"_s, u"SOA"_s).size(), 1);
     QCOMPARE(m_server->dig(u"new.example"_s, u"NS"_s), QStringList({u"ns1.new.example."_s}));
     QCOMPARE(m_server->dig(u"ns1.new.example"_s, u"A"_s), QStringList({u"127.0.0.9"_s}));
@@ -344,9 +347,9 @@ void TestE2eMainWindow::secondaryZoneRefusesChanges() {
     connectToServer(3);
     frm().setRecordRows({});
     QVERIFY(driver().clickZone(u"secondary.example.com"_s));
-    QTRY_COMPARE_WITH_TIMEOUT(frm().lblZoneSecondary->text(), u" YES "_s, Timeout);
+    QTRY_COMPARE_WITH_TIMEOUT(control<QLabel>(frm(), "lblZoneSecondary")->text(), u" YES "_s, Timeout);
 
-    driver().click(frm().btnZoneSave);
+    driver().click(control<QPushButton>(frm(), "btnZoneSave"));
     QTRY_COMPARE_WITH_TIMEOUT(driver().logMessages().size(), 1, Timeout);
     QVERIFY2(driver().logMessages().at(0).startsWith(u"Error update zone: secondary.example.com."_s),
              qPrintable(driver().logMessages().at(0)));
@@ -365,16 +368,16 @@ void TestE2eMainWindow::refusedSaveLosesNothing() {
     openZone(u"example.com"_s);
     openRecord(u"example.com"_s, u"MX"_s);
     driver().setFieldValue(0, u"not-a-number"_s);
-    driver().click(frm().btnRecordSave);
+    driver().click(control<QPushButton>(frm(), "btnRecordSave"));
     QTRY_COMPARE_WITH_TIMEOUT(driver().logMessages().size(), 1, Timeout);
     QVERIFY(driver().logMessages().at(0) != u"Record has been saved."_s);
     QVERIFY(!driver().logMessages().at(0).isEmpty());
     QCOMPARE(m_server->dig(u"example.com"_s, u"MX"_s), QStringList({u"10 mail.example.com."_s}));
 
     // Corrected, the same row saves; nothing of the earlier edit was lost on the way.
-    MainWindowDriver::setText(frm().edtRecComments, u"mail relay"_s);
+    MainWindowDriver::setText(control<QLineEdit>(frm(), "edtRecComments"), u"mail relay"_s);
     driver().setFieldValue(0, u"15"_s);
-    driver().click(frm().btnRecordSave);
+    driver().click(control<QPushButton>(frm(), "btnRecordSave"));
     QTRY_COMPARE_WITH_TIMEOUT(driver().logMessages().size(), 2, Timeout);
     QCOMPARE(driver().logMessages().at(1), u"Record has been saved."_s);
     QCOMPARE(m_server->dig(u"example.com"_s, u"MX"_s), QStringList({u"15 mail.example.com."_s}));
@@ -387,7 +390,7 @@ void TestE2eMainWindow::exitWhileWorkerWaitsForServer() {
     QTest::qWait(1000);  // within a pass the worker is then inside its server call
     QElapsedTimer clock;
     clock.start();
-    frm().mnuFileExit->trigger();
+    control<QAction>(frm(), "mnuFileExit")->trigger();
     QVERIFY(!frm().isVisible());
     frm().stopWorker();  // the stop request ends the waiting server call
     QVERIFY(frm().dnsThread().Finished());
@@ -402,7 +405,7 @@ void TestE2eMainWindow::serverThatStopsGivesNotConnectedMessages() {
     QVERIFY(driver().clickZone(u"example.com"_s));
     QTRY_COMPARE_WITH_TIMEOUT(driver().logMessages().size(), 1, Timeout);
     QVERIFY2(driver().logMessages().at(0).startsWith(u"Unable to connect"_s), qPrintable(driver().logMessages().at(0)));
-    frm().mnuFileRefresh->trigger();
+    control<QAction>(frm(), "mnuFileRefresh")->trigger();
     QTRY_COMPARE_WITH_TIMEOUT(driver().logMessages().size(), 2, Timeout);
     QVERIFY2(driver().logMessages().at(1).contains(u"Unable to connect"_s), qPrintable(driver().logMessages().at(1)));
 
@@ -410,18 +413,19 @@ void TestE2eMainWindow::serverThatStopsGivesNotConnectedMessages() {
     QVERIFY(driver().clickZone(u"example.com"_s));
     QTRY_COMPARE_WITH_TIMEOUT(driver().logMessages().size(), 3, Timeout);
     QCOMPARE(driver().logMessages().at(2), u"Try get zone"_s + tail);
-    frm().mnuFileRefresh->trigger();
+    control<QAction>(frm(), "mnuFileRefresh")->trigger();
     QTRY_COMPARE_WITH_TIMEOUT(driver().logMessages().size(), 4, Timeout);
     QCOMPARE(driver().logMessages().at(3), u"Try refresh list zones"_s + tail);
-    driver().click(frm().btnZoneSave);
+    driver().click(control<QPushButton>(frm(), "btnZoneSave"));
     QTRY_COMPARE_WITH_TIMEOUT(driver().logMessages().size(), 5, Timeout);
     QCOMPARE(driver().logMessages().at(4), u"Try update zone"_s + tail);
     frm().dnsThread().QueueZoneCreate(u"late.example"_s, u"127.0.0.9"_s);
     QTRY_COMPARE_WITH_TIMEOUT(driver().logMessages().size(), 6, Timeout);
     QCOMPARE(driver().logMessages().at(5), u"Try create zone"_s + tail);
     // The window keeps its connected look until the user disconnects.
-    QCOMPARE(frm().lblStatusConnect->text(), u"   Connected   "_s);
+    QCOMPARE(control<QLabel>(frm(), "lblStatusConnect")->text(), u"   Connected   "_s);
 }
 
 QTEST_MAIN(TestE2eMainWindow)
+#include "support/Controls.h"
 #include "tst_e2e_mainwindow.moc"

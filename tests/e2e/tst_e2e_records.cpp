@@ -1,14 +1,14 @@
-#include "app/AppWindows.h"
-#include "app/MessageBar.h"
-#include "app/RecordListModel.h"
-#include "app/TFrmMain.h"
+#include "app/mainwindow/AppWindows.h"
+#include "app/mainwindow/MessageBar.h"
+#include "app/mainwindow/TFrmMain.h"
+#include "app/recordlist/RecordListModel.h"
 #include "component/PowerDnsComponent.h"
 #include "dialogs/DataNameHints.h"
 #include "dialogs/MessageBoxWatcher.h"
 #include "dialogs/TFrmAddRec.h"
 #include "fixtures/PdnsServer.h"
 #include "gui/DialogAnswer.h"
-#include "gui/MainWindowDriver.h"
+#include "support/MainWindowDriver.h"
 
 #include <QComboBox>
 #include <QDeadlineTimer>
@@ -121,8 +121,8 @@ void TestE2eRecords::initTestCase() {
     frm().show();
     QVERIFY(QTest::qWaitForWindowExposed(&frm()));
     // Only ever the private server on the loopback address.
-    driver().connectTo(m_server->address(), QString::number(m_server->apiPort()), m_server->apiKey());
-    QTRY_VERIFY_WITH_TIMEOUT(frm().btnConnDisconnect->isEnabled(), Timeout);
+    driver().connectTo(*m_server);
+    QTRY_VERIFY_WITH_TIMEOUT(control<QPushButton>(frm(), "btnConnDisconnect")->isEnabled(), Timeout);
     QTRY_COMPARE_WITH_TIMEOUT(driver().zoneNodes().size(), 4, Timeout);
 }
 
@@ -156,7 +156,7 @@ void TestE2eRecords::addThroughDialog(const QString& zone, const QString& name, 
         fillAddRecord(dialog, name, type, values);
         QTest::mouseClick(dialog.btnOK, Qt::LeftButton);
     });
-    QTest::mouseClick(frm().btnRecordAdd, Qt::LeftButton);
+    QTest::mouseClick(control<QPushButton>(frm(), "btnRecordAdd"), Qt::LeftButton);
     QVERIFY(answer.appeared());
     QTRY_VERIFY_WITH_TIMEOUT(!driver().logMessages().isEmpty(), Timeout);
 }
@@ -180,7 +180,7 @@ void TestE2eRecords::openRecord(const QString& name, const QString& type, const 
 
 void TestE2eRecords::saveShownRecord() {
     driver().clearLog();
-    driver().click(frm().btnRecordSave);
+    driver().click(control<QPushButton>(frm(), "btnRecordSave"));
     QTRY_VERIFY_WITH_TIMEOUT(!driver().logMessages().isEmpty(), Timeout);
 }
 
@@ -224,7 +224,7 @@ void TestE2eRecords::ownerNamesFromTheDialog() {
             dialog.reject();
         }
     });
-    QTest::mouseClick(frm().btnRecordAdd, Qt::LeftButton);
+    QTest::mouseClick(control<QPushButton>(frm(), "btnRecordAdd"), Qt::LeftButton);
     QVERIFY(answer.appeared());
 
     if (owner.isEmpty()) {
@@ -429,7 +429,7 @@ void TestE2eRecords::singleLabelDataNameAsAnswered() {
         });
         QTest::mouseClick(dialog.btnOK, Qt::LeftButton);
     });
-    QTest::mouseClick(frm().btnRecordAdd, Qt::LeftButton);
+    QTest::mouseClick(control<QPushButton>(frm(), "btnRecordAdd"), Qt::LeftButton);
     QVERIFY(answer.appeared());
     QCOMPARE(hint, u"mail3."_s);
     QCOMPARE(asked, QStringList{u"mail3. is a top-level name. Did you mean mail3.names.test.?"_s});
@@ -446,11 +446,11 @@ void TestE2eRecords::refusedAddIsShownAndComesBack() {
     frm().setFieldRows({});  // edits an earlier case left unsaved would be asked about first
     const QStringList servedBefore = m_server->digAxfrOrList(NamesZone);
     addThroughDialog(NamesZone, u"ns1"_s, u"CNAME"_s, {u"elsewhere.names.test"_s});
-    QTRY_VERIFY_WITH_TIMEOUT(frm().frmMessageBar->isVisible(), Timeout);
+    QTRY_VERIFY_WITH_TIMEOUT(control<MessageBar>(frm(), "frmMessageBar")->isVisible(), Timeout);
     const QStringList log = driver().logMessages();
     QCOMPARE(log.size(), 1);
-    QCOMPARE(frm().frmMessageBar->text(), log.first());
-    QVERIFY(frm().frmMessageBar->btnMessageAction->isVisible());
+    QCOMPARE(control<MessageBar>(frm(), "frmMessageBar")->text(), log.first());
+    QVERIFY(control<MessageBar>(frm(), "frmMessageBar")->btnMessageAction->isVisible());
     QCOMPARE(m_server->digAxfrOrList(NamesZone), servedBefore);
 
     QString name;
@@ -462,13 +462,13 @@ void TestE2eRecords::refusedAddIsShownAndComesBack() {
         values = dialog.values();
         dialog.reject();
     });
-    QTest::mouseClick(frm().frmMessageBar->btnMessageAction, Qt::LeftButton);
+    QTest::mouseClick(control<MessageBar>(frm(), "frmMessageBar")->btnMessageAction, Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(again.appeared(), Timeout);
     QCOMPARE(name, u"ns1"_s);
     QCOMPARE(type, u"CNAME"_s);
     const TDataValues expected{u"elsewhere.names.test"_s, {}, {}, {}, {}, {}, {}};
     QCOMPARE(values, expected);
-    QVERIFY(!frm().frmMessageBar->isVisible());
+    QVERIFY(!control<MessageBar>(frm(), "frmMessageBar")->isVisible());
 }
 
 void TestE2eRecords::addOfAnExistingRecordChangesNothing() {
@@ -480,7 +480,7 @@ void TestE2eRecords::addOfAnExistingRecordChangesNothing() {
                               Timeout);
     // Not even the serial moved: nothing was written.
     QCOMPARE(m_server->digAxfrOrList(NamesZone), servedBefore);
-    QVERIFY(!frm().frmMessageBar->isVisible());
+    QVERIFY(!control<MessageBar>(frm(), "frmMessageBar")->isVisible());
 }
 
 void TestE2eRecords::addedRecordIsHighlighted() {
@@ -497,11 +497,14 @@ void TestE2eRecords::addedRecordIsHighlighted() {
     const int row = driver().highlightedRow();
     QCOMPARE(driver().recordCell(row, RecordListModel::NameColumn), u"zz-new.reference.test"_s);
     QCOMPARE(driver().recordCell(row, RecordListModel::TypeColumn), u"TXT"_s);
-    const QRect shown = frm().lvRecords->visualRect(frm().lvRecords->model()->index(row, 0));
-    QVERIFY(frm().lvRecords->viewport()->rect().contains(shown));
+    const QRect shown = control<RecordListView>(frm(), "lvRecords")
+                            ->visualRect(control<RecordListView>(frm(), "lvRecords")->model()->index(row, 0));
+    QVERIFY(control<RecordListView>(frm(), "lvRecords")->viewport()->rect().contains(shown));
     // The editors follow the highlight.
     QTRY_COMPARE_WITH_TIMEOUT(driver().fieldRows().value(0).second, u"just added"_s, Timeout);
 }
 
 QTEST_MAIN(TestE2eRecords)
+#include "app/recordlist/RecordListView.h"
+#include "support/Controls.h"
 #include "tst_e2e_records.moc"

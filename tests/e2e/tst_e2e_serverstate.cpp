@@ -1,10 +1,10 @@
-#include "app/AppWindows.h"
-#include "app/RecordListModel.h"
-#include "app/TFrmMain.h"
+#include "app/mainwindow/AppWindows.h"
+#include "app/mainwindow/TFrmMain.h"
+#include "app/recordlist/RecordListModel.h"
 #include "component/ComponentTestSupport.h"
 #include "component/PowerDnsComponent.h"
 #include "fixtures/PdnsServer.h"
-#include "gui/MainWindowDriver.h"
+#include "support/MainWindowDriver.h"
 
 #include <QCheckBox>
 #include <QJsonArray>
@@ -103,15 +103,15 @@ void TestE2eServerState::initTestCase() {
     frm().show();
     QVERIFY(QTest::qWaitForWindowExposed(&frm()));
     // Only ever the private server on the loopback address.
-    driver().connectTo(m_server->address(), QString::number(m_server->apiPort()), m_server->apiKey());
-    QTRY_VERIFY_WITH_TIMEOUT(frm().btnConnDisconnect->isEnabled(), Timeout);
+    driver().connectTo(*m_server);
+    QTRY_VERIFY_WITH_TIMEOUT(control<QPushButton>(frm(), "btnConnDisconnect")->isEnabled(), Timeout);
     QTRY_COMPARE_WITH_TIMEOUT(driver().zoneNodes(), QStringList{Zone}, Timeout);
 }
 
 void TestE2eServerState::init() {
     QString error;
     QVERIFY2(m_server->loadZone(Zone, zoneFile(), {}, &error), qPrintable(error));
-    MainWindowDriver::setText(frm().edtRecFilter, QString());
+    MainWindowDriver::setText(control<QLineEdit>(frm(), "edtRecFilter"), QString());
     reopenZone();
     driver().clearLog();
 }
@@ -168,7 +168,7 @@ QStringList TestE2eServerState::markedRows() const {
 
 void TestE2eServerState::saveShownRecord() {
     driver().clearLog();
-    driver().click(frm().btnRecordSave);
+    driver().click(control<QPushButton>(frm(), "btnRecordSave"));
     QTRY_VERIFY_WITH_TIMEOUT(!driver().logMessages().isEmpty(), Timeout);
     QCOMPARE(driver().logMessages().value(0), u"Record has been saved."_s);
 }
@@ -183,14 +183,14 @@ void TestE2eServerState::recordOutOfServiceIsMarkedAndFound() {
         QCOMPARE(name.data(Qt::ForegroundRole).isValid(), off);
     }
     // Find knows the mark: only the record out of service is left.
-    QTest::keyClicks(frm().edtRecFilter, u"disabled"_s);
+    QTest::keyClicks(control<QLineEdit>(frm(), "edtRecFilter"), u"disabled"_s);
     QTRY_COMPARE(driver().recordCount(), 1);
     QCOMPARE(driver().recordCell(0, RecordListModel::DataColumn), u"192.0.2.11"_s);
 
     openRecordWithData(u"192.0.2.11"_s);
     QVERIFY(disabledBox()->isChecked());
     QVERIFY(disabledBox()->isEnabled());
-    MainWindowDriver::setText(frm().edtRecFilter, QString());
+    MainWindowDriver::setText(control<QLineEdit>(frm(), "edtRecFilter"), QString());
     openRecordWithData(u"192.0.2.10"_s);
     QVERIFY(!disabledBox()->isChecked());
     driver().openRecord(Zone, u"SOA"_s, Timeout);
@@ -221,11 +221,11 @@ void TestE2eServerState::recordOutOfServiceCanBeWorkedOn() {
     takeOutOfService(offOnServer);
     openRecordWithData(u"192.0.2.11"_s);
     if (action == u"remove"_s) {
-        driver().click(frm().btnRecordRemove);
+        driver().click(control<QPushButton>(frm(), "btnRecordRemove"));
         QTRY_COMPARE_WITH_TIMEOUT(driver().countLog(u"Record has been removed."_s), 1, Timeout);
     } else {
         if (action == u"ttl"_s) {
-            MainWindowDriver::setText(frm().edtRecTTL, u"600"_s);
+            MainWindowDriver::setText(control<QLineEdit>(frm(), "edtRecTTL"), u"600"_s);
         } else if (action == u"data"_s) {
             driver().setFieldValue(0, u"192.0.2.12"_s);
         } else {
@@ -258,16 +258,16 @@ void TestE2eServerState::soaShowsTheRaisedSerial() {
     QCOMPARE(serialBefore, u"2026121501"_s);
     if (change == u"record"_s) {
         openRecordWithData(u"192.0.2.20"_s);
-        MainWindowDriver::setText(frm().edtRecTTL, u"900"_s);
+        MainWindowDriver::setText(control<QLineEdit>(frm(), "edtRecTTL"), u"900"_s);
         saveShownRecord();
     } else if (change == u"remove"_s) {
         openRecordWithData(u"192.0.2.20"_s);
-        driver().click(frm().btnRecordRemove);
+        driver().click(control<QPushButton>(frm(), "btnRecordRemove"));
         QTRY_COMPARE_WITH_TIMEOUT(driver().countLog(u"Record has been removed."_s), 1, Timeout);
     } else {
         driver().openRecord(Zone, u"SOA"_s, Timeout);  // open while the zone is saved
-        MainWindowDriver::setText(frm().edtZoneComments, u"raised by a comment"_s);
-        driver().click(frm().btnZoneSave);
+        MainWindowDriver::setText(control<QLineEdit>(frm(), "edtZoneComments"), u"raised by a comment"_s);
+        driver().click(control<QPushButton>(frm(), "btnZoneSave"));
         QTRY_COMPARE_WITH_TIMEOUT(driver().countLog(u"Zone ["_s + Zone + u"] has been updated"_s), 1, Timeout);
     }
     const QString served = m_server->dig(Zone, u"SOA"_s).value(0).section(u' ', 2, 2);
@@ -290,13 +290,14 @@ void TestE2eServerState::ttlSharedByTheRRsetIsToldAndTaken() {
     openRecordWithData(u"192.0.2.10"_s);
     QVERIFY(note->isVisibleTo(&frm()));
     QCOMPARE(note->text(), u"shared by the 2 A records of www.state.test"_s);
-    MainWindowDriver::setText(frm().edtRecTTL, u"900"_s);
+    MainWindowDriver::setText(control<QLineEdit>(frm(), "edtRecTTL"), u"900"_s);
     saveShownRecord();
     QTRY_COMPARE(driver().countLog(u"The TTL 900 now holds for all 2 A records of www.state.test."_s), 1);
     QCOMPARE(heldRRset(*m_server, Www, u"A"_s), u"900 192.0.2.10 192.0.2.11"_s);
     openRecordWithData(u"192.0.2.11"_s);
-    QCOMPARE(frm().edtRecTTL->text(), u"900"_s);
+    QCOMPARE(control<QLineEdit>(frm(), "edtRecTTL")->text(), u"900"_s);
 }
 
 QTEST_MAIN(TestE2eServerState)
+#include "support/Controls.h"
 #include "tst_e2e_serverstate.moc"

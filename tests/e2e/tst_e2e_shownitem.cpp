@@ -1,19 +1,22 @@
-#include "app/AppWindows.h"
-#include "app/RecordListModel.h"
-#include "app/TFrmMain.h"
+#include "app/mainwindow/AppWindows.h"
+#include "app/mainwindow/TFrmMain.h"
+#include "app/recordlist/RecordListModel.h"
 #include "component/PowerDnsComponent.h"
 #include "dialogs/TFrmCreateZone.h"
 #include "fixtures/PdnsServer.h"
 #include "gui/DialogAnswer.h"
-#include "gui/MainWindowDriver.h"
 #include "gui/ModalAnswer.h"
+#include "support/MainWindowDriver.h"
 #include "support/PrivateSettings.h"
 #include "worker/TDnsThread.h"
 
 #include <QAction>
 #include <QItemSelectionModel>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
+#include <QTreeWidget>
 
 #include <memory>
 
@@ -169,8 +172,8 @@ bool TestE2eShownItem::resetZones() {
 
 // Always the loopback address of the private server, never the box's built-in address.
 void TestE2eShownItem::connectToServer() {
-    driver().connectTo(m_server->address(), QString::number(m_server->apiPort()), m_server->apiKey());
-    QTRY_VERIFY_WITH_TIMEOUT(frm().btnConnDisconnect->isEnabled(), Timeout);
+    driver().connectTo(*m_server);
+    QTRY_VERIFY_WITH_TIMEOUT(control<QPushButton>(frm(), "btnConnDisconnect")->isEnabled(), Timeout);
     QCOMPARE(driver().zoneNodes(),
              QStringList({PrimaryZones.at(0), SecondaryZone, PrimaryZones.at(1), PrimaryZones.at(2)}));
     driver().clearLog();
@@ -196,7 +199,7 @@ QString TestE2eShownItem::minimumTtl(const QString& zone) const {
 
 int TestE2eShownItem::zoneCount() const {
     bool number = false;
-    const int count = frm().lblStatusZones->text().trimmed().toInt(&number);
+    const int count = control<QLabel>(frm(), "lblStatusZones")->text().trimmed().toInt(&number);
     return number ? count : -1;
 }
 
@@ -232,8 +235,8 @@ void TestE2eShownItem::recordSaveActsOnHighlightedRecord() {
 
     if (savedAtOnce) {
         // The editors still hold ns1's values when Save is pressed; none of them may reach the target.
-        move(frm().lvRecords, how);
-        driver().click(frm().btnRecordSave);
+        move(control<RecordListView>(frm(), "lvRecords"), how);
+        driver().click(control<QPushButton>(frm(), "btnRecordSave"));
         QCOMPARE(driver().highlightedRow(), targetRow);
         waitPasses(2);
         QCOMPARE(withoutSoa(m_server->digAxfrOrList(u"example.com"_s)), withoutSoa(before));
@@ -242,11 +245,11 @@ void TestE2eShownItem::recordSaveActsOnHighlightedRecord() {
         return;
     }
 
-    move(frm().lvRecords, how);
+    move(control<RecordListView>(frm(), "lvRecords"), how);
     QCOMPARE(driver().highlightedRow(), targetRow);
     QTRY_VERIFY_WITH_TIMEOUT(driver().recordShown(targetRow), Timeout);
-    MainWindowDriver::setText(frm().edtRecTTL, u"4321"_s);
-    driver().click(frm().btnRecordSave);
+    MainWindowDriver::setText(control<QLineEdit>(frm(), "edtRecTTL"), u"4321"_s);
+    driver().click(control<QPushButton>(frm(), "btnRecordSave"));
     QTRY_COMPARE_WITH_TIMEOUT(driver().logMessages(), QStringList({u"Record has been saved."_s}), Timeout);
 
     const QStringList after = m_server->digAxfrOrList(u"example.com"_s);
@@ -279,10 +282,10 @@ void TestE2eShownItem::recordRemoveActsOnHighlightedRecord() {
     driver().openRecord(u"ns1.example.com"_s, u"A"_s, Timeout);
     const int targetRow = target.isEmpty() ? 0 : driver().findRecord(target, u"A"_s);
 
-    move(frm().lvRecords, how);
+    move(control<RecordListView>(frm(), "lvRecords"), how);
     QCOMPARE(driver().highlightedRow(), targetRow);
     QTRY_VERIFY_WITH_TIMEOUT(driver().recordShown(targetRow), Timeout);
-    driver().click(frm().btnRecordRemove);
+    driver().click(control<QPushButton>(frm(), "btnRecordRemove"));
     if (target.isEmpty()) {
         waitPasses(2);
         QCOMPARE(driver().logMessages(), QStringList());
@@ -326,9 +329,9 @@ void TestE2eShownItem::zoneSaveActsOnHighlightedZone() {
     driver().clearLog();
 
     if (savedAtOnce) {
-        MainWindowDriver::setText(frm().edtZoneMinTTL, u"999"_s);
-        move(frm().tvZones, how);
-        driver().click(frm().btnZoneSave);
+        MainWindowDriver::setText(control<QLineEdit>(frm(), "edtZoneMinTTL"), u"999"_s);
+        move(control<QTreeWidget>(frm(), "tvZones"), how);
+        driver().click(control<QPushButton>(frm(), "btnZoneSave"));
         QCOMPARE(driver().highlightedZone(), target);
         waitPasses(2);
         for (const QString& zone : PrimaryZones) {
@@ -341,14 +344,14 @@ void TestE2eShownItem::zoneSaveActsOnHighlightedZone() {
         return;
     }
 
-    move(frm().tvZones, how);
+    move(control<QTreeWidget>(frm(), "tvZones"), how);
     QCOMPARE(driver().highlightedZone(), target);
     QTRY_VERIFY_WITH_TIMEOUT(driver().zoneShown(target), Timeout);
     // Type-ahead moves the highlight over several nodes; a load raised by one of them may still be pending and
     // would show the zone again over what is typed next. A user types once the strip has settled.
     waitPasses(2);
-    MainWindowDriver::setText(frm().edtZoneMinTTL, u"1234"_s);
-    driver().click(frm().btnZoneSave);
+    MainWindowDriver::setText(control<QLineEdit>(frm(), "edtZoneMinTTL"), u"1234"_s);
+    driver().click(control<QPushButton>(frm(), "btnZoneSave"));
     QTRY_COMPARE_WITH_TIMEOUT(driver().logMessages(), QStringList({u"Zone ["_s + target + u"] has been updated"_s}),
                               Timeout);
     for (const QString& zone : PrimaryZones) {
@@ -362,14 +365,14 @@ void TestE2eShownItem::removeTwiceRemovesOneRecord() {
     driver().openZone(u"example.com"_s, Timeout);
     const QStringList before = m_server->digAxfrOrList(u"example.com"_s);
     driver().openRecord(u"mail.example.com"_s, u"A"_s, Timeout);
-    driver().click(frm().btnRecordRemove);
+    driver().click(control<QPushButton>(frm(), "btnRecordRemove"));
     QTRY_COMPARE_WITH_TIMEOUT(driver().logMessages(), QStringList({u"Record has been removed."_s}), Timeout);
     QCOMPARE(driver().highlightedRow(), -1);
-    QVERIFY(!frm().lvRecords->currentIndex().isValid());
+    QVERIFY(!control<RecordListView>(frm(), "lvRecords")->currentIndex().isValid());
     QVERIFY(driver().fieldRows().isEmpty());
     QCOMPARE(frm().selectedRecord(), nullptr);
 
-    driver().click(frm().btnRecordRemove);
+    driver().click(control<QPushButton>(frm(), "btnRecordRemove"));
     waitPasses(2);
     QCOMPARE(driver().logMessages(), QStringList({u"Record has been removed."_s}));
     QCOMPARE(withoutSoa(m_server->digAxfrOrList(u"example.com"_s)),
@@ -406,7 +409,7 @@ void TestE2eShownItem::savedRowShowsSavedData() {
     for (int field = 0; field < typed.size(); ++field) {
         driver().setFieldValue(field, typed.at(field));
     }
-    driver().click(frm().btnRecordSave);
+    driver().click(control<QPushButton>(frm(), "btnRecordSave"));
     QTRY_COMPARE_WITH_TIMEOUT(driver().logMessages(), QStringList({u"Record has been saved."_s}), Timeout);
     QCOMPARE(driver().recordCell(row, RecordListModel::NameColumn), name);
     QCOMPARE(driver().recordCell(row, RecordListModel::TypeColumn), type);
@@ -420,8 +423,8 @@ void TestE2eShownItem::zoneCountFollowsTree() {
     connectToServer();
     QCOMPARE(zoneCount(), 4);
 
-    MainWindowDriver::setText(frm().edtGroupId, u"5"_s);
-    frm().mnuFileRefresh->trigger();
+    MainWindowDriver::setText(control<QLineEdit>(frm(), "edtGroupId"), u"5"_s);
+    control<QAction>(frm(), "mnuFileRefresh")->trigger();
     QTRY_COMPARE_WITH_TIMEOUT(driver().zoneNodes(), GroupFiveZones, Timeout);
     QCOMPARE(zoneCount(), 2);
 
@@ -430,7 +433,7 @@ void TestE2eShownItem::zoneCountFollowsTree() {
         MainWindowDriver::setText(dialog.edtIP, u"127.0.0.9"_s);
         QTest::mouseClick(dialog.btnOk, Qt::LeftButton);
     });
-    driver().click(frm().btnZoneCreate);
+    driver().click(control<QPushButton>(frm(), "btnZoneCreate"));
     QVERIFY(create.appeared());
     QTRY_COMPARE_WITH_TIMEOUT(driver().zoneNodes().size(), 3, Timeout);
     QCOMPARE(zoneCount(), 3);
@@ -438,14 +441,14 @@ void TestE2eShownItem::zoneCountFollowsTree() {
 
     QTRY_VERIFY_WITH_TIMEOUT(driver().zoneShown(MadeZone), Timeout);
     ModalAnswer confirm(QMessageBox::Yes);
-    driver().click(frm().btnZoneRemove);
+    driver().click(control<QPushButton>(frm(), "btnZoneRemove"));
     QTRY_COMPARE_WITH_TIMEOUT(driver().zoneNodes(), GroupFiveZones, Timeout);
     QCOMPARE(zoneCount(), 2);
     QCOMPARE(m_server->dig(MadeZone, u"SOA"_s), QStringList());
     QCOMPARE(driver().highlightedZone(), QString());
 
-    MainWindowDriver::setText(frm().edtGroupId, u"0"_s);
-    frm().mnuFileRefresh->trigger();
+    MainWindowDriver::setText(control<QLineEdit>(frm(), "edtGroupId"), u"0"_s);
+    control<QAction>(frm(), "mnuFileRefresh")->trigger();
     QTRY_COMPARE_WITH_TIMEOUT(driver().zoneNodes().size(), 4, Timeout);
     QCOMPARE(zoneCount(), 4);
 }
@@ -461,37 +464,39 @@ void TestE2eShownItem::zoneStripEmptyAfterNewZoneList() {
     QFETCH(bool, reconnect);
     connectToServer();
     QVERIFY(driver().clickZone(SecondaryZone));
-    QTRY_COMPARE_WITH_TIMEOUT(frm().lblZoneSecondary->text(), u" YES "_s, Timeout);
-    QCOMPARE(frm().edtZonePrimaryIP->text(), u"127.0.0.2"_s);
+    QTRY_COMPARE_WITH_TIMEOUT(control<QLabel>(frm(), "lblZoneSecondary")->text(), u" YES "_s, Timeout);
+    QCOMPARE(control<QLineEdit>(frm(), "edtZonePrimaryIP")->text(), u"127.0.0.2"_s);
 
     driver().markZoneNodes();
     if (reconnect) {
-        driver().click(frm().btnConnDisconnect);
-        QTRY_VERIFY_WITH_TIMEOUT(frm().btnConnConnect->isEnabled(), Timeout);
-        driver().click(frm().btnConnConnect);
+        driver().click(control<QPushButton>(frm(), "btnConnDisconnect"));
+        QTRY_VERIFY_WITH_TIMEOUT(control<QPushButton>(frm(), "btnConnConnect")->isEnabled(), Timeout);
+        driver().click(control<QPushButton>(frm(), "btnConnConnect"));
     } else {
-        frm().mnuFileRefresh->trigger();
+        control<QAction>(frm(), "mnuFileRefresh")->trigger();
     }
     QTRY_VERIFY_WITH_TIMEOUT(driver().zoneNodes().size() == 4 && driver().zoneNodesRefilled(), Timeout);
-    QTRY_VERIFY_WITH_TIMEOUT(frm().btnConnDisconnect->isEnabled(), Timeout);
+    QTRY_VERIFY_WITH_TIMEOUT(control<QPushButton>(frm(), "btnConnDisconnect")->isEnabled(), Timeout);
     QCOMPARE(driver().highlightedZone(), QString());
-    QCOMPARE(frm().lblZoneSecondary->text(), u"..."_s);
-    QCOMPARE(frm().edtZonePrimaryIP->text(), QString());
-    QCOMPARE(frm().edtZoneDefTTL->text(), QString());
-    QCOMPARE(frm().edtZoneMinTTL->text(), QString());
-    QCOMPARE(frm().edtZoneComments->text(), QString());
+    QCOMPARE(control<QLabel>(frm(), "lblZoneSecondary")->text(), u"..."_s);
+    QCOMPARE(control<QLineEdit>(frm(), "edtZonePrimaryIP")->text(), QString());
+    QCOMPARE(control<QLineEdit>(frm(), "edtZoneDefTTL")->text(), QString());
+    QCOMPARE(control<QLineEdit>(frm(), "edtZoneMinTTL")->text(), QString());
+    QCOMPARE(control<QLineEdit>(frm(), "edtZoneComments")->text(), QString());
 
     // Nothing shown, nothing saved.
-    driver().click(frm().btnZoneSave);
+    driver().click(control<QPushButton>(frm(), "btnZoneSave"));
     waitPasses(2);
     QVERIFY(driver().logMessages().filter(u"update zone"_s, Qt::CaseInsensitive).isEmpty());
     QVERIFY(driver().logMessages().filter(u"] has been updated"_s).isEmpty());
 
     driver().openZone(u"example.net"_s, Timeout);
-    QCOMPARE(frm().lblZoneSecondary->text(), u"no"_s);
-    QCOMPARE(frm().edtZonePrimaryIP->text(), QString());
-    QCOMPARE(frm().edtZoneMinTTL->text(), u"3600"_s);
+    QCOMPARE(control<QLabel>(frm(), "lblZoneSecondary")->text(), u"no"_s);
+    QCOMPARE(control<QLineEdit>(frm(), "edtZonePrimaryIP")->text(), QString());
+    QCOMPARE(control<QLineEdit>(frm(), "edtZoneMinTTL")->text(), u"3600"_s);
 }
 
 QTEST_MAIN(TestE2eShownItem)
+#include "app/recordlist/RecordListView.h"
+#include "support/Controls.h"
 #include "tst_e2e_shownitem.moc"

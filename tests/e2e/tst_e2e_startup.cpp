@@ -1,19 +1,22 @@
-#include "app/AppWindows.h"
-#include "app/StartOptions.h"
-#include "app/TFrmMain.h"
-#include "app/WindowSettings.h"
+#include "app/mainwindow/AppWindows.h"
+#include "app/mainwindow/TFrmMain.h"
+#include "app/startup/StartOptions.h"
+#include "app/startup/WindowSettings.h"
 #include "component/PowerDnsComponent.h"
 #include "fixtures/PdnsServer.h"
-#include "gui/MainWindowDriver.h"
+#include "support/MainWindowDriver.h"
 #include "support/PrivateSettings.h"
 #include "worker/TDnsThread.h"
 
 #include <QAction>
 #include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QSettings>
 #include <QSplitter>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWidget>
 
 #include <memory>
 
@@ -117,14 +120,14 @@ void TestE2eStartup::closeWindow() {
 
 // Server and port boxes as they are; the server box must already hold the loopback address.
 void TestE2eStartup::connectWith(const QString& key) {
-    QCOMPARE(frm().edtConnServer->text(), m_server->address());
-    MainWindowDriver::setText(frm().edtConnPass, key);
+    QCOMPARE(control<QLineEdit>(frm(), "edtConnServer")->text(), m_server->address());
+    MainWindowDriver::setText(control<QLineEdit>(frm(), "edtConnPass"), key);
     driver().clearLog();
-    QTest::mouseClick(frm().btnConnConnect, Qt::LeftButton);
+    QTest::mouseClick(control<QPushButton>(frm(), "btnConnConnect"), Qt::LeftButton);
 }
 
 void TestE2eStartup::expectListed(const QStringList& zones) {
-    QTRY_VERIFY_WITH_TIMEOUT(frm().btnConnDisconnect->isEnabled(), Timeout);
+    QTRY_VERIFY_WITH_TIMEOUT(control<QPushButton>(frm(), "btnConnDisconnect")->isEnabled(), Timeout);
     QCOMPARE(driver().logMessages(), QStringList({u"Try connect to 127.0.0.1:"_s + port(),
                                                   u"Found zones: "_s + QString::number(zones.size())}));
     QStringList nodes = driver().zoneNodes();
@@ -133,9 +136,9 @@ void TestE2eStartup::expectListed(const QStringList& zones) {
 }
 
 void TestE2eStartup::refreshGroup(const QString& group, const QStringList& zones) {
-    MainWindowDriver::setText(frm().edtGroupId, group);
+    MainWindowDriver::setText(control<QLineEdit>(frm(), "edtGroupId"), group);
     driver().clearLog();
-    frm().mnuFileRefresh->trigger();
+    control<QAction>(frm(), "mnuFileRefresh")->trigger();
     QTRY_COMPARE_WITH_TIMEOUT(driver().logMessages(), QStringList({u"Found zones: "_s + QString::number(zones.size())}),
                               Timeout);
     QTRY_COMPARE_WITH_TIMEOUT(driver().zoneNodes().size(), zones.size(), Timeout);
@@ -156,10 +159,10 @@ void TestE2eStartup::firstStartShowsBuiltInValues() {
         QSettings(QSettings::NativeFormat, QSettings::UserScope, u"varnel"_s, u"varnel-client"_s).fileName();
     QVERIFY2(fileName.startsWith(PrivateSettings::location() + u'/'), qPrintable(fileName));
     openWindow();
-    QCOMPARE(frm().edtConnServer->text(), BuiltInServer);
-    QCOMPARE(frm().edtConnPort->text(), BuiltInPort);
-    QCOMPARE(frm().edtGroupId->text(), u"0"_s);
-    QCOMPARE(frm().edtConnPass->text(), QString());
+    QCOMPARE(control<QLineEdit>(frm(), "edtConnServer")->text(), BuiltInServer);
+    QCOMPARE(control<QLineEdit>(frm(), "edtConnPort")->text(), BuiltInPort);
+    QCOMPARE(control<QLineEdit>(frm(), "edtGroupId")->text(), u"0"_s);
+    QCOMPARE(control<QLineEdit>(frm(), "edtConnPass")->text(), QString());
     QCOMPARE(frm().dnsThread().GroupId, 0);
     QVERIFY(!WindowSettings::rememberedConnection().has_value());
 }
@@ -175,24 +178,24 @@ void TestE2eStartup::workingConnectionIsRememberedAndListedAgain() {
     QFETCH(QString, group);
     QFETCH(QStringList, zones);
     openWindow();
-    MainWindowDriver::setText(frm().edtConnServer, m_server->address());
-    MainWindowDriver::setText(frm().edtConnPort, port());
+    MainWindowDriver::setText(control<QLineEdit>(frm(), "edtConnServer"), m_server->address());
+    MainWindowDriver::setText(control<QLineEdit>(frm(), "edtConnPort"), port());
     connectWith(m_server->apiKey());
     expectListed({u"example.com"_s, u"example.net"_s});
     if (!group.isEmpty()) {
         refreshGroup(group, zones);
     }
     // What the boxes hold later is not what worked: only the values the worker used are kept.
-    MainWindowDriver::setText(frm().edtConnServer, u"127.0.0.99"_s);
-    MainWindowDriver::setText(frm().edtConnPort, u"1"_s);
-    MainWindowDriver::setText(frm().edtGroupId, u"7"_s);
+    MainWindowDriver::setText(control<QLineEdit>(frm(), "edtConnServer"), u"127.0.0.99"_s);
+    MainWindowDriver::setText(control<QLineEdit>(frm(), "edtConnPort"), u"1"_s);
+    MainWindowDriver::setText(control<QLineEdit>(frm(), "edtGroupId"), u"7"_s);
     closeWindow();
 
     openWindow();
-    QCOMPARE(frm().edtConnServer->text(), m_server->address());
-    QCOMPARE(frm().edtConnPort->text(), port());
-    QCOMPARE(frm().edtGroupId->text(), group.isEmpty() ? u"0"_s : group);
-    QCOMPARE(frm().edtConnPass->text(), QString());
+    QCOMPARE(control<QLineEdit>(frm(), "edtConnServer")->text(), m_server->address());
+    QCOMPARE(control<QLineEdit>(frm(), "edtConnPort")->text(), port());
+    QCOMPARE(control<QLineEdit>(frm(), "edtGroupId")->text(), group.isEmpty() ? u"0"_s : group);
+    QCOMPARE(control<QLineEdit>(frm(), "edtConnPass")->text(), QString());
     connectWith(m_server->apiKey());
     expectListed(zones);
 }
@@ -210,25 +213,25 @@ void TestE2eStartup::failedConnectionIsNotRemembered() {
     QFETCH(QString, key);
     QFETCH(QString, message);
     openWindow();
-    MainWindowDriver::setText(frm().edtConnServer, m_server->address());
-    MainWindowDriver::setText(frm().edtConnPort, port.isEmpty() ? this->port() : port);
+    MainWindowDriver::setText(control<QLineEdit>(frm(), "edtConnServer"), m_server->address());
+    MainWindowDriver::setText(control<QLineEdit>(frm(), "edtConnPort"), port.isEmpty() ? this->port() : port);
     connectWith(key.isEmpty() ? m_server->apiKey() : key);
     QTRY_COMPARE_WITH_TIMEOUT(driver().logMessages().size(), 2, Timeout);
     QVERIFY2(driver().logMessages().at(1).startsWith(message), qPrintable(driver().logMessages().at(1)));
-    QVERIFY(frm().btnConnConnect->isEnabled());
+    QVERIFY(control<QPushButton>(frm(), "btnConnConnect")->isEnabled());
     closeWindow();
 
     QVERIFY(!WindowSettings::rememberedConnection().has_value());
     openWindow();
-    QCOMPARE(frm().edtConnServer->text(), BuiltInServer);
-    QCOMPARE(frm().edtConnPort->text(), BuiltInPort);
-    QCOMPARE(frm().edtGroupId->text(), u"0"_s);
+    QCOMPARE(control<QLineEdit>(frm(), "edtConnServer")->text(), BuiltInServer);
+    QCOMPARE(control<QLineEdit>(frm(), "edtConnPort")->text(), BuiltInPort);
+    QCOMPARE(control<QLineEdit>(frm(), "edtGroupId")->text(), u"0"_s);
 }
 
 void TestE2eStartup::keyIsNeverWrittenToSettings() {
     openWindow();
-    MainWindowDriver::setText(frm().edtConnServer, m_server->address());
-    MainWindowDriver::setText(frm().edtConnPort, port());
+    MainWindowDriver::setText(control<QLineEdit>(frm(), "edtConnServer"), m_server->address());
+    MainWindowDriver::setText(control<QLineEdit>(frm(), "edtConnPort"), port());
     connectWith(m_server->apiKey());
     expectListed({u"example.com"_s, u"example.net"_s});
     refreshGroup(u"5"_s, {u"five.example.org"_s});
@@ -246,24 +249,28 @@ void TestE2eStartup::layoutComesBack() {
     openWindow();
     frm().resize(900, 650);
     QTRY_COMPARE_WITH_TIMEOUT(frm().size(), QSize(900, 650), Timeout);
-    const QList<int> zonesSizes{260, frm().splZones->width() - frm().splZones->handleWidth() - 260};
-    frm().splZones->setSizes(zonesSizes);
-    const QList<int> logSizes{frm().splLog->height() - frm().splLog->handleWidth() - 90, 90};
-    frm().splLog->setSizes(logSizes);
-    const QList<int> zoneSizes{frm().splZone->height() - frm().splZone->handleWidth() - 200, 200};
-    frm().splZone->setSizes(zoneSizes);
-    QCOMPARE(frm().splZones->sizes(), zonesSizes);
-    QCOMPARE(frm().splLog->sizes(), logSizes);
-    QCOMPARE(frm().splZone->sizes(), zoneSizes);
+    const QList<int> zonesSizes{260, control<QSplitter>(frm(), "splZones")->width() -
+                                         control<QSplitter>(frm(), "splZones")->handleWidth() - 260};
+    control<QSplitter>(frm(), "splZones")->setSizes(zonesSizes);
+    const QList<int> logSizes{
+        control<QSplitter>(frm(), "splLog")->height() - control<QSplitter>(frm(), "splLog")->handleWidth() - 90, 90};
+    control<QSplitter>(frm(), "splLog")->setSizes(logSizes);
+    const QList<int> zoneSizes{
+        control<QSplitter>(frm(), "splZone")->height() - control<QSplitter>(frm(), "splZone")->handleWidth() - 200,
+        200};
+    control<QSplitter>(frm(), "splZone")->setSizes(zoneSizes);
+    QCOMPARE(control<QSplitter>(frm(), "splZones")->sizes(), zonesSizes);
+    QCOMPARE(control<QSplitter>(frm(), "splLog")->sizes(), logSizes);
+    QCOMPARE(control<QSplitter>(frm(), "splZone")->sizes(), zoneSizes);
     closeWindow();
 
     openWindow();
     QCOMPARE(frm().size(), QSize(900, 650));
-    QCOMPARE(frm().splZones->sizes(), zonesSizes);
-    QCOMPARE(frm().splLog->sizes(), logSizes);
-    QCOMPARE(frm().splZone->sizes(), zoneSizes);
-    QCOMPARE(frm().pnlZones->width(), 260);
-    QCOMPARE(frm().pnlLog->height(), 90);
+    QCOMPARE(control<QSplitter>(frm(), "splZones")->sizes(), zonesSizes);
+    QCOMPARE(control<QSplitter>(frm(), "splLog")->sizes(), logSizes);
+    QCOMPARE(control<QSplitter>(frm(), "splZone")->sizes(), zoneSizes);
+    QCOMPARE(control<QWidget>(frm(), "pnlZones")->width(), 260);
+    QCOMPARE(control<QWidget>(frm(), "pnlLog")->height(), 90);
 }
 
 void TestE2eStartup::commandLineConnectsAtStart_data() {
@@ -285,22 +292,24 @@ void TestE2eStartup::commandLineConnectsAtStart() {
     QCOMPARE(options.outcome(), StartOptions::Outcome::OpenWindow);
     openWindow(options);
     expectListed(zones);
-    QCOMPARE(frm().edtConnServer->text(), m_server->address());
-    QCOMPARE(frm().edtConnPort->text(), port());
-    QCOMPARE(frm().edtGroupId->text(), group.isEmpty() ? u"0"_s : group.last());
-    QCOMPARE(frm().edtConnPass->text(), m_server->apiKey());
+    QCOMPARE(control<QLineEdit>(frm(), "edtConnServer")->text(), m_server->address());
+    QCOMPARE(control<QLineEdit>(frm(), "edtConnPort")->text(), port());
+    QCOMPARE(control<QLineEdit>(frm(), "edtGroupId")->text(), group.isEmpty() ? u"0"_s : group.last());
+    QCOMPARE(control<QLineEdit>(frm(), "edtConnPass")->text(), m_server->apiKey());
 }
 
 void TestE2eStartup::commandLineOverridesRemembered() {
     WindowSettings::rememberConnection({m_server->address(), u"1"_s, 5});
     const StartOptions options = StartOptions::parse({u"varnel-client"_s, u"--port"_s, port(), u"--group"_s, u"0"_s});
     openWindow(options);
-    QCOMPARE(frm().edtConnServer->text(), m_server->address());  // not given: the remembered one stays
-    QCOMPARE(frm().edtConnPort->text(), port());
-    QCOMPARE(frm().edtGroupId->text(), u"0"_s);
+    QCOMPARE(control<QLineEdit>(frm(), "edtConnServer")->text(),
+             m_server->address());  // not given: the remembered one stays
+    QCOMPARE(control<QLineEdit>(frm(), "edtConnPort")->text(), port());
+    QCOMPARE(control<QLineEdit>(frm(), "edtGroupId")->text(), u"0"_s);
     connectWith(m_server->apiKey());
     expectListed({u"example.com"_s, u"example.net"_s});
 }
 
 QTEST_MAIN(TestE2eStartup)
+#include "support/Controls.h"
 #include "tst_e2e_startup.moc"

@@ -1,19 +1,20 @@
-#include "app/AppWindows.h"
-#include "app/StartOptions.h"
-#include "app/TFrmMain.h"
-#include "app/WindowSettings.h"
+#include "app/mainwindow/AppWindows.h"
+#include "app/mainwindow/TFrmMain.h"
+#include "app/startup/StartOptions.h"
+#include "app/startup/WindowSettings.h"
 #include "component/PowerDnsComponent.h"
 #include "fixtures/PdnsServer.h"
 #include "fixtures/TlsProxy.h"
 #include "gui/FileDialogChoice.h"
-#include "gui/MainWindowDriver.h"
 #include "gui/ModalAnswer.h"
 #include "platform/TrustedAuthorities.h"
+#include "support/MainWindowDriver.h"
 #include "support/PrivateSettings.h"
 
 #include <QAction>
 #include <QFile>
 #include <QFileDialog>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -107,7 +108,8 @@ void TestE2eTls::closeWindow() {
 }
 
 void TestE2eTls::chooseInMenu(const QString& path) {
-    QVERIFY2(chooseFileThrough(*frm().mnuFileCaFile, path), qPrintable(u"The file dialog did not take "_s + path));
+    QVERIFY2(chooseFileThrough(*control<QAction>(frm(), "mnuFileCaFile"), path),
+             qPrintable(u"The file dialog did not take "_s + path));
 }
 
 void TestE2eTls::connectThrough(Kind kind) {
@@ -116,7 +118,7 @@ void TestE2eTls::connectThrough(Kind kind) {
 }
 
 void TestE2eTls::expectListed() {
-    QTRY_VERIFY_WITH_TIMEOUT(frm().btnConnDisconnect->isEnabled(), Timeout);
+    QTRY_VERIFY_WITH_TIMEOUT(control<QPushButton>(frm(), "btnConnDisconnect")->isEnabled(), Timeout);
     QTRY_VERIFY_WITH_TIMEOUT(driver().logMessages().contains(u"Found zones: 1"_s), Timeout);
     QCOMPARE(driver().zoneNodes(), QStringList{u"example.com"_s});
 }
@@ -130,8 +132,8 @@ void TestE2eTls::expectRefused(Kind kind, const QString& reason) {
         return lines.isEmpty() ? QString() : lines.constLast();
     };
     QTRY_VERIFY_WITH_TIMEOUT(!failureLine().isEmpty(), Timeout);
-    QTRY_VERIFY_WITH_TIMEOUT(frm().btnConnConnect->isEnabled(), Timeout);
-    QVERIFY(!frm().btnConnDisconnect->isEnabled());
+    QTRY_VERIFY_WITH_TIMEOUT(control<QPushButton>(frm(), "btnConnConnect")->isEnabled(), Timeout);
+    QVERIFY(!control<QPushButton>(frm(), "btnConnDisconnect")->isEnabled());
     QVERIFY(driver().zoneNodes().isEmpty());
     const QString message = failureLine();
     QVERIFY2(message.startsWith(failure + u"Unable to connect securely to the server at 127.0.0.1:"_s + port(kind) +
@@ -159,10 +161,10 @@ void TestE2eTls::caFileChosenInTheMenuIsUsedAndRemembered() {
     QCOMPARE(platform::TrustedAuthorities::extraFile(), caFile);
     connectThrough(Kind::Valid);
     expectListed();
-    QTest::mouseClick(frm().btnConnDisconnect, Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(frm().btnConnConnect->isEnabled(), Timeout);
+    QTest::mouseClick(control<QPushButton>(frm(), "btnConnDisconnect"), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(control<QPushButton>(frm(), "btnConnConnect")->isEnabled(), Timeout);
 
-    frm().mnuFileCaFileClear->trigger();
+    control<QAction>(frm(), "mnuFileCaFileClear")->trigger();
     QCOMPARE(WindowSettings::caFile(), QString());
     connectThrough(Kind::Valid);
     expectRefused(Kind::Valid, Untrusted);
@@ -217,11 +219,12 @@ void TestE2eTls::commandLineCaFileServesThisRunOnly() {
                                                       m_proxy.certificates().caFile(), u"--connect"_s});
     QCOMPARE(options.outcome(), StartOptions::Outcome::OpenWindow);
     openWindow(options);
-    QTRY_VERIFY_WITH_TIMEOUT(frm().btnConnDisconnect->isEnabled(), Timeout);
+    QTRY_VERIFY_WITH_TIMEOUT(control<QPushButton>(frm(), "btnConnDisconnect")->isEnabled(), Timeout);
     QTRY_COMPARE_WITH_TIMEOUT(driver().zoneNodes(), QStringList{u"example.com"_s}, Timeout);
     QCOMPARE(WindowSettings::rememberedConnection()->server, SecureServer);
     QCOMPARE(WindowSettings::caFile(), QString());
 }
 
 QTEST_MAIN(TestE2eTls)
+#include "support/Controls.h"
 #include "tst_e2e_tls.moc"

@@ -1,13 +1,13 @@
-#include "app/AppWindows.h"
-#include "app/MessageBar.h"
-#include "app/TFrmMain.h"
+#include "app/mainwindow/AppWindows.h"
+#include "app/mainwindow/MessageBar.h"
+#include "app/mainwindow/TFrmMain.h"
 #include "component/PowerDnsComponent.h"
 #include "dialogs/TFrmImportPreview.h"
 #include "fixtures/PdnsServer.h"
 #include "gui/DialogAnswer.h"
 #include "gui/FileDialogChoice.h"
-#include "gui/MainWindowDriver.h"
 #include "gui/ModalAnswer.h"
+#include "support/MainWindowDriver.h"
 #include "support/PrivateSettings.h"
 #include "worker/TDnsThread.h"
 
@@ -19,10 +19,12 @@
 #include <QFileInfo>
 #include <QInputDialog>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTreeWidget>
 
 #include <memory>
 
@@ -99,25 +101,25 @@ void TestE2eZoneFile::openConnected() {
     m_windows = std::make_unique<AppWindows>();
     frm().show();
     QVERIFY(QTest::qWaitForWindowExposed(&frm()));
-    driver().connectTo(m_server.address(), QString::number(m_server.apiPort()), m_server.apiKey());
+    driver().connectTo(m_server);
     // Connected once the window takes clicks on its body, not merely once the tree is filled.
-    QTRY_VERIFY_WITH_TIMEOUT(frm().btnConnDisconnect->isEnabled(), Timeout);
+    QTRY_VERIFY_WITH_TIMEOUT(control<QPushButton>(frm(), "btnConnDisconnect")->isEnabled(), Timeout);
     QTRY_VERIFY_WITH_TIMEOUT(driver().logMessages().contains(u"Found zones: 2"_s), Timeout);
     QCOMPARE(driver().zoneNodes(), (QStringList{Zone, OtherZone}));
 }
 
 // Answers the save dialog with path; false when no dialog came or it did not take the name.
 bool TestE2eZoneFile::exportTo(const QString& path) {
-    return chooseFileThrough(*frm().actZoneExport, path);
+    return chooseFileThrough(*control<QAction>(frm(), "actZoneExport"), path);
 }
 
 void TestE2eZoneFile::exportWritesTheHighlightedZone() {
     openConnected();
     driver().openZone(Zone, Timeout);
-    QVERIFY2(driver().recordCount() == 4, qPrintable(frm().memLog->toPlainText()));
-    QVERIFY(frm().tvZones->actions().contains(frm().actZoneExport));
-    QCOMPARE(frm().tvZones->contextMenuPolicy(), Qt::ActionsContextMenu);
-    QCOMPARE(frm().actZoneExport->text(), u"&Export zone..."_s);
+    QVERIFY2(driver().recordCount() == 4, qPrintable(control<QPlainTextEdit>(frm(), "memLog")->toPlainText()));
+    QVERIFY(control<QTreeWidget>(frm(), "tvZones")->actions().contains(control<QAction>(frm(), "actZoneExport")));
+    QCOMPARE(control<QTreeWidget>(frm(), "tvZones")->contextMenuPolicy(), Qt::ActionsContextMenu);
+    QCOMPARE(control<QAction>(frm(), "actZoneExport")->text(), u"&Export zone..."_s);
 
     // A change made elsewhere after the zone was shown is in the file: the zone is read afresh.
     QString error;
@@ -143,7 +145,7 @@ void TestE2eZoneFile::exportWritesTheHighlightedZone() {
 void TestE2eZoneFile::exportThatCannotWriteSaysSoAndKeepsTheFile() {
     openConnected();
     driver().openZone(OtherZone, Timeout);
-    QVERIFY2(driver().recordCount() == 3, qPrintable(frm().memLog->toPlainText()));
+    QVERIFY2(driver().recordCount() == 3, qPrintable(control<QPlainTextEdit>(frm(), "memLog")->toPlainText()));
     // A folder in place of the file: the write fails, and the folder is untouched.
     const QString path = m_dir.filePath(u"taken"_s);
     QVERIFY(QDir(m_dir.path()).mkpath(u"taken/inside"_s));
@@ -162,10 +164,10 @@ void TestE2eZoneFile::exportThatCannotWriteSaysSoAndKeepsTheFile() {
 
 void TestE2eZoneFile::exportWithoutZoneAsksNothing() {
     openConnected();
-    frm().tvZones->clearSelection();
-    frm().tvZones->setCurrentItem(nullptr);
+    control<QTreeWidget>(frm(), "tvZones")->clearSelection();
+    control<QTreeWidget>(frm(), "tvZones")->setCurrentItem(nullptr);
     const DialogAnswer<QFileDialog> answer([](QFileDialog& dialog) { dialog.reject(); });
-    frm().actZoneExport->trigger();
+    control<QAction>(frm(), "actZoneExport")->trigger();
     QTest::qWait(100);
     QVERIFY(!answer.appeared());
 }
@@ -198,9 +200,9 @@ void TestE2eZoneFile::importLoadsWhatThePreviewShowed() {
     QVERIFY(!path.isEmpty());
     openConnected();
     driver().openZone(Zone, Timeout);
-    QVERIFY2(driver().recordCount() == 5, qPrintable(frm().memLog->toPlainText()));
-    QVERIFY(frm().tvZones->actions().contains(frm().actZoneImport));
-    QCOMPARE(frm().actZoneImport->text(), u"&Import zone file..."_s);
+    QVERIFY2(driver().recordCount() == 5, qPrintable(control<QPlainTextEdit>(frm(), "memLog")->toPlainText()));
+    QVERIFY(control<QTreeWidget>(frm(), "tvZones")->actions().contains(control<QAction>(frm(), "actZoneImport")));
+    QCOMPARE(control<QAction>(frm(), "actZoneImport")->text(), u"&Import zone file..."_s);
 
     QStringList rows;
     QString summary;
@@ -214,7 +216,7 @@ void TestE2eZoneFile::importLoadsWhatThePreviewShowed() {
         (load ? dialog.btnImportLoad : dialog.btnImportCancel)->click();
     });
     driver().clearLog();
-    QVERIFY(chooseFileThrough(*frm().actZoneImport, path));
+    QVERIFY(chooseFileThrough(*control<QAction>(frm(), "actZoneImport"), path));
     QTRY_VERIFY_WITH_TIMEOUT(answer.appeared(), Timeout);
     QStringList expectedRows{u"change www.files.test"_s, u"add new.files.test"_s};
     if (removeMissing) {
@@ -256,13 +258,13 @@ void TestE2eZoneFile::faultyFileNamesItsLineAndChangesNothing() {
     driver().openZone(OtherZone, Timeout);
     const DialogAnswer<TFrmImportPreview> preview([](TFrmImportPreview& dialog) { dialog.reject(); });
     driver().clearLog();
-    QVERIFY(chooseFileThrough(*frm().actZoneImport, path));
+    QVERIFY(chooseFileThrough(*control<QAction>(frm(), "actZoneImport"), path));
     QTRY_VERIFY_WITH_TIMEOUT(!driver().logMessages().filter(u"Error import zone: other.test. "_s).isEmpty(), Timeout);
     const QString message = driver().logMessages().filter(u"Error import zone: other.test. "_s).first();
     QVERIFY2(message.contains(u"line 6"_s), qPrintable(message));
     // Shown above the record list too, in the same words.
-    QTRY_COMPARE_WITH_TIMEOUT(frm().frmMessageBar->text(), message, Timeout);
-    QVERIFY(frm().frmMessageBar->isVisible());
+    QTRY_COMPARE_WITH_TIMEOUT(control<MessageBar>(frm(), "frmMessageBar")->text(), message, Timeout);
+    QVERIFY(control<MessageBar>(frm(), "frmMessageBar")->isVisible());
     QVERIFY(!preview.appeared());
     QCOMPARE(m_server.digAxfrOrList(OtherZone), before);
 }
@@ -271,8 +273,8 @@ void TestE2eZoneFile::fileForAZoneTheGroupLacksMakesIt() {
     const QString path = writeFile(
         u"fromfile.txt"_s, u"$ORIGIN "_s + NewZone + u".\n"_s + smallZone(NewZone, u"www IN AAAA 2001:db8::5\n"_s));
     openConnected();
-    frm().tvZones->clearSelection();
-    frm().tvZones->setCurrentItem(nullptr);
+    control<QTreeWidget>(frm(), "tvZones")->clearSelection();
+    control<QTreeWidget>(frm(), "tvZones")->setCurrentItem(nullptr);
     QString offered;
     const DialogAnswer<QInputDialog> name([&offered](QInputDialog& dialog) {
         offered = dialog.textValue();
@@ -280,7 +282,7 @@ void TestE2eZoneFile::fileForAZoneTheGroupLacksMakesIt() {
     });
     const ModalAnswer create(QMessageBox::Yes);
     driver().clearLog();
-    QVERIFY(chooseFileThrough(*frm().actZoneImport, path));
+    QVERIFY(chooseFileThrough(*control<QAction>(frm(), "actZoneImport"), path));
     QVERIFY(name.appeared());
     QCOMPARE(offered, NewZone);  // from the file's $ORIGIN
     QTRY_VERIFY_WITH_TIMEOUT(
@@ -295,4 +297,5 @@ void TestE2eZoneFile::fileForAZoneTheGroupLacksMakesIt() {
 }
 
 QTEST_MAIN(TestE2eZoneFile)
+#include "support/Controls.h"
 #include "tst_e2e_zonefile.moc"

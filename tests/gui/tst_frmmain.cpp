@@ -1,16 +1,16 @@
 #include "DialogAnswer.h"
-#include "MainWindowDriver.h"
 #include "ModalAnswer.h"
-#include "app/AppWindows.h"
-#include "app/ApplicationErrorBox.h"
-#include "app/MessageBar.h"
-#include "app/StartGeometry.h"
-#include "app/TFrmMain.h"
-#include "app/WindowSettings.h"
+#include "app/mainwindow/AppWindows.h"
+#include "app/mainwindow/ApplicationErrorBox.h"
+#include "app/mainwindow/MessageBar.h"
+#include "app/mainwindow/TFrmMain.h"
+#include "app/startup/StartGeometry.h"
+#include "app/startup/WindowSettings.h"
 #include "dialogs/DataNameHints.h"
 #include "dialogs/TFrmAddRec.h"
 #include "fakes/FakeComponent.h"
 #include "platform/LinkLauncher.h"
+#include "support/MainWindowDriver.h"
 #include "support/PrivateSettings.h"
 #include "worker/TDnsThread.h"
 
@@ -21,6 +21,7 @@
 #include <QFrame>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
@@ -29,10 +30,13 @@
 #include <QSplitter>
 #include <QStyle>
 #include <QStyleOptionFrame>
+#include <QTableWidget>
 #include <QTest>
 #include <QTextBlock>
 #include <QTimer>
 #include <QToolButton>
+#include <QTreeWidget>
+#include <QWidget>
 
 #include <memory>
 
@@ -108,6 +112,8 @@ private slots:
     void ctrlQQuitsThroughTheEditQuestion_data();
     void ctrlQQuitsThroughTheEditQuestion();
     void targetButtonsFollowTheHighlight();
+    void ctrlClickOnTheHighlightEmptiesTheEditor_data();
+    void ctrlClickOnTheHighlightEmptiesTheEditor();
     void zoneFilterHidesRowsAndDownEntersTree();
     void zoneFilterKeepsHighlightedZoneLoaded();
     void zoneFilterOnThousandsOfZonesHidesRows();
@@ -153,7 +159,7 @@ void TestFrmMain::cleanup() {
 
 void TestFrmMain::connectToFake() {
     driver().connectTo(Loopback, u"8053"_s, u"secret"_s);
-    QTRY_VERIFY_WITH_TIMEOUT(frm().btnConnDisconnect->isEnabled(), Timeout);
+    QTRY_VERIFY_WITH_TIMEOUT(control<QPushButton>(frm(), "btnConnDisconnect")->isEnabled(), Timeout);
     driver().clearLog();
 }
 
@@ -173,8 +179,9 @@ void TestFrmMain::pressKey(QWidget* target, int key, Qt::KeyboardModifiers modif
 
 // A right click on the row as a mouse gives it: the press highlights the row, the menu event follows.
 void TestFrmMain::openContextMenuOnRow(int row) const {
-    QWidget* viewport = frm().lvRecords->viewport();
-    const QPoint position = frm().lvRecords->visualRect(driver().records()->index(row, 0)).center();
+    QWidget* viewport = control<RecordListView>(frm(), "lvRecords")->viewport();
+    const QPoint position =
+        control<RecordListView>(frm(), "lvRecords")->visualRect(driver().records()->index(row, 0)).center();
     QTest::mousePress(viewport, Qt::RightButton, {}, position);
     QTest::mouseRelease(viewport, Qt::RightButton, {}, position);
     QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, position, viewport->mapToGlobal(position));
@@ -188,7 +195,7 @@ void TestFrmMain::refreshBarrier(int expectedZones) {
     for (int round = 1; round <= 2; ++round) {
         const int before = driver().countLog(found);
         driver().markZoneNodes();
-        frm().mnuFileRefresh->trigger();
+        control<QAction>(frm(), "mnuFileRefresh")->trigger();
         QTRY_COMPARE_WITH_TIMEOUT(driver().countLog(found), before + 1, Timeout);
         QTRY_VERIFY_WITH_TIMEOUT(driver().zoneNodesRefilled(), Timeout);
     }
@@ -197,47 +204,50 @@ void TestFrmMain::refreshBarrier(int expectedZones) {
 void TestFrmMain::disconnectBarrier() {
     const QString line = u"Disconnected from "_s + frm().dnsThread().ConnServer;
     const int before = driver().countLog(line);
-    frm().btnConnDisconnect->setEnabled(true);  // the barrier needs the request even in the disconnected look
-    frm().btnConnDisconnect->click();
+    control<QPushButton>(frm(), "btnConnDisconnect")
+        ->setEnabled(true);  // the barrier needs the request even in the disconnected look
+    control<QPushButton>(frm(), "btnConnDisconnect")->click();
     QTRY_COMPARE_WITH_TIMEOUT(driver().countLog(line), before + 1, Timeout);
-    frm().btnConnDisconnect->setEnabled(true);
-    frm().btnConnDisconnect->click();
+    control<QPushButton>(frm(), "btnConnDisconnect")->setEnabled(true);
+    control<QPushButton>(frm(), "btnConnDisconnect")->click();
     QTRY_COMPARE_WITH_TIMEOUT(driver().countLog(line), before + 2, Timeout);
 }
 
 void TestFrmMain::startLooksAsDesigned() {
     QCOMPARE(frm().windowTitle(), u"Varnel Client"_s);
-    QVERIFY(!frm().pnlBody->isEnabled());
-    QVERIFY(!frm().edtGroupId->isEnabled());
-    QVERIFY(frm().btnConnConnect->isEnabled());
-    QVERIFY(!frm().btnConnDisconnect->isEnabled());
-    QCOMPARE(frm().lblStatusConnect->text(), u" Disconnected "_s);
-    QCOMPARE(frm().lblStatusZones->text(), u" 0 "_s);
-    QCOMPARE(frm().lblConnServer->text(), u"   Server:   "_s);
-    QCOMPARE(frm().lblConnPort->text(), u"  Port: "_s);
-    QCOMPARE(frm().lblConnPass->text(), u"   Password:   "_s);
-    QCOMPARE(frm().edtConnServer->text(), u"192.168.10.2"_s);
-    QCOMPARE(frm().edtConnPort->text(), u"8053"_s);
-    QCOMPARE(frm().edtConnPass->text(), QString());
-    QCOMPARE(frm().edtConnPass->echoMode(), QLineEdit::Password);
+    QVERIFY(!control<QWidget>(frm(), "pnlBody")->isEnabled());
+    QVERIFY(!control<QLineEdit>(frm(), "edtGroupId")->isEnabled());
+    QVERIFY(control<QPushButton>(frm(), "btnConnConnect")->isEnabled());
+    QVERIFY(!control<QPushButton>(frm(), "btnConnDisconnect")->isEnabled());
+    QCOMPARE(control<QLabel>(frm(), "lblStatusConnect")->text(), u" Disconnected "_s);
+    QCOMPARE(control<QLabel>(frm(), "lblStatusZones")->text(), u" 0 "_s);
+    QCOMPARE(control<QLabel>(frm(), "lblConnServer")->text(), u"   Server:   "_s);
+    QCOMPARE(control<QLabel>(frm(), "lblConnPort")->text(), u"  Port: "_s);
+    QCOMPARE(control<QLabel>(frm(), "lblConnPass")->text(), u"   Password:   "_s);
+    QCOMPARE(control<QLineEdit>(frm(), "edtConnServer")->text(), u"192.168.10.2"_s);
+    QCOMPARE(control<QLineEdit>(frm(), "edtConnPort")->text(), u"8053"_s);
+    QCOMPARE(control<QLineEdit>(frm(), "edtConnPass")->text(), QString());
+    QCOMPARE(control<QLineEdit>(frm(), "edtConnPass")->echoMode(), QLineEdit::Password);
     QStyleOptionFrame option;
-    option.initFrom(frm().edtConnPass);
-    QCOMPARE(frm().edtConnPass->style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter, &option, frm().edtConnPass),
+    option.initFrom(control<QLineEdit>(frm(), "edtConnPass"));
+    QCOMPARE(control<QLineEdit>(frm(), "edtConnPass")
+                 ->style()
+                 ->styleHint(QStyle::SH_LineEdit_PasswordCharacter, &option, control<QLineEdit>(frm(), "edtConnPass")),
              int(u'*'));
-    QCOMPARE(frm().edtGroupId->text(), u"0"_s);
-    QCOMPARE(frm().lblZoneSecondary->text(), u"..."_s);
-    QVERIFY(frm().lblZoneSecondary->font().bold());
-    QVERIFY(frm().edtZonePrimaryIP->isReadOnly());
-    QCOMPARE(frm().edtZoneDefTTL->palette().color(QPalette::Base), QColor(223, 223, 255));
-    QCOMPARE(frm().edtZoneMinTTL->palette().color(QPalette::Base), QColor(223, 223, 255));
-    QCOMPARE(frm().edtZoneComments->palette().color(QPalette::Base), QColor(223, 223, 255));
-    QCOMPARE(frm().edtZonePrimaryIP->palette().color(QPalette::Base), QColor(192, 192, 192));
-    QCOMPARE(frm().edtRecTTL->palette().color(QPalette::Base), QColor(221, 255, 238));
-    QCOMPARE(frm().edtRecComments->palette().color(QPalette::Base), QColor(221, 255, 238));
-    QVERIFY(frm().memLog->isReadOnly());
-    QCOMPARE(frm().memLog->toPlainText(), QString());
-    QCOMPARE(frm().lblStatus->font().underline(), true);
-    QCOMPARE(frm().lblStatus->palette().color(QPalette::WindowText), QColor(0, 0, 255));
+    QCOMPARE(control<QLineEdit>(frm(), "edtGroupId")->text(), u"0"_s);
+    QCOMPARE(control<QLabel>(frm(), "lblZoneSecondary")->text(), u"..."_s);
+    QVERIFY(control<QLabel>(frm(), "lblZoneSecondary")->font().bold());
+    QVERIFY(control<QLineEdit>(frm(), "edtZonePrimaryIP")->isReadOnly());
+    QCOMPARE(control<QLineEdit>(frm(), "edtZoneDefTTL")->palette().color(QPalette::Base), QColor(223, 223, 255));
+    QCOMPARE(control<QLineEdit>(frm(), "edtZoneMinTTL")->palette().color(QPalette::Base), QColor(223, 223, 255));
+    QCOMPARE(control<QLineEdit>(frm(), "edtZoneComments")->palette().color(QPalette::Base), QColor(223, 223, 255));
+    QCOMPARE(control<QLineEdit>(frm(), "edtZonePrimaryIP")->palette().color(QPalette::Base), QColor(192, 192, 192));
+    QCOMPARE(control<QLineEdit>(frm(), "edtRecTTL")->palette().color(QPalette::Base), QColor(221, 255, 238));
+    QCOMPARE(control<QLineEdit>(frm(), "edtRecComments")->palette().color(QPalette::Base), QColor(221, 255, 238));
+    QVERIFY(control<QPlainTextEdit>(frm(), "memLog")->isReadOnly());
+    QCOMPARE(control<QPlainTextEdit>(frm(), "memLog")->toPlainText(), QString());
+    QCOMPARE(control<QLabel>(frm(), "lblStatus")->font().underline(), true);
+    QCOMPARE(control<QLabel>(frm(), "lblStatus")->palette().color(QPalette::WindowText), QColor(0, 0, 255));
 
     const QStringList buttons = {u"btnConnConnect=&Connect"_s, u"btnConnDisconnect=&Disconnect"_s,
                                  u"btnZoneCreate=&Create"_s,   u"btnZoneRemove=&Delete"_s,
@@ -297,59 +307,61 @@ void TestFrmMain::startLayoutHasDesignedSizes() {
     // The start size depends on the screen (startSizeFitsTheScreen); the designed size is the smallest start size.
     frm().resize(772, 534 + frm().menuBar()->height());
     QTRY_COMPARE_WITH_TIMEOUT(frm().centralWidget()->size(), QSize(772, 534), Timeout);
-    QCOMPARE(frm().pnlConnection->height(), 32);
-    QVERIFY(frm().edtConnServer->height() <= 18);
-    QCOMPARE(frm().edtConnServer->width(), 120);
-    QCOMPARE(frm().edtConnPort->width(), 39);
-    QCOMPARE(frm().edtConnPass->width(), 87);
-    QCOMPARE(frm().pnlZones->width(), 201);
-    QCOMPARE(frm().splZones->handleWidth(), 4);
-    QCOMPARE(frm().splZone->handleWidth(), 3);
-    QCOMPARE(frm().splLog->handleWidth(), 3);
-    QVERIFY(!frm().splZone->opaqueResize());
-    QCOMPARE(frm().pnlZonesControls->height(), 32);
-    QCOMPARE(frm().pnlZoneInfo->height(), 65);
-    QCOMPARE(frm().pnlRecordInfo->height(), 33);
-    QCOMPARE(frm().pnlControlRecords->height(), 32);
-    QCOMPARE(frm().pnlLog->height(), 41);
-    QCOMPARE(frm().pnlStatus->height(), 19);
-    QCOMPARE(frm().tvZones->indentation(), 19);
-    const QHeaderView* header = frm().lvRecords->header();
+    QCOMPARE(control<QWidget>(frm(), "pnlConnection")->height(), 32);
+    QVERIFY(control<QLineEdit>(frm(), "edtConnServer")->height() <= 18);
+    QCOMPARE(control<QLineEdit>(frm(), "edtConnServer")->width(), 120);
+    QCOMPARE(control<QLineEdit>(frm(), "edtConnPort")->width(), 39);
+    QCOMPARE(control<QLineEdit>(frm(), "edtConnPass")->width(), 87);
+    QCOMPARE(control<QWidget>(frm(), "pnlZones")->width(), 201);
+    QCOMPARE(control<QSplitter>(frm(), "splZones")->handleWidth(), 4);
+    QCOMPARE(control<QSplitter>(frm(), "splZone")->handleWidth(), 3);
+    QCOMPARE(control<QSplitter>(frm(), "splLog")->handleWidth(), 3);
+    QVERIFY(!control<QSplitter>(frm(), "splZone")->opaqueResize());
+    QCOMPARE(control<QWidget>(frm(), "pnlZonesControls")->height(), 32);
+    QCOMPARE(control<QWidget>(frm(), "pnlZoneInfo")->height(), 65);
+    QCOMPARE(control<QWidget>(frm(), "pnlRecordInfo")->height(), 33);
+    QCOMPARE(control<QWidget>(frm(), "pnlControlRecords")->height(), 32);
+    QCOMPARE(control<QWidget>(frm(), "pnlLog")->height(), 41);
+    QCOMPARE(control<QFrame>(frm(), "pnlStatus")->height(), 19);
+    QCOMPARE(control<QTreeWidget>(frm(), "tvZones")->indentation(), 19);
+    const QHeaderView* header = control<RecordListView>(frm(), "lvRecords")->header();
     QCOMPARE(header->sectionSize(0), 250);
     QCOMPARE(header->sectionSize(1), 50);
     // Data takes what the list's width leaves.
-    QCOMPARE(header->sectionSize(2), frm().lvRecords->viewport()->width() - 300);
+    QCOMPARE(header->sectionSize(2), control<RecordListView>(frm(), "lvRecords")->viewport()->width() - 300);
     QVERIFY(header->sectionSize(2) >= 250);
-    QCOMPARE(frm().lvRecords->model()->headerData(0, Qt::Horizontal).toString(), u"Name"_s);
-    QCOMPARE(frm().lvRecords->model()->headerData(1, Qt::Horizontal).toString(), u"Type"_s);
-    QCOMPARE(frm().lvRecords->model()->headerData(2, Qt::Horizontal).toString(), u"Data"_s);
-    QCOMPARE(frm().vleRecData->columnCount(), 2);
-    QVERIFY(frm().vleRecData->horizontalHeader()->isHidden());
+    QCOMPARE(control<RecordListView>(frm(), "lvRecords")->model()->headerData(0, Qt::Horizontal).toString(), u"Name"_s);
+    QCOMPARE(control<RecordListView>(frm(), "lvRecords")->model()->headerData(1, Qt::Horizontal).toString(), u"Type"_s);
+    QCOMPARE(control<RecordListView>(frm(), "lvRecords")->model()->headerData(2, Qt::Horizontal).toString(), u"Data"_s);
+    QCOMPARE(control<QTableWidget>(frm(), "vleRecData")->columnCount(), 2);
+    QVERIFY(control<QTableWidget>(frm(), "vleRecData")->horizontalHeader()->isHidden());
 
     // Growing the window: only the tree, the record list, the field editor and the zone comments take up the
     // change.
-    const int recordData = frm().pnlRecordData->height();
-    const int list = frm().lvRecords->height();
-    const int comments = frm().edtZoneComments->width();
+    const int recordData = control<QWidget>(frm(), "pnlRecordData")->height();
+    const int list = control<RecordListView>(frm(), "lvRecords")->height();
+    const int comments = control<QLineEdit>(frm(), "edtZoneComments")->width();
     frm().resize(frm().width() + 100, frm().height() + 80);
     QTRY_COMPARE_WITH_TIMEOUT(frm().centralWidget()->size(), QSize(872, 614), Timeout);
-    QCOMPARE(frm().pnlConnection->height(), 32);
-    QCOMPARE(frm().pnlZones->width(), 201);
-    QCOMPARE(frm().pnlZoneInfo->height(), 65);
-    QCOMPARE(frm().pnlLog->height(), 41);
-    QCOMPARE(frm().pnlStatus->height(), 19);
-    QVERIFY(frm().pnlRecordData->height() > recordData);
-    QVERIFY(frm().lvRecords->height() > list);
-    QCOMPARE(frm().pnlRecordData->height() - recordData + frm().lvRecords->height() - list, 80);
-    QCOMPARE(frm().edtZoneComments->width(), comments + 100);
+    QCOMPARE(control<QWidget>(frm(), "pnlConnection")->height(), 32);
+    QCOMPARE(control<QWidget>(frm(), "pnlZones")->width(), 201);
+    QCOMPARE(control<QWidget>(frm(), "pnlZoneInfo")->height(), 65);
+    QCOMPARE(control<QWidget>(frm(), "pnlLog")->height(), 41);
+    QCOMPARE(control<QFrame>(frm(), "pnlStatus")->height(), 19);
+    QVERIFY(control<QWidget>(frm(), "pnlRecordData")->height() > recordData);
+    QVERIFY(control<RecordListView>(frm(), "lvRecords")->height() > list);
+    QCOMPARE(control<QWidget>(frm(), "pnlRecordData")->height() - recordData +
+                 control<RecordListView>(frm(), "lvRecords")->height() - list,
+             80);
+    QCOMPARE(control<QLineEdit>(frm(), "edtZoneComments")->width(), comments + 100);
 }
 
 void TestFrmMain::bodyIgnoresClicksWhileDisconnected() {
-    QTest::mouseClick(frm().tvZones->viewport(), Qt::LeftButton);
-    QTest::mouseClick(frm().lvRecords->viewport(), Qt::LeftButton);
-    QTest::mouseClick(frm().btnZoneSave, Qt::LeftButton);
-    QTest::mouseClick(frm().btnRecordSave, Qt::LeftButton);
-    QTest::mouseClick(frm().btnRecordRemove, Qt::LeftButton);
+    QTest::mouseClick(control<QTreeWidget>(frm(), "tvZones")->viewport(), Qt::LeftButton);
+    QTest::mouseClick(control<RecordListView>(frm(), "lvRecords")->viewport(), Qt::LeftButton);
+    QTest::mouseClick(control<QPushButton>(frm(), "btnZoneSave"), Qt::LeftButton);
+    QTest::mouseClick(control<QPushButton>(frm(), "btnRecordSave"), Qt::LeftButton);
+    QTest::mouseClick(control<QPushButton>(frm(), "btnRecordRemove"), Qt::LeftButton);
     disconnectBarrier();
     QCOMPARE(driver().logMessages(), QStringList({u"Disconnected from "_s, u"Disconnected from "_s}));
 }
@@ -363,31 +375,31 @@ void TestFrmMain::connectAndDisconnect_data() {
 void TestFrmMain::connectAndDisconnect() {
     QFETCH(QString, password);
     driver().connectTo(Loopback, u"8053"_s, password);
-    QTRY_VERIFY_WITH_TIMEOUT(frm().btnConnDisconnect->isEnabled(), Timeout);
+    QTRY_VERIFY_WITH_TIMEOUT(control<QPushButton>(frm(), "btnConnDisconnect")->isEnabled(), Timeout);
 
     QCOMPARE(driver().logMessages(), QStringList({u"Try connect to 127.0.0.1:8053"_s, u"Found zones: 2"_s}));
-    QVERIFY(frm().pnlBody->isEnabled());
-    QVERIFY(!frm().btnConnConnect->isEnabled());
-    QCOMPARE(frm().lblStatusConnect->text(), u"   Connected   "_s);
-    QCOMPARE(frm().lblStatusZones->text(), u"   2   "_s);
+    QVERIFY(control<QWidget>(frm(), "pnlBody")->isEnabled());
+    QVERIFY(!control<QPushButton>(frm(), "btnConnConnect")->isEnabled());
+    QCOMPARE(control<QLabel>(frm(), "lblStatusConnect")->text(), u"   Connected   "_s);
+    QCOMPARE(control<QLabel>(frm(), "lblStatusZones")->text(), u"   2   "_s);
     QCOMPARE(driver().zoneNodes(), QStringList({u"example.com"_s, u"secondary.example.com"_s}));
     QCOMPARE(driver().zoneImage(u"example.com"_s), 0);
     QCOMPARE(driver().zoneImage(u"secondary.example.com"_s), 1);
     QCOMPARE(m_fake->initPassword(), password);
     QCOMPARE(m_fake->initPort(), 8053);
     if (!password.isEmpty()) {
-        QVERIFY(!frm().memLog->toPlainText().contains(password));
+        QVERIFY(!control<QPlainTextEdit>(frm(), "memLog")->toPlainText().contains(password));
     }
 
-    QTest::mouseClick(frm().btnConnDisconnect, Qt::LeftButton);
+    QTest::mouseClick(control<QPushButton>(frm(), "btnConnDisconnect"), Qt::LeftButton);
     // The line comes after the disconnected look.
     QTRY_COMPARE_WITH_TIMEOUT(driver().logMessages().last(), u"Disconnected from 127.0.0.1"_s, Timeout);
-    QVERIFY(frm().btnConnConnect->isEnabled());
-    QVERIFY(!frm().pnlBody->isEnabled());
-    QVERIFY(!frm().btnConnDisconnect->isEnabled());
-    QCOMPARE(frm().lblStatusConnect->text(), u"   Disconnected   "_s);
-    QCOMPARE(frm().lblStatusZones->text(), u"   0   "_s);
-    QCOMPARE(frm().tvZones->topLevelItemCount(), 0);
+    QVERIFY(control<QPushButton>(frm(), "btnConnConnect")->isEnabled());
+    QVERIFY(!control<QWidget>(frm(), "pnlBody")->isEnabled());
+    QVERIFY(!control<QPushButton>(frm(), "btnConnDisconnect")->isEnabled());
+    QCOMPARE(control<QLabel>(frm(), "lblStatusConnect")->text(), u"   Disconnected   "_s);
+    QCOMPARE(control<QLabel>(frm(), "lblStatusZones")->text(), u"   0   "_s);
+    QCOMPARE(control<QTreeWidget>(frm(), "tvZones")->topLevelItemCount(), 0);
 }
 
 void TestFrmMain::connectRefused_data() {
@@ -413,38 +425,38 @@ void TestFrmMain::connectRefused() {
     driver().connectTo(server, port, u"key"_s);
     QTRY_COMPARE_WITH_TIMEOUT(driver().logMessages().size(), 2, Timeout);
     QCOMPARE(driver().logMessages(), QStringList({u"Try connect to "_s + server + u':' + port, message}));
-    QVERIFY(!frm().pnlBody->isEnabled());
-    QVERIFY(frm().btnConnConnect->isEnabled());
-    QVERIFY(!frm().btnConnDisconnect->isEnabled());
-    QCOMPARE(frm().lblStatusConnect->text(), u"   Disconnected   "_s);
-    QCOMPARE(frm().lblStatusZones->text(), u"   0   "_s);
+    QVERIFY(!control<QWidget>(frm(), "pnlBody")->isEnabled());
+    QVERIFY(control<QPushButton>(frm(), "btnConnConnect")->isEnabled());
+    QVERIFY(!control<QPushButton>(frm(), "btnConnDisconnect")->isEnabled());
+    QCOMPARE(control<QLabel>(frm(), "lblStatusConnect")->text(), u"   Disconnected   "_s);
+    QCOMPARE(control<QLabel>(frm(), "lblStatusZones")->text(), u"   0   "_s);
     QCOMPARE(m_fake->initCount(), 0);
 }
 
 void TestFrmMain::refreshListsGroupAndLaterConnectsKeepIt() {
     connectToFake();
-    MainWindowDriver::setText(frm().edtGroupId, u"5"_s);
-    frm().mnuFileRefresh->trigger();
+    MainWindowDriver::setText(control<QLineEdit>(frm(), "edtGroupId"), u"5"_s);
+    control<QAction>(frm(), "mnuFileRefresh")->trigger();
     QTRY_COMPARE_WITH_TIMEOUT(driver().logMessages(), QStringList({u"Found zones: 1"_s}), Timeout);
     // The worker fills the tree after it has logged the count.
     QTRY_COMPARE_WITH_TIMEOUT(driver().zoneNodes(), QStringList({u"five.example.org"_s}), Timeout);
-    QCOMPARE(frm().lblStatusZones->text(), u"   1   "_s);  // the count follows the tree
+    QCOMPARE(control<QLabel>(frm(), "lblStatusZones")->text(), u"   1   "_s);  // the count follows the tree
 
     // Typing alone changes nothing: the next connect lists the group of the last refresh.
-    MainWindowDriver::setText(frm().edtGroupId, u"0"_s);
-    frm().btnConnDisconnect->click();
-    QTRY_VERIFY_WITH_TIMEOUT(frm().btnConnConnect->isEnabled(), Timeout);
-    frm().btnConnConnect->click();
+    MainWindowDriver::setText(control<QLineEdit>(frm(), "edtGroupId"), u"0"_s);
+    control<QPushButton>(frm(), "btnConnDisconnect")->click();
+    QTRY_VERIFY_WITH_TIMEOUT(control<QPushButton>(frm(), "btnConnConnect")->isEnabled(), Timeout);
+    control<QPushButton>(frm(), "btnConnConnect")->click();
     QTRY_COMPARE_WITH_TIMEOUT(driver().countLog(u"Found zones: 1"_s), 2, Timeout);
-    QTRY_COMPARE_WITH_TIMEOUT(frm().lblStatusZones->text(), u"   1   "_s, Timeout);
+    QTRY_COMPARE_WITH_TIMEOUT(control<QLabel>(frm(), "lblStatusZones")->text(), u"   1   "_s, Timeout);
     QCOMPARE(driver().zoneNodes(), QStringList({u"five.example.org"_s}));
 }
 
 void TestFrmMain::refreshWhileDisconnected() {
-    frm().mnuFileRefresh->trigger();
+    control<QAction>(frm(), "mnuFileRefresh")->trigger();
     QTRY_COMPARE_WITH_TIMEOUT(driver().logMessages(), QStringList({NotConnectedRefresh}), Timeout);
-    QVERIFY(!frm().pnlBody->isEnabled());
-    QCOMPARE(frm().lblStatusConnect->text(), u" Disconnected "_s);
+    QVERIFY(!control<QWidget>(frm(), "pnlBody")->isEnabled());
+    QCOMPARE(control<QLabel>(frm(), "lblStatusConnect")->text(), u" Disconnected "_s);
 }
 
 void TestFrmMain::groupIdThatIsNoIntegerShowsErrorBox_data() {
@@ -457,9 +469,10 @@ void TestFrmMain::groupIdThatIsNoIntegerShowsErrorBox_data() {
 
 void TestFrmMain::groupIdThatIsNoIntegerShowsErrorBox() {
     QFETCH(QString, text);
-    frm().edtGroupId->setText(text);  // pasted or set text: the digit filter applies to typing only
+    control<QLineEdit>(frm(), "edtGroupId")
+        ->setText(text);  // pasted or set text: the digit filter applies to typing only
     ModalAnswer answer(QMessageBox::Ok);
-    frm().mnuFileRefresh->trigger();
+    control<QAction>(frm(), "mnuFileRefresh")->trigger();
     QTRY_VERIFY_WITH_TIMEOUT(answer.seen().shown, Timeout);
     QCOMPARE(answer.seen().title, u"Varnel Client"_s);
     QCOMPARE(answer.seen().text, u"'"_s + text + u"' is not a valid integer value."_s);
@@ -507,8 +520,8 @@ void TestFrmMain::errorBoxTextEndsWithFullStop() {
 void TestFrmMain::zoneClicksAndKeysLoadZone() {
     connectToFake();
     // A click on the empty tree area with no node selected raises a select that does nothing.
-    QTest::mouseClick(frm().tvZones->viewport(), Qt::LeftButton, {},
-                      QPoint(5, frm().tvZones->viewport()->height() - 5));
+    QTest::mouseClick(control<QTreeWidget>(frm(), "tvZones")->viewport(), Qt::LeftButton, {},
+                      QPoint(5, control<QTreeWidget>(frm(), "tvZones")->viewport()->height() - 5));
     refreshBarrier(2);
     QCOMPARE(m_fake->countCalls(u"GetZone("_s), 0);
     driver().clearLog();
@@ -520,25 +533,25 @@ void TestFrmMain::zoneClicksAndKeysLoadZone() {
     QTRY_COMPARE_WITH_TIMEOUT(m_fake->countCalls(u"GetZone("_s), 2, Timeout);
 
     // Moving the highlight by keyboard loads the zone it lands on, as a click would.
-    QTest::keyClick(frm().tvZones, Qt::Key_Down);
+    QTest::keyClick(control<QTreeWidget>(frm(), "tvZones"), Qt::Key_Down);
     QCOMPARE(frm().selectedZoneNode(), 1);
-    QTRY_COMPARE_WITH_TIMEOUT(frm().lblZoneSecondary->text(), u" YES "_s, Timeout);
-    QCOMPARE(frm().edtZonePrimaryIP->text(), u"127.0.0.2"_s);
+    QTRY_COMPARE_WITH_TIMEOUT(control<QLabel>(frm(), "lblZoneSecondary")->text(), u" YES "_s, Timeout);
+    QCOMPARE(control<QLineEdit>(frm(), "edtZonePrimaryIP")->text(), u"127.0.0.2"_s);
     QCOMPARE(driver().recordCount(), 0);
-    QTest::keyClick(frm().tvZones, Qt::Key_Up);
-    QTRY_COMPARE_WITH_TIMEOUT(frm().lblZoneSecondary->text(), u"no"_s, Timeout);
+    QTest::keyClick(control<QTreeWidget>(frm(), "tvZones"), Qt::Key_Up);
+    QTRY_COMPARE_WITH_TIMEOUT(control<QLabel>(frm(), "lblZoneSecondary")->text(), u"no"_s, Timeout);
     QTRY_COMPARE_WITH_TIMEOUT(driver().recordCount(), 4, Timeout);
 
     // One load per click, also when the worker has served a pass between press and release: the press that
     // moves the highlight leaves the request to the click.
-    QTreeWidgetItem* secondary = frm().tvZones->topLevelItem(1);
-    const QPoint onSecondary = frm().tvZones->visualItemRect(secondary).center();
-    QTest::mousePress(frm().tvZones->viewport(), Qt::LeftButton, {}, onSecondary);
+    QTreeWidgetItem* secondary = control<QTreeWidget>(frm(), "tvZones")->topLevelItem(1);
+    const QPoint onSecondary = control<QTreeWidget>(frm(), "tvZones")->visualItemRect(secondary).center();
+    QTest::mousePress(control<QTreeWidget>(frm(), "tvZones")->viewport(), Qt::LeftButton, {}, onSecondary);
     const quint64 passes = frm().dnsThread().passCount();
     QTRY_VERIFY_WITH_TIMEOUT(frm().dnsThread().passCount() >= passes + 2, Timeout);
     QCOMPARE(m_fake->countCalls(u"GetZone("_s), 4);
-    QTest::mouseRelease(frm().tvZones->viewport(), Qt::LeftButton, {}, onSecondary);
-    QTRY_COMPARE_WITH_TIMEOUT(frm().lblZoneSecondary->text(), u" YES "_s, Timeout);
+    QTest::mouseRelease(control<QTreeWidget>(frm(), "tvZones")->viewport(), Qt::LeftButton, {}, onSecondary);
+    QTRY_COMPARE_WITH_TIMEOUT(control<QLabel>(frm(), "lblZoneSecondary")->text(), u" YES "_s, Timeout);
     refreshBarrier(2);
     QCOMPARE(m_fake->countCalls(u"GetZone("_s), 5);
     QCOMPARE(driver().logMessages(), QStringList({u"Found zones: 2"_s, u"Found zones: 2"_s}));
@@ -552,13 +565,13 @@ void TestFrmMain::removeRecordIgnoresSoaRow() {
     QVERIFY(soaRow >= 0);
     driver().clickRecordRow(soaRow);
     QTRY_VERIFY_WITH_TIMEOUT(!driver().fieldRows().isEmpty(), Timeout);
-    driver().click(frm().btnRecordRemove);
+    driver().click(control<QPushButton>(frm(), "btnRecordRemove"));
 
     const int wwwRow = driver().findRecord(u"www.example.com"_s, u"A"_s);
     driver().clickRecordRow(wwwRow);
     QTRY_COMPARE_WITH_TIMEOUT(driver().fieldRows().value(0).second, u"192.0.2.10"_s, Timeout);
-    QCOMPARE(driver().logMessages(), QStringList());  // nothing about the SOA row in the meantime
-    driver().click(frm().btnRecordRemove);            // no confirmation box: the test would hang on one
+    QCOMPARE(driver().logMessages(), QStringList());                 // nothing about the SOA row in the meantime
+    driver().click(control<QPushButton>(frm(), "btnRecordRemove"));  // no confirmation box: the test would hang on one
     QTRY_COMPARE_WITH_TIMEOUT(driver().logMessages(), QStringList({u"Record has been removed."_s}), Timeout);
     QCOMPARE(driver().recordCount(), 3);
     QCOMPARE(driver().findRecord(u"www.example.com"_s, u"A"_s), -1);
@@ -579,7 +592,7 @@ void TestFrmMain::deleteZoneAsksFirst() {
     QTRY_COMPARE_WITH_TIMEOUT(driver().recordCount(), 4, Timeout);
 
     ModalAnswer answer(confirm ? QMessageBox::Yes : QMessageBox::No);
-    driver().click(frm().btnZoneRemove);
+    driver().click(control<QPushButton>(frm(), "btnZoneRemove"));
     QTRY_VERIFY_WITH_TIMEOUT(answer.seen().shown, Timeout);
     QCOMPARE(answer.seen().title, u"Confirm"_s);
     QCOMPARE(answer.seen().text, u"Please confirm remove zone: example.com"_s);
@@ -589,7 +602,7 @@ void TestFrmMain::deleteZoneAsksFirst() {
     if (confirm) {
         QTRY_COMPARE_WITH_TIMEOUT(driver().zoneNodes(), QStringList({u"secondary.example.com"_s}), Timeout);
         QCOMPARE(m_fake->zoneNames().contains(u"example.com"_s), false);
-        QCOMPARE(frm().lblStatusZones->text(), u"1"_s);
+        QCOMPARE(control<QLabel>(frm(), "lblStatusZones")->text(), u"1"_s);
         QCOMPARE(driver().recordCount(), 0);
         QCOMPARE(driver().logMessages(), QStringList());
     } else {
@@ -603,9 +616,9 @@ void TestFrmMain::deleteZoneAsksFirst() {
 void TestFrmMain::deleteZoneWithoutSelectionAsksNothing() {
     connectToFake();
     ModalAnswer answer(QMessageBox::Yes);
-    driver().click(frm().btnZoneRemove);
-    driver().click(frm().btnZoneSave);
-    driver().click(frm().btnRecordAdd);
+    driver().click(control<QPushButton>(frm(), "btnZoneRemove"));
+    driver().click(control<QPushButton>(frm(), "btnZoneSave"));
+    driver().click(control<QPushButton>(frm(), "btnRecordAdd"));
     refreshBarrier(2);
     QVERIFY(!answer.seen().shown);
     QVERIFY(QApplication::activeModalWidget() == nullptr);
@@ -620,12 +633,12 @@ void TestFrmMain::fieldEditorKeysAreFixed() {
     driver().clickRecordRow(driver().findRecord(u"example.com"_s, u"MX"_s));
     QTRY_COMPARE_WITH_TIMEOUT(driver().fieldRows().size(), 2, Timeout);
     QCOMPARE(driver().fieldRows().at(1).second, u"mail.example.com"_s);
-    QCOMPARE(frm().edtRecTTL->text(), u"3600"_s);
+    QCOMPARE(control<QLineEdit>(frm(), "edtRecTTL")->text(), u"3600"_s);
     for (int row = 0; row < 2; ++row) {
-        QVERIFY(!(frm().vleRecData->item(row, 0)->flags() & Qt::ItemIsEditable));
-        QVERIFY(frm().vleRecData->item(row, 1)->flags() & Qt::ItemIsEditable);
+        QVERIFY(!(control<QTableWidget>(frm(), "vleRecData")->item(row, 0)->flags() & Qt::ItemIsEditable));
+        QVERIFY(control<QTableWidget>(frm(), "vleRecData")->item(row, 1)->flags() & Qt::ItemIsEditable);
     }
-    QCOMPARE(frm().vleRecData->rowCount(), 2);
+    QCOMPARE(control<QTableWidget>(frm(), "vleRecData")->rowCount(), 2);
 }
 
 void TestFrmMain::rowsNeverOutliveTheirRecords_data() {
@@ -649,15 +662,15 @@ void TestFrmMain::rowsNeverOutliveTheirRecords() {
         QVERIFY(driver().clickZone(u"example.com"_s));
         QTRY_COMPARE_WITH_TIMEOUT(driver().logMessages(), QStringList({u"Server went away"_s}), Timeout);
     } else {
-        frm().mnuFileRefresh->trigger();
+        control<QAction>(frm(), "mnuFileRefresh")->trigger();
         QTRY_COMPARE_WITH_TIMEOUT(driver().logMessages(), QStringList({u"Found zones: 2"_s}), Timeout);
     }
     QTRY_COMPARE_WITH_TIMEOUT(driver().recordCount(), 0, Timeout);
     QVERIFY(driver().fieldRows().isEmpty());
     QCOMPARE(frm().selectedRecord(), nullptr);
 
-    driver().click(frm().btnRecordSave);
-    driver().click(frm().btnRecordRemove);
+    driver().click(control<QPushButton>(frm(), "btnRecordSave"));
+    driver().click(control<QPushButton>(frm(), "btnRecordRemove"));
     refreshBarrier(2);
     QCOMPARE(m_fake->countCalls(u"UpdateZone("_s), 0);
     QVERIFY(!driver().logMessages().contains(u"Record has been saved."_s));
@@ -677,7 +690,7 @@ void TestFrmMain::digitsOnlyBoxes_data() {
 void TestFrmMain::digitsOnlyBoxes() {
     QFETCH(QString, box);
     QFETCH(QString, expected);
-    frm().pnlBody->setEnabled(true);  // the boxes' own behaviour, apart from the connection look
+    control<QWidget>(frm(), "pnlBody")->setEnabled(true);  // the boxes' own behaviour, apart from the connection look
     auto* edit = frm().findChild<QLineEdit*>(box);
     QVERIFY(edit != nullptr);
     edit->setFocus();
@@ -695,14 +708,16 @@ void TestFrmMain::largeRecordListKeepsColumns() {
         rows.append({nullptr, u"host"_s + QString::number(i) + u".example.com"_s, u"A"_s, u"192.0.2.1"_s});
     }
     frm().setRecordRows(rows);
-    QCOMPARE(frm().lvRecords->model()->rowCount(), 100000);
-    QCOMPARE(frm().lvRecords->header()->sectionSize(0), 250);
-    QCOMPARE(frm().lvRecords->header()->sectionSize(1), 50);
-    QCOMPARE(frm().lvRecords->header()->sectionSize(2), frm().lvRecords->viewport()->width() - 300);
-    frm().lvRecords->scrollToBottom();
-    QCOMPARE(frm().lvRecords->model()->index(99999, 0).data().toString(), u"host99999.example.com"_s);
+    QCOMPARE(control<RecordListView>(frm(), "lvRecords")->model()->rowCount(), 100000);
+    QCOMPARE(control<RecordListView>(frm(), "lvRecords")->header()->sectionSize(0), 250);
+    QCOMPARE(control<RecordListView>(frm(), "lvRecords")->header()->sectionSize(1), 50);
+    QCOMPARE(control<RecordListView>(frm(), "lvRecords")->header()->sectionSize(2),
+             control<RecordListView>(frm(), "lvRecords")->viewport()->width() - 300);
+    control<RecordListView>(frm(), "lvRecords")->scrollToBottom();
+    QCOMPARE(control<RecordListView>(frm(), "lvRecords")->model()->index(99999, 0).data().toString(),
+             u"host99999.example.com"_s);
     frm().setRecordRows({});
-    QCOMPARE(frm().lvRecords->model()->rowCount(), 0);
+    QCOMPARE(control<RecordListView>(frm(), "lvRecords")->model()->rowCount(), 0);
 }
 
 void TestFrmMain::windowFitsAtEverySize_data() {
@@ -738,36 +753,40 @@ void TestFrmMain::windowFitsAtEverySize() {
         const int designedHeight = std::min(control->minimumSizeHint().height(), control->maximumHeight());
         QVERIFY2(control->height() >= designedHeight, qPrintable(name));
     }
-    const QHeaderView* header = frm().lvRecords->header();
-    QCOMPARE(header->sectionSize(2), frm().lvRecords->viewport()->width() - 300);
-    QVERIFY(frm().pnlLog->height() >= 41);
-    QVERIFY(frm().vleRecData->height() >= 2 * frm().vleRecData->verticalHeader()->defaultSectionSize());
+    const QHeaderView* header = control<RecordListView>(frm(), "lvRecords")->header();
+    QCOMPARE(header->sectionSize(2), control<RecordListView>(frm(), "lvRecords")->viewport()->width() - 300);
+    QVERIFY(control<QWidget>(frm(), "pnlLog")->height() >= 41);
+    QVERIFY(control<QTableWidget>(frm(), "vleRecData")->height() >=
+            2 * control<QTableWidget>(frm(), "vleRecData")->verticalHeader()->defaultSectionSize());
 }
 
 // The log pane keeps the height the user dragged it to when the window grows; the record list and the field editor
 // take the growth.
 void TestFrmMain::logPaneKeepsItsHeight() {
-    const QList<int> sizes = frm().splLog->sizes();
-    frm().splLog->setSizes({sizes.at(0) - 100, sizes.at(1) + 100});
-    const int logHeight = frm().pnlLog->height();
+    const QList<int> sizes = control<QSplitter>(frm(), "splLog")->sizes();
+    control<QSplitter>(frm(), "splLog")->setSizes({sizes.at(0) - 100, sizes.at(1) + 100});
+    const int logHeight = control<QWidget>(frm(), "pnlLog")->height();
     QVERIFY(logHeight >= 141);
-    const int zoneHeight = frm().lvRecords->height() + frm().vleRecData->height();
+    const int zoneHeight =
+        control<RecordListView>(frm(), "lvRecords")->height() + control<QTableWidget>(frm(), "vleRecData")->height();
     frm().resize(frm().width(), frm().height() + 200);
-    QTRY_COMPARE(frm().lvRecords->height() + frm().vleRecData->height(), zoneHeight + 200);
-    QCOMPARE(frm().pnlLog->height(), logHeight);
+    QTRY_COMPARE(
+        control<RecordListView>(frm(), "lvRecords")->height() + control<QTableWidget>(frm(), "vleRecData")->height(),
+        zoneHeight + 200);
+    QCOMPARE(control<QWidget>(frm(), "pnlLog")->height(), logHeight);
 }
 
 void TestFrmMain::newLogLinesScrollIntoView() {
-    const QScrollBar* scroll = frm().memLog->verticalScrollBar();
+    const QScrollBar* scroll = control<QPlainTextEdit>(frm(), "memLog")->verticalScrollBar();
     for (int line = 1; line <= 200; ++line) {
         frm().LogMsg(u"line "_s + QString::number(line));
         if (line == 100) {
-            frm().memLog->verticalScrollBar()->setValue(0);  // the user scrolls back
+            control<QPlainTextEdit>(frm(), "memLog")->verticalScrollBar()->setValue(0);  // the user scrolls back
         }
     }
     QVERIFY(scroll->maximum() > 0);
     QCOMPARE(scroll->value(), scroll->maximum());
-    const QTextBlock last = frm().memLog->document()->lastBlock();
+    const QTextBlock last = control<QPlainTextEdit>(frm(), "memLog")->document()->lastBlock();
     QVERIFY(last.text().endsWith(u"\tline 200"_s));
 }
 
@@ -775,9 +794,9 @@ void TestFrmMain::statusLinkOpensItsCaption() {
     QStringList launched;
     platform::LinkLauncher::setLauncherForTests(
         [&launched](const QString& program, const QStringList& args) { launched << program << args; });
-    QTest::mouseClick(frm().lblStatus, Qt::LeftButton);
+    QTest::mouseClick(control<QLabel>(frm(), "lblStatus"), Qt::LeftButton);
     QVERIFY(!launched.isEmpty());
-    QCOMPARE(launched.last(), frm().lblStatus->text().trimmed());
+    QCOMPARE(launched.last(), control<QLabel>(frm(), "lblStatus")->text().trimmed());
     QVERIFY(driver().logMessages().isEmpty());
 }
 
@@ -790,14 +809,14 @@ void TestFrmMain::aboutOpensModally() {
             dialog->reject();
         }
     });
-    frm().mnuHelpAbout->trigger();
+    control<QAction>(frm(), "mnuHelpAbout")->trigger();
     QVERIFY(wasModal);
     QVERIFY(frm().isVisible());
     QVERIFY(driver().logMessages().isEmpty());
 }
 
 void TestFrmMain::exitClosesAndStopsWorker() {
-    frm().mnuFileExit->trigger();
+    control<QAction>(frm(), "mnuFileExit")->trigger();
     QVERIFY(!frm().isVisible());
     QVERIFY(frm().dnsThread().Terminated());
     frm().stopWorker();
@@ -815,21 +834,21 @@ void TestFrmMain::closeBoxStopsWorker() {
 
 void TestFrmMain::findBoxDownLoadsFirstRow() {
     openExampleZone();
-    frm().edtRecFilter->setFocus();
-    QTest::keyClicks(frm().edtRecFilter, u"mail"_s);
+    control<QLineEdit>(frm(), "edtRecFilter")->setFocus();
+    QTest::keyClicks(control<QLineEdit>(frm(), "edtRecFilter"), u"mail"_s);
     QCOMPARE(driver().recordCount(), 1);
     QCOMPARE(driver().highlightedRow(), -1);
-    QTest::keyClick(frm().edtRecFilter, Qt::Key_Down);
-    QCOMPARE(frm().focusWidget(), frm().lvRecords);
+    QTest::keyClick(control<QLineEdit>(frm(), "edtRecFilter"), Qt::Key_Down);
+    QCOMPARE(frm().focusWidget(), control<RecordListView>(frm(), "lvRecords"));
     QCOMPARE(driver().highlightedRow(), 0);
     QTRY_VERIFY_WITH_TIMEOUT(driver().recordShown(0), Timeout);
     QCOMPARE(driver().fieldRows().value(1).second, u"mail.example.com"_s);
 
     // Another text: Down goes to its first row, whatever was highlighted before.
-    QTest::keyClick(frm().edtRecFilter, Qt::Key_Escape);
+    QTest::keyClick(control<QLineEdit>(frm(), "edtRecFilter"), Qt::Key_Escape);
     QCOMPARE(driver().recordCount(), 4);
     QVERIFY(driver().highlightedRow() > 0);
-    QTest::keyClick(frm().edtRecFilter, Qt::Key_Down);
+    QTest::keyClick(control<QLineEdit>(frm(), "edtRecFilter"), Qt::Key_Down);
     QCOMPARE(driver().highlightedRow(), 0);
     QTRY_VERIFY_WITH_TIMEOUT(driver().recordShown(0), Timeout);
 }
@@ -840,19 +859,20 @@ void TestFrmMain::enterTakesTheKeyboardIntoTheFields() {
     openExampleZone();
     driver().openRecord(u"www.example.com"_s, u"A"_s, Timeout);
     const int row = driver().highlightedRow();
-    pressKey(frm().lvRecords, Qt::Key_Return);
-    QCOMPARE(frm().focusWidget(), frm().vleRecData);
-    QCOMPARE(frm().vleRecData->currentRow(), 0);
-    QCOMPARE(frm().vleRecData->currentColumn(), 1);
+    pressKey(control<RecordListView>(frm(), "lvRecords"), Qt::Key_Return);
+    QCOMPARE(frm().focusWidget(), control<QTableWidget>(frm(), "vleRecData"));
+    QCOMPARE(control<QTableWidget>(frm(), "vleRecData")->currentRow(), 0);
+    QCOMPARE(control<QTableWidget>(frm(), "vleRecData")->currentColumn(), 1);
 
     const bool down = row + 1 < driver().recordCount();
     const int next = down ? row + 1 : row - 1;
-    pressKey(frm().lvRecords, down ? Qt::Key_Down : Qt::Key_Up);
-    QTest::keyClick(frm().lvRecords, Qt::Key_Enter);  // at once, before the worker has loaded the record
+    pressKey(control<RecordListView>(frm(), "lvRecords"), down ? Qt::Key_Down : Qt::Key_Up);
+    QTest::keyClick(control<RecordListView>(frm(), "lvRecords"),
+                    Qt::Key_Enter);  // at once, before the worker has loaded the record
     QTRY_VERIFY_WITH_TIMEOUT(driver().recordShown(next), Timeout);
-    QTRY_COMPARE_WITH_TIMEOUT(frm().focusWidget(), frm().vleRecData, Timeout);
-    QCOMPARE(frm().vleRecData->currentRow(), 0);
-    QCOMPARE(frm().vleRecData->currentColumn(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(frm().focusWidget(), control<QTableWidget>(frm(), "vleRecData"), Timeout);
+    QCOMPARE(control<QTableWidget>(frm(), "vleRecData")->currentRow(), 0);
+    QCOMPARE(control<QTableWidget>(frm(), "vleRecData")->currentColumn(), 1);
 }
 
 void TestFrmMain::findHidingTheEditedRecord_data() {
@@ -866,25 +886,25 @@ void TestFrmMain::findHidingTheEditedRecord() {
     openExampleZone();
     driver().openRecord(u"www.example.com"_s, u"A"_s, Timeout);
     if (edited) {
-        MainWindowDriver::setText(frm().edtRecTTL, u"7200"_s);
+        MainWindowDriver::setText(control<QLineEdit>(frm(), "edtRecTTL"), u"7200"_s);
     }
-    QTest::keyClicks(frm().edtRecFilter, u"mail"_s);
+    QTest::keyClicks(control<QLineEdit>(frm(), "edtRecFilter"), u"mail"_s);
     if (edited) {
         QCOMPARE(driver().recordCount(), 2);
         QCOMPARE(driver().highlightedRow(), driver().findRecord(u"www.example.com"_s, u"A"_s));
-        QCOMPARE(frm().edtRecTTL->text(), u"7200"_s);
+        QCOMPARE(control<QLineEdit>(frm(), "edtRecTTL")->text(), u"7200"_s);
         QCOMPARE(driver().fieldRows().value(0).second, u"192.0.2.10"_s);
         return;
     }
     QCOMPARE(driver().recordCount(), 1);
     QCOMPARE(driver().findRecord(u"www.example.com"_s, u"A"_s), -1);
     QVERIFY(driver().fieldRows().isEmpty());
-    QCOMPARE(frm().edtRecTTL->text(), QString());
+    QCOMPARE(control<QLineEdit>(frm(), "edtRecTTL")->text(), QString());
     QCOMPARE(frm().selectedRecord(), nullptr);
-    QVERIFY(!frm().btnRecordSave->isEnabled());
-    QVERIFY(!frm().btnRecordRemove->isEnabled());
+    QVERIFY(!control<QPushButton>(frm(), "btnRecordSave")->isEnabled());
+    QVERIFY(!control<QPushButton>(frm(), "btnRecordRemove")->isEnabled());
     // Shown again, the record is not in the editor until it is chosen again.
-    QTest::keyClick(frm().edtRecFilter, Qt::Key_Escape);
+    QTest::keyClick(control<QLineEdit>(frm(), "edtRecFilter"), Qt::Key_Escape);
     QCOMPARE(driver().recordCount(), 4);
     QVERIFY(driver().fieldRows().isEmpty());
 }
@@ -908,14 +928,14 @@ void TestFrmMain::removeKeySaysWhyNothingIsRemoved() {
     if (!name.isEmpty()) {
         driver().openRecord(name, type, Timeout);
     }
-    pressKey(frm().lvRecords, Qt::Key_Delete);
-    QCOMPARE(frm().lblStatusMessage->text(), note);
+    pressKey(control<RecordListView>(frm(), "lvRecords"), Qt::Key_Delete);
+    QCOMPARE(control<QLabel>(frm(), "lblStatusMessage")->text(), note);
     if (note.isEmpty()) {
         QTRY_COMPARE_WITH_TIMEOUT(driver().logMessages(), QStringList({u"Record has been removed."_s}), Timeout);
         QCOMPARE(m_fake->records(u"example.com"_s).size(), size_t(3));
         return;
     }
-    QVERIFY(frm().lblStatusMessage->isVisible());
+    QVERIFY(control<QLabel>(frm(), "lblStatusMessage")->isVisible());
     refreshBarrier(2);
     QCOMPARE(driver().logMessages(), QStringList({u"Found zones: 2"_s, u"Found zones: 2"_s}));
     QCOMPARE(m_fake->records(u"example.com"_s).size(), size_t(4));
@@ -937,17 +957,17 @@ void TestFrmMain::recordListMenuActsOnHighlightedRecord() {
 
     openContextMenuOnRow(driver().findRecord(u"example.com"_s, u"SOA"_s));
     QTRY_VERIFY_WITH_TIMEOUT(menu->isVisible(), Timeout);
-    QVERIFY(frm().actRecordSave->isEnabled());
-    QVERIFY(!frm().actRecordRemove->isEnabled());
-    QVERIFY(frm().actRecordCopy->isEnabled());
+    QVERIFY(control<QAction>(frm(), "actRecordSave")->isEnabled());
+    QVERIFY(!control<QAction>(frm(), "actRecordRemove")->isEnabled());
+    QVERIFY(control<QAction>(frm(), "actRecordCopy")->isEnabled());
     menu->hide();
 
     const int www = driver().findRecord(u"www.example.com"_s, u"A"_s);
     openContextMenuOnRow(www);
     QTRY_VERIFY_WITH_TIMEOUT(menu->isVisible(), Timeout);
     QTRY_VERIFY_WITH_TIMEOUT(driver().recordShown(www), Timeout);
-    QVERIFY(frm().actRecordRemove->isEnabled());
-    frm().actRecordRemove->trigger();
+    QVERIFY(control<QAction>(frm(), "actRecordRemove")->isEnabled());
+    control<QAction>(frm(), "actRecordRemove")->trigger();
     menu->hide();
     QTRY_COMPARE_WITH_TIMEOUT(driver().logMessages(), QStringList({u"Record has been removed."_s}), Timeout);
     QCOMPARE(driver().findRecord(u"www.example.com"_s, u"A"_s), -1);
@@ -978,16 +998,16 @@ void TestFrmMain::copyGivesMasterFileLine() {
     openExampleZone();
     driver().openRecord(name, type, Timeout);
     if (!typedTtl.isEmpty()) {
-        MainWindowDriver::setText(frm().edtRecTTL, typedTtl);
+        MainWindowDriver::setText(control<QLineEdit>(frm(), "edtRecTTL"), typedTtl);
     }
     QGuiApplication::clipboard()->setText(u"before"_s);
     if (byKey) {
-        pressKey(frm().lvRecords, Qt::Key_C, Qt::ControlModifier);
+        pressKey(control<RecordListView>(frm(), "lvRecords"), Qt::Key_C, Qt::ControlModifier);
     } else {
-        frm().actRecordCopy->trigger();
+        control<QAction>(frm(), "actRecordCopy")->trigger();
     }
     QCOMPARE(QGuiApplication::clipboard()->text(), line);
-    QVERIFY(frm().lblStatusMessage->text().contains(line));
+    QVERIFY(control<QLabel>(frm(), "lblStatusMessage")->text().contains(line));
 }
 
 void TestFrmMain::ctrlQQuitsThroughTheEditQuestion_data() {
@@ -1001,21 +1021,62 @@ void TestFrmMain::ctrlQQuitsThroughTheEditQuestion() {
     if (edited) {
         openExampleZone();
         driver().openRecord(u"www.example.com"_s, u"A"_s, Timeout);
-        MainWindowDriver::setText(frm().edtRecTTL, u"7200"_s);
+        MainWindowDriver::setText(control<QLineEdit>(frm(), "edtRecTTL"), u"7200"_s);
         {
             ModalAnswer stay(QMessageBox::Cancel);
-            pressKey(frm().lvRecords, Qt::Key_Q, Qt::ControlModifier);
+            pressKey(control<RecordListView>(frm(), "lvRecords"), Qt::Key_Q, Qt::ControlModifier);
             QTRY_VERIFY_WITH_TIMEOUT(stay.seen().shown, Timeout);
         }
         QVERIFY(frm().isVisible());
         QVERIFY(!frm().dnsThread().Terminated());
-        QCOMPARE(frm().edtRecTTL->text(), u"7200"_s);
+        QCOMPARE(control<QLineEdit>(frm(), "edtRecTTL")->text(), u"7200"_s);
     }
     ModalAnswer discard(QMessageBox::Discard);
-    pressKey(frm().edtConnServer, Qt::Key_Q, Qt::ControlModifier);
+    pressKey(control<QLineEdit>(frm(), "edtConnServer"), Qt::Key_Q, Qt::ControlModifier);
     QTRY_VERIFY_WITH_TIMEOUT(!frm().isVisible(), Timeout);
     QCOMPARE(discard.seen().shown, edited);
     QVERIFY(frm().dnsThread().Terminated());
+}
+
+// The editor never shows a record that is not highlighted; edits are asked about as for a move to another row.
+void TestFrmMain::ctrlClickOnTheHighlightEmptiesTheEditor_data() {
+    QTest::addColumn<bool>("edited");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("cleared");
+    QTest::newRow("no edits") << false << int(QMessageBox::Cancel) << true;
+    QTest::newRow("edits, Discard") << true << int(QMessageBox::Discard) << true;
+    QTest::newRow("edits, Cancel") << true << int(QMessageBox::Cancel) << false;
+}
+
+void TestFrmMain::ctrlClickOnTheHighlightEmptiesTheEditor() {
+    QFETCH(bool, edited);
+    QFETCH(int, answer);
+    QFETCH(bool, cleared);
+    openExampleZone();
+    driver().openRecord(u"www.example.com"_s, u"A"_s, Timeout);
+    const int row = driver().highlightedRow();
+    auto* ttl = control<QLineEdit>(frm(), "edtRecTTL");
+    if (edited) {
+        MainWindowDriver::setText(ttl, u"7200"_s);
+    }
+    ModalAnswer reply(static_cast<QMessageBox::StandardButton>(answer));
+    auto* list = control<RecordListView>(frm(), "lvRecords");
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::ControlModifier,
+                      list->visualRect(driver().records()->index(row, 0)).center());
+    if (edited) {
+        QTRY_VERIFY_WITH_TIMEOUT(reply.seen().shown, Timeout);
+    }
+    if (cleared) {
+        QTRY_VERIFY_WITH_TIMEOUT(driver().fieldRows().isEmpty(), Timeout);
+        QCOMPARE(driver().highlightedRow(), -1);
+        QCOMPARE(ttl->text(), QString());
+        QVERIFY(!control<QPushButton>(frm(), "btnRecordSave")->isEnabled());
+    } else {
+        QCOMPARE(driver().highlightedRow(), row);
+        QCOMPARE(ttl->text(), u"7200"_s);
+        QCOMPARE(driver().fieldRows().size(), 1);
+    }
+    QCOMPARE(reply.seen().shown, edited);
 }
 
 // ---- controls that cannot act look so ----
@@ -1025,13 +1086,15 @@ void TestFrmMain::targetButtonsFollowTheHighlight() {
     const auto enabled = [this] {
         QString state;
         for (const QPushButton* button :
-             {frm().btnRecordAdd, frm().btnZoneSave, frm().btnZoneRemove, frm().btnRecordSave, frm().btnRecordRemove}) {
+             {control<QPushButton>(frm(), "btnRecordAdd"), control<QPushButton>(frm(), "btnZoneSave"),
+              control<QPushButton>(frm(), "btnZoneRemove"), control<QPushButton>(frm(), "btnRecordSave"),
+              control<QPushButton>(frm(), "btnRecordRemove")}) {
             state += button->isEnabled() ? u'1' : u'0';
         }
         return state;
     };
     connectToFake();
-    QVERIFY(frm().pnlBody->isEnabled());
+    QVERIFY(control<QWidget>(frm(), "pnlBody")->isEnabled());
     QCOMPARE(enabled(), u"00000"_s);
     driver().openZone(u"example.com"_s, Timeout);
     QCOMPARE(enabled(), u"11100"_s);
@@ -1039,14 +1102,14 @@ void TestFrmMain::targetButtonsFollowTheHighlight() {
     QCOMPARE(enabled(), u"11110"_s);
     driver().openRecord(u"www.example.com"_s, u"A"_s, Timeout);
     QCOMPARE(enabled(), u"11111"_s);
-    QTest::keyClicks(frm().edtRecFilter, u"mail"_s);  // hides the highlighted record
+    QTest::keyClicks(control<QLineEdit>(frm(), "edtRecFilter"), u"mail"_s);  // hides the highlighted record
     QCOMPARE(enabled(), u"11100"_s);
-    QTest::keyClick(frm().edtRecFilter, Qt::Key_Escape);
+    QTest::keyClick(control<QLineEdit>(frm(), "edtRecFilter"), Qt::Key_Escape);
 
-    driver().click(frm().btnConnDisconnect);
-    QTRY_VERIFY_WITH_TIMEOUT(frm().btnConnConnect->isEnabled(), Timeout);
-    driver().click(frm().btnConnConnect);
-    QTRY_VERIFY_WITH_TIMEOUT(frm().btnConnDisconnect->isEnabled(), Timeout);
+    driver().click(control<QPushButton>(frm(), "btnConnDisconnect"));
+    QTRY_VERIFY_WITH_TIMEOUT(control<QPushButton>(frm(), "btnConnConnect")->isEnabled(), Timeout);
+    driver().click(control<QPushButton>(frm(), "btnConnConnect"));
+    QTRY_VERIFY_WITH_TIMEOUT(control<QPushButton>(frm(), "btnConnDisconnect")->isEnabled(), Timeout);
     QCOMPARE(driver().zoneNodes().size(), 2);
     QCOMPARE(enabled(), u"00000"_s);
 }
@@ -1054,22 +1117,22 @@ void TestFrmMain::targetButtonsFollowTheHighlight() {
 void TestFrmMain::zoneFilterHidesRowsAndDownEntersTree() {
     connectToFake();
     driver().markZoneNodes();
-    frm().edtZoneFilter->setFocus();
-    QTest::keyClicks(frm().edtZoneFilter, u"SECOND"_s);
-    QVERIFY(frm().tvZones->isRowHidden(0, {}));
-    QVERIFY(!frm().tvZones->isRowHidden(1, {}));
+    control<QLineEdit>(frm(), "edtZoneFilter")->setFocus();
+    QTest::keyClicks(control<QLineEdit>(frm(), "edtZoneFilter"), u"SECOND"_s);
+    QVERIFY(control<QTreeWidget>(frm(), "tvZones")->isRowHidden(0, {}));
+    QVERIFY(!control<QTreeWidget>(frm(), "tvZones")->isRowHidden(1, {}));
     QVERIFY(!driver().zoneNodesRefilled());  // hidden, not rebuilt
     QCOMPARE(m_fake->countCalls(u"GetZone("_s), 0);
 
-    QTest::keyClick(frm().edtZoneFilter, Qt::Key_Down);
-    QCOMPARE(frm().focusWidget(), frm().tvZones);
+    QTest::keyClick(control<QLineEdit>(frm(), "edtZoneFilter"), Qt::Key_Down);
+    QCOMPARE(frm().focusWidget(), control<QTreeWidget>(frm(), "tvZones"));
     QCOMPARE(driver().highlightedZone(), u"secondary.example.com"_s);
-    QTRY_COMPARE_WITH_TIMEOUT(frm().lblZoneSecondary->text(), u" YES "_s, Timeout);
+    QTRY_COMPARE_WITH_TIMEOUT(control<QLabel>(frm(), "lblZoneSecondary")->text(), u" YES "_s, Timeout);
 
-    frm().edtZoneFilter->setFocus();
-    QTest::keyClick(frm().edtZoneFilter, Qt::Key_Escape);
-    QCOMPARE(frm().edtZoneFilter->text(), QString());
-    QVERIFY(!frm().tvZones->isRowHidden(0, {}));
+    control<QLineEdit>(frm(), "edtZoneFilter")->setFocus();
+    QTest::keyClick(control<QLineEdit>(frm(), "edtZoneFilter"), Qt::Key_Escape);
+    QCOMPARE(control<QLineEdit>(frm(), "edtZoneFilter")->text(), QString());
+    QVERIFY(!control<QTreeWidget>(frm(), "tvZones")->isRowHidden(0, {}));
     QCOMPARE(driver().highlightedZone(), u"secondary.example.com"_s);
 }
 
@@ -1077,18 +1140,18 @@ void TestFrmMain::zoneFilterHidesRowsAndDownEntersTree() {
 void TestFrmMain::zoneFilterKeepsHighlightedZoneLoaded() {
     openExampleZone();
     driver().openRecord(u"www.example.com"_s, u"A"_s, Timeout);
-    QTest::keyClicks(frm().edtZoneFilter, u"secondary"_s);
-    QVERIFY(frm().tvZones->isRowHidden(0, {}));
+    QTest::keyClicks(control<QLineEdit>(frm(), "edtZoneFilter"), u"secondary"_s);
+    QVERIFY(control<QTreeWidget>(frm(), "tvZones")->isRowHidden(0, {}));
     QCOMPARE(driver().highlightedZone(), u"example.com"_s);
     QCOMPARE(driver().recordCount(), 4);
-    QVERIFY(frm().btnZoneSave->isEnabled());
+    QVERIFY(control<QPushButton>(frm(), "btnZoneSave")->isEnabled());
 
-    MainWindowDriver::setText(frm().edtRecTTL, u"7200"_s);
+    MainWindowDriver::setText(control<QLineEdit>(frm(), "edtRecTTL"), u"7200"_s);
     ModalAnswer stay(QMessageBox::Cancel);
-    QTest::keyClick(frm().edtZoneFilter, Qt::Key_Down);
+    QTest::keyClick(control<QLineEdit>(frm(), "edtZoneFilter"), Qt::Key_Down);
     QTRY_VERIFY_WITH_TIMEOUT(stay.seen().shown, Timeout);
     QCOMPARE(driver().highlightedZone(), u"example.com"_s);
-    QCOMPARE(frm().edtRecTTL->text(), u"7200"_s);
+    QCOMPARE(control<QLineEdit>(frm(), "edtRecTTL")->text(), u"7200"_s);
     QCOMPARE(m_fake->countCalls(u"GetZone("_s), 1);
 }
 
@@ -1101,20 +1164,20 @@ void TestFrmMain::zoneFilterOnThousandsOfZonesHidesRows() {
     driver().markZoneNodes();
     const auto shown = [this] {
         QStringList names;
-        for (int row = 0; row < frm().tvZones->topLevelItemCount(); ++row) {
-            if (!frm().tvZones->isRowHidden(row, {})) {
-                names << frm().tvZones->topLevelItem(row)->text(0);
+        for (int row = 0; row < control<QTreeWidget>(frm(), "tvZones")->topLevelItemCount(); ++row) {
+            if (!control<QTreeWidget>(frm(), "tvZones")->isRowHidden(row, {})) {
+                names << control<QTreeWidget>(frm(), "tvZones")->topLevelItem(row)->text(0);
             }
         }
         return names;
     };
-    MainWindowDriver::setText(frm().edtZoneFilter, u"ZONE-4242."_s);
+    MainWindowDriver::setText(control<QLineEdit>(frm(), "edtZoneFilter"), u"ZONE-4242."_s);
     QCOMPARE(shown(), QStringList{u"zone-4242.example"_s});
     QVERIFY(!driver().zoneNodesRefilled());
     frm().appendZoneNode({u"zone-4242.example.net"_s, false});  // a zone created meanwhile
     frm().appendZoneNode({u"other.example"_s, false});
     QCOMPARE(shown(), (QStringList{u"zone-4242.example"_s, u"zone-4242.example.net"_s}));
-    MainWindowDriver::setText(frm().edtZoneFilter, QString());
+    MainWindowDriver::setText(control<QLineEdit>(frm(), "edtZoneFilter"), QString());
     QCOMPARE(shown().size(), 10002);
     frm().setZoneNodes({});
 }
@@ -1164,9 +1227,10 @@ void TestFrmMain::soaFieldsShowWithoutScrolling() {
     openExampleZone();
     driver().openRecord(u"example.com"_s, u"SOA"_s, Timeout);
     QCOMPARE(driver().fieldRows().size(), 7);
-    QTRY_COMPARE_WITH_TIMEOUT(frm().vleRecData->verticalScrollBar()->maximum(), 0, Timeout);
-    const QRect last = frm().vleRecData->visualItemRect(frm().vleRecData->item(6, 1));
-    QVERIFY(frm().vleRecData->viewport()->rect().contains(last));
+    QTRY_COMPARE_WITH_TIMEOUT(control<QTableWidget>(frm(), "vleRecData")->verticalScrollBar()->maximum(), 0, Timeout);
+    const QRect last = control<QTableWidget>(frm(), "vleRecData")
+                           ->visualItemRect(control<QTableWidget>(frm(), "vleRecData")->item(6, 1));
+    QVERIFY(control<QTableWidget>(frm(), "vleRecData")->viewport()->rect().contains(last));
 }
 
 void TestFrmMain::openRecord(const QString& name, const QString& type) {
@@ -1178,22 +1242,23 @@ void TestFrmMain::openRecord(const QString& name, const QString& type) {
 
 void TestFrmMain::addToSecondaryZoneIsRefusedInTheBar() {
     connectToFake();
-    QVERIFY(!frm().frmMessageBar->isVisible());
+    QVERIFY(!control<MessageBar>(frm(), "frmMessageBar")->isVisible());
     QVERIFY(driver().clickZone(u"secondary.example.com"_s));
-    QTRY_COMPARE_WITH_TIMEOUT(frm().lblZoneSecondary->text(), u" YES "_s, Timeout);
+    QTRY_COMPARE_WITH_TIMEOUT(control<QLabel>(frm(), "lblZoneSecondary")->text(), u" YES "_s, Timeout);
     DialogAnswer<TFrmAddRec> answer([](TFrmAddRec& dialog) { dialog.reject(); });
-    driver().click(frm().btnRecordAdd);
-    QVERIFY(frm().frmMessageBar->isVisible());
-    QCOMPARE(frm().frmMessageBar->text(),
+    driver().click(control<QPushButton>(frm(), "btnRecordAdd"));
+    QVERIFY(control<MessageBar>(frm(), "frmMessageBar")->isVisible());
+    QCOMPARE(control<MessageBar>(frm(), "frmMessageBar")->text(),
              u"Records can not be added to the secondary zone secondary.example.com: it "
              u"takes its records from its primary server."_s);
-    QVERIFY(!frm().frmMessageBar->btnMessageAction->isVisible());
+    QVERIFY(!control<MessageBar>(frm(), "frmMessageBar")->btnMessageAction->isVisible());
     QTest::qWait(100);
     QVERIFY(!answer.appeared());
     QCOMPARE(driver().logMessages(), QStringList());
     // Above the record list, in the records pane.
-    QVERIFY(frm().pnlRecords->isAncestorOf(frm().frmMessageBar));
-    QVERIFY(frm().frmMessageBar->geometry().bottom() <= frm().lvRecords->geometry().top());
+    QVERIFY(control<QWidget>(frm(), "pnlRecords")->isAncestorOf(control<MessageBar>(frm(), "frmMessageBar")));
+    QVERIFY(control<MessageBar>(frm(), "frmMessageBar")->geometry().bottom() <=
+            control<RecordListView>(frm(), "lvRecords")->geometry().top());
 }
 
 void TestFrmMain::messageBarGoesAtTheNextAction_data() {
@@ -1209,31 +1274,31 @@ void TestFrmMain::messageBarGoesAtTheNextAction() {
     QFETCH(QString, action);
     connectToFake();
     QVERIFY(driver().clickZone(u"secondary.example.com"_s));
-    QTRY_COMPARE_WITH_TIMEOUT(frm().lblZoneSecondary->text(), u" YES "_s, Timeout);
-    driver().click(frm().btnRecordAdd);
-    QVERIFY(frm().frmMessageBar->isVisible());
+    QTRY_COMPARE_WITH_TIMEOUT(control<QLabel>(frm(), "lblZoneSecondary")->text(), u" YES "_s, Timeout);
+    driver().click(control<QPushButton>(frm(), "btnRecordAdd"));
+    QVERIFY(control<MessageBar>(frm(), "frmMessageBar")->isVisible());
     if (action == u"close"_s) {
-        QTest::mouseClick(frm().frmMessageBar->btnMessageClose, Qt::LeftButton);
+        QTest::mouseClick(control<MessageBar>(frm(), "frmMessageBar")->btnMessageClose, Qt::LeftButton);
     } else if (action == u"button"_s) {
         ModalAnswer keep(QMessageBox::No);  // Delete, answered No: asks nothing of the worker
-        driver().click(frm().btnZoneRemove);
+        driver().click(control<QPushButton>(frm(), "btnZoneRemove"));
         QTRY_VERIFY_WITH_TIMEOUT(keep.seen().shown, Timeout);
     } else if (action == u"menu"_s) {
-        frm().mnuFileRefresh->trigger();
+        control<QAction>(frm(), "mnuFileRefresh")->trigger();
     } else if (action == u"key"_s) {
-        QTest::keyClick(frm().tvZones, Qt::Key_S, Qt::ControlModifier);
+        QTest::keyClick(control<QTreeWidget>(frm(), "tvZones"), Qt::Key_S, Qt::ControlModifier);
     } else {
         QVERIFY(driver().clickZone(u"example.com"_s));
     }
-    QVERIFY(!frm().frmMessageBar->isVisible());
-    QCOMPARE(frm().frmMessageBar->text(), QString());
+    QVERIFY(!control<MessageBar>(frm(), "frmMessageBar")->isVisible());
+    QCOMPARE(control<MessageBar>(frm(), "frmMessageBar")->text(), QString());
 }
 
 void TestFrmMain::duplicateFillsTheAddDialog() {
     connectToFake();
-    QCOMPARE(frm().actRecordDuplicate->objectName(), u"actRecordDuplicate"_s);
-    QCOMPARE(frm().actRecordDuplicate->text(), u"&Duplicate..."_s);
-    QVERIFY(frm().actions().contains(frm().actRecordDuplicate));
+    QCOMPARE(control<QAction>(frm(), "actRecordDuplicate")->objectName(), u"actRecordDuplicate"_s);
+    QCOMPARE(control<QAction>(frm(), "actRecordDuplicate")->text(), u"&Duplicate..."_s);
+    QVERIFY(frm().actions().contains(control<QAction>(frm(), "actRecordDuplicate")));
     openRecord(u"example.com"_s, u"MX"_s);
     QString name;
     QString type;
@@ -1244,7 +1309,7 @@ void TestFrmMain::duplicateFillsTheAddDialog() {
         values = dialog.values();
         dialog.reject();
     });
-    QTest::keyClick(frm().lvRecords, Qt::Key_D, Qt::ControlModifier);
+    QTest::keyClick(control<RecordListView>(frm(), "lvRecords"), Qt::Key_D, Qt::ControlModifier);
     QTRY_VERIFY_WITH_TIMEOUT(answer.appeared(), Timeout);
     QCOMPARE(name, u"@"_s);
     QCOMPARE(type, u"MX"_s);
@@ -1266,9 +1331,10 @@ void TestFrmMain::fieldEditorShowsStoredNamesAndAsksOnSave() {
     QFETCH(QString, saved);
     connectToFake();
     openRecord(u"example.com"_s, u"MX"_s);
-    QTableWidgetItem* host = frm().vleRecData->item(1, 1);
+    QTableWidgetItem* host = control<QTableWidget>(frm(), "vleRecData")->item(1, 1);
     QCOMPARE(host->data(DataNameHints::StoredNameRole).toString(), u"mail.example.com."_s);
-    QCOMPARE(frm().vleRecData->item(0, 1)->data(DataNameHints::StoredNameRole).toString(), QString());
+    QCOMPARE(control<QTableWidget>(frm(), "vleRecData")->item(0, 1)->data(DataNameHints::StoredNameRole).toString(),
+             QString());
     driver().setFieldValue(1, u"mail3"_s);
     QCOMPARE(host->data(DataNameHints::StoredNameRole).toString(), u"mail3."_s);
 
@@ -1282,7 +1348,7 @@ void TestFrmMain::fieldEditorShowsStoredNamesAndAsksOnSave() {
         }
     });
     m_fake->clearCalls();
-    driver().click(frm().btnRecordSave);
+    driver().click(control<QPushButton>(frm(), "btnRecordSave"));
     QTRY_VERIFY_WITH_TIMEOUT(box.appeared(), Timeout);
     QCOMPARE(asked, QStringList{u"mail3. is a top-level name. Did you mean mail3.example.com.?"_s});
     if (saved.isEmpty()) {
@@ -1300,4 +1366,6 @@ void TestFrmMain::fieldEditorShowsStoredNamesAndAsksOnSave() {
 }
 
 QTEST_MAIN(TestFrmMain)
+#include "app/recordlist/RecordListView.h"
+#include "support/Controls.h"
 #include "tst_frmmain.moc"

@@ -1,5 +1,5 @@
-#include "app/RecordListModel.h"
-#include "app/RecordListView.h"
+#include "app/recordlist/RecordListModel.h"
+#include "app/recordlist/RecordListView.h"
 #include "worker/RecordAddressIndex.h"
 
 #include <QAbstractItemModelTester>

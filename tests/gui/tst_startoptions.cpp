@@ -1,5 +1,5 @@
 #include "VarnelVersion.h"
-#include "app/StartOptions.h"
+#include "app/startup/StartOptions.h"
 
 #include <QDir>
 #include <QFile>

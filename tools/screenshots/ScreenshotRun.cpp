@@ -1,9 +1,10 @@
 #include "ScreenshotRun.h"
 
-#include "app/AppWindows.h"
-#include "app/RecordListModel.h"
-#include "app/TFrmAbout.h"
-#include "app/TFrmMain.h"
+#include "app/about/TFrmAbout.h"
+#include "app/mainwindow/AppWindows.h"
+#include "app/mainwindow/TFrmMain.h"
+#include "app/recordlist/RecordListModel.h"
+#include "app/recordlist/RecordListView.h"
 #include "dialogs/TFrmAddRec.h"
 #include "dialogs/TFrmCreateZone.h"
 #include "dialogs/TFrmImportPreview.h"
@@ -25,6 +26,16 @@
 using namespace Qt::StringLiterals;
 
 namespace {
+
+// The window's controls are found by their objectNames, as a user's script finds them.
+template <class T>
+T* control(const QWidget& window, const char* name) {
+    T* found = window.findChild<T*>(QString::fromLatin1(name));
+    if (found == nullptr) {
+        qFatal("no control %s", name);
+    }
+    return found;
+}
 
 // Pictures are only ever taken of a private server on this machine.
 const QString LoopbackAddress = u"127.0.0.1"_s;
@@ -77,10 +88,10 @@ ScreenshotRun::ScreenshotRun(AppWindows& windows, Settings settings, QObject* pa
 
 void ScreenshotRun::start() {
     TFrmMain& main = m_windows.frmMain();
-    main.edtConnServer->setText(LoopbackAddress);
-    main.edtConnPort->setText(m_settings.port);
-    main.edtConnPass->setText(m_settings.apiKey);
-    main.btnConnConnect->click();
+    control<QLineEdit>(main, "edtConnServer")->setText(LoopbackAddress);
+    control<QLineEdit>(main, "edtConnPort")->setText(m_settings.port);
+    control<QLineEdit>(main, "edtConnPass")->setText(m_settings.apiKey);
+    control<QPushButton>(main, "btnConnConnect")->click();
     m_timer.start();
 }
 
@@ -92,17 +103,17 @@ void ScreenshotRun::poll() {
     TFrmMain& main = m_windows.frmMain();
     switch (m_step) {
         case Step::Connecting:
-            if (main.tvZones->topLevelItemCount() > 0) {
+            if (control<QTreeWidget>(main, "tvZones")->topLevelItemCount() > 0) {
                 openZone();
             }
             break;
         case Step::OpeningZone:
-            if (main.lvRecords->model()->rowCount() > 0) {
+            if (control<RecordListView>(main, "lvRecords")->model()->rowCount() > 0) {
                 openRecord();
             }
             break;
         case Step::OpeningRecord:
-            if (main.vleRecData->rowCount() > 0) {
+            if (control<QTableWidget>(main, "vleRecData")->rowCount() > 0) {
                 m_step = Step::Settling;
             }
             break;
@@ -112,7 +123,7 @@ void ScreenshotRun::poll() {
             }
             break;
         case Step::OpeningOutOfService:
-            if (main.chkRecDisabled->isChecked()) {
+            if (control<QCheckBox>(main, "chkRecDisabled")->isChecked()) {
                 m_step = Step::Done;
                 const bool saved = save(main, u"main-window-out-of-service.png"_s);
                 finish(saved ? 0 : 1, saved ? QString() : u"screenshots: a picture could not be saved"_s);
@@ -126,8 +137,11 @@ void ScreenshotRun::poll() {
 void ScreenshotRun::openZone() {
     TFrmMain& main = m_windows.frmMain();
     int index = 0;
-    for (int i = 0; i < main.tvZones->topLevelItemCount(); ++i) {
-        if (main.tvZones->topLevelItem(i)->text(0).compare(m_settings.zone, Qt::CaseInsensitive) == 0) {
+    for (int i = 0; i < control<QTreeWidget>(main, "tvZones")->topLevelItemCount(); ++i) {
+        if (control<QTreeWidget>(main, "tvZones")
+                ->topLevelItem(i)
+                ->text(0)
+                .compare(m_settings.zone, Qt::CaseInsensitive) == 0) {
             index = i;
         }
     }
@@ -138,7 +152,7 @@ void ScreenshotRun::openZone() {
 
 void ScreenshotRun::openRecord() {
     TFrmMain& main = m_windows.frmMain();
-    QAbstractItemModel* model = main.lvRecords->model();
+    QAbstractItemModel* model = control<RecordListView>(main, "lvRecords")->model();
     int row = model->rowCount() > 1 ? 1 : 0;
     for (int i = 0; i < model->rowCount(); ++i) {
         if (model->index(i, RecordListModel::TypeColumn).data().toString() == m_settings.recordType) {
@@ -146,9 +160,10 @@ void ScreenshotRun::openRecord() {
             break;
         }
     }
-    main.lvRecords->selectionModel()->select(model->index(row, 0),
-                                             QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-    main.lvRecords->setCurrentIndex(model->index(row, 0));
+    control<RecordListView>(main, "lvRecords")
+        ->selectionModel()
+        ->select(model->index(row, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    control<RecordListView>(main, "lvRecords")->setCurrentIndex(model->index(row, 0));
     main.dnsThread().RequestRecordSelect();
     m_step = Step::OpeningRecord;
 }
@@ -178,14 +193,15 @@ void ScreenshotRun::saveAll() {
 // The zone's first record out of service, highlighted and open in the editor, for a picture of its marks.
 void ScreenshotRun::openRecordOutOfService() {
     TFrmMain& main = m_windows.frmMain();
-    QAbstractItemModel* model = main.lvRecords->model();
+    QAbstractItemModel* model = control<RecordListView>(main, "lvRecords")->model();
     for (int row = 0; row < model->rowCount(); ++row) {
         const QModelIndex index = model->index(row, RecordListModel::NameColumn);
         if (index.data(Qt::DecorationRole).isValid()) {
-            main.lvRecords->selectionModel()->select(index,
-                                                     QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-            main.lvRecords->setCurrentIndex(index);
-            main.lvRecords->scrollTo(index, QAbstractItemView::PositionAtCenter);
+            control<RecordListView>(main, "lvRecords")
+                ->selectionModel()
+                ->select(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+            control<RecordListView>(main, "lvRecords")->setCurrentIndex(index);
+            control<RecordListView>(main, "lvRecords")->scrollTo(index, QAbstractItemView::PositionAtCenter);
             main.dnsThread().RequestRecordSelect();
             m_step = Step::OpeningOutOfService;
             m_timer.start();

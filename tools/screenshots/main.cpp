@@ -1,7 +1,7 @@
 #include "ScreenshotRun.h"
-#include "app/AppTitle.h"
-#include "app/AppWindows.h"
-#include "app/TFrmMain.h"
+#include "app/mainwindow/AppWindows.h"
+#include "app/mainwindow/TFrmMain.h"
+#include "app/startup/AppTitle.h"
 #include "component/PowerDnsComponent.h"
 
 #include <QApplication>

@@ -1,4 +1,4 @@
-#include "RecordTextFilter.h"
+#include "app/recordlist/RecordTextFilter.h"
 
 RecordTextFilter::RecordTextFilter(const QString& text) : m_matcher(text, Qt::CaseInsensitive) {}
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "RecordTextFilter.h"
+#include "app/recordlist/RecordTextFilter.h"
 #include "worker/IMainView.h"
 
 #include <QAbstractTableModel>

@@ -1,4 +1,4 @@
-#include "BevelSplitterHandle.h"
+#include "app/mainwindow/BevelSplitterHandle.h"
 
 #include <qdrawutil.h>
 #include <QPainter>

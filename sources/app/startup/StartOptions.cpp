@@ -1,9 +1,9 @@
-#include "StartOptions.h"
+#include "app/startup/StartOptions.h"
 
-#include "AppTitle.h"
-#include "CaFileChoice.h"
-#include "TFrmMain.h"
 #include "VarnelVersion.h"
+#include "app/mainwindow/TFrmMain.h"
+#include "app/startup/AppTitle.h"
+#include "app/startup/CaFileChoice.h"
 #include "platform/StrictInt32.h"
 #include "platform/TrustedAuthorities.h"
 #include "worker/ConvertError.h"
@@ -14,8 +14,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
-#include <QPushButton>
-#include <QTimer>
 
 #include <cstdio>
 
@@ -149,23 +147,15 @@ int StartOptions::answer() const {
 }
 
 void StartOptions::applyTo(TFrmMain& window) const {
-    if (m_server) {
-        window.edtConnServer->setText(*m_server);
-    }
-    if (m_port) {
-        window.edtConnPort->setText(*m_port);
-    }
+    window.presetConnection(m_server, m_port, m_key);
     if (m_groupId) {
         window.useGroupId(*m_groupId);
-    }
-    if (m_key) {
-        window.edtConnPass->setText(*m_key);
     }
     if (m_caFile) {
         CaFileChoice::applyForThisRun(*m_caFile);
     }
     if (m_connect) {
-        QTimer::singleShot(0, window.btnConnConnect, &QPushButton::click);
+        window.connectSoon();
     }
 }
 

@@ -1,4 +1,4 @@
-#include "MessageBar.h"
+#include "app/mainwindow/MessageBar.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,4 +1,4 @@
-#include "WindowSettings.h"
+#include "app/startup/WindowSettings.h"
 
 #include <QSettings>
 #include <QSplitter>

@@ -1,4 +1,4 @@
-#include "SortKeyBuilder.h"
+#include "app/recordlist/SortKeyBuilder.h"
 
 #include <QChar>
 

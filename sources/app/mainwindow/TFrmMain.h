@@ -1,7 +1,5 @@
 #pragma once
 
-#include "FieldEditorGrid.h"
-#include "RecordListView.h"
 #include "worker/IMainView.h"
 
 #include <QDateTime>
@@ -26,15 +24,18 @@ class QPushButton;
 class QSplitter;
 class QTimer;
 class QTreeWidget;
+class QTreeWidgetItem;
 class QWidget;
 
 class DataNameHints;
+class MainWindowLayout;
 class MessageBar;
 class RecordListModel;
 class TDnsThread;
 class TFrmAbout;
 class TFrmAddRec;
 class TFrmCreateZone;
+class UnsavedEditGuard;
 
 // The main window. It holds no DNS data: its handlers only hand requests to the worker, and the worker changes
 // the controls through the view procedures below, always on the main thread while it waits.
@@ -56,6 +57,12 @@ public:
     void stopWorker();
     // Shows the group in its box and makes it the one the next connect lists, without listing anything now.
     void useGroupId(qint32 groupId);
+
+    // The connection bar's boxes as given; a box not given keeps what it holds.
+    void presetConnection(const std::optional<QString>& server, const std::optional<QString>& port,
+                          const std::optional<QString>& password);
+    // Connect is pressed once the event loop runs.
+    void connectSoon();
 
     const QList<QIcon>& imgList() const { return m_imgList; }
 
@@ -93,112 +100,15 @@ public:
     bool confirmImport(const api::ImportPreview& preview, bool& removeMissing) override;
     bool confirmZoneFromFile(const QString& zoneName, const QString& path) override;
 
-    // Controls, under the names that are also their object names.
-    QWidget* pnlConnection = nullptr;
-    QLabel* lblConnServer = nullptr;
-    QLineEdit* edtConnServer = nullptr;
-    QLabel* lblConnPort = nullptr;
-    QLineEdit* edtConnPort = nullptr;
-    QLabel* lblConnPass = nullptr;
-    QLineEdit* edtConnPass = nullptr;
-    QPushButton* btnConnConnect = nullptr;
-    QPushButton* btnConnDisconnect = nullptr;
-
-    QSplitter* splLog = nullptr;
-    QWidget* pnlBody = nullptr;
-    QSplitter* splZones = nullptr;
-    QWidget* pnlZones = nullptr;
-    QLineEdit* edtGroupId = nullptr;
-    QLineEdit* edtZoneFilter = nullptr;
-    QTreeWidget* tvZones = nullptr;
-    QWidget* pnlZonesControls = nullptr;
-    QPushButton* btnZoneCreate = nullptr;
-    QPushButton* btnZoneRemove = nullptr;
-
-    QWidget* pnlZone = nullptr;
-    QSplitter* splZone = nullptr;
-    QWidget* pnlRecords = nullptr;
-    QWidget* pnlZoneInfo = nullptr;
-    QLineEdit* edtZoneDefTTL = nullptr;
-    QLineEdit* edtZoneMinTTL = nullptr;
-    QLineEdit* edtZoneComments = nullptr;
-    QLabel* lblZoneSecondary = nullptr;
-    QLineEdit* edtZonePrimaryIP = nullptr;
-    QPushButton* btnZoneSave = nullptr;
-    QLineEdit* edtRecFilter = nullptr;
-    MessageBar* frmMessageBar = nullptr;  // above the record list: why the last request did not happen
-    RecordListView* lvRecords = nullptr;
-    QLabel* lblRecCount = nullptr;
-    QMenu* mnuRecordList = nullptr;  // the record list's context menu
-    QAction* actRecordSave = nullptr;
-    QAction* actRecordRemove = nullptr;
-    QAction* actRecordCopy = nullptr;
-
-    QWidget* pnlRecordData = nullptr;
-    QWidget* pnlRecordInfo = nullptr;
-    QLabel* lblRecTTL = nullptr;
-    QLineEdit* edtRecTTL = nullptr;
-    QLabel* lblRecTtlShared = nullptr;  // the other records of the RRset share the TTL
-    QLabel* lblRecComments = nullptr;
-    QLineEdit* edtRecComments = nullptr;
-    QCheckBox* chkRecDisabled = nullptr;
-    FieldEditorGrid* vleRecData = nullptr;
-    QWidget* pnlControlRecords = nullptr;
-    QPushButton* btnRecordAdd = nullptr;
-    QPushButton* btnRecordSave = nullptr;
-    QPushButton* btnRecordRemove = nullptr;
-
-    QWidget* pnlLog = nullptr;
-    QPlainTextEdit* memLog = nullptr;
-
-    QFrame* pnlStatus = nullptr;
-    QLabel* lblStatusConnect = nullptr;
-    QFrame* bevStatusConnect = nullptr;
-    QLabel* lblStatusZones = nullptr;
-    QFrame* bevStatus = nullptr;
-    QLabel* lblStatus = nullptr;
-    QLabel* lblStatusMessage = nullptr;  // a short note on what a key or menu item did not do, and why
-
-    QAction* mnuFileRefresh = nullptr;
-    QAction* actZoneExport = nullptr;  // in the File menu and the zone tree's context menu
-    QAction* actZoneImport = nullptr;  // likewise
-    QAction* mnuFileCaFile = nullptr;
-    QAction* mnuFileCaFileClear = nullptr;
-    QAction* mnuFileExit = nullptr;
-    QAction* mnuHelpAbout = nullptr;
-    QAction* actRecordDuplicate = nullptr;  // the add dialog filled with the highlighted record
-
 protected:
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void buildControls();
-    QWidget* buildConnectionBar();
-    QWidget* buildBody();
-    QWidget* buildZonesPane();
-    QWidget* buildGroupStrip();
-    QWidget* buildZoneFilterStrip();
-    QWidget* buildZonePane();
-    QWidget* buildZoneInfoStrip();
-    QWidget* buildRecordFilterStrip();
-    QWidget* buildRecordDataArea();
-    QWidget* buildRecordInfoStrip();
-    QWidget* buildLogPane();
-    QFrame* buildStatusBar();
-    void buildMenu();
-    void buildRecordListMenu();
+    void watchControls();
     void connectHandlers();
-    void placeOnScreen();
-    void applyInitialPaneSizes();
-    int initialRecordDataHeight(int zonePaneHeight) const;
     void showRememberedConnection();
-    QLineEdit* newEdit(const QString& name, QWidget* parent);
-    QLabel* newLabel(const QString& name, const QString& caption, QWidget* parent);
-    QPushButton* newButton(const QString& name, const QString& caption, QWidget* parent);
-    void makeDigitsOnly(QLineEdit* edit);
-    static void setEditColour(QLineEdit* edit, const QColor& colour);
 
     void FormCreate();
     // Runs a handler; an error that escapes it ends in the application's error box, as on the main thread.
@@ -227,13 +137,11 @@ private:
     // record come back in it.
     void openAddRecord(const std::optional<RecordDraft>& draft);
     bool refuseAddToSecondary();
-    void buildDuplicateAction();
     void actRecordDuplicateClick();
     void highlightPendingAddition();
 
     // Problems stay in sight until the user's next action; connected before the handlers, so that what a handler
     // itself shows stays.
-    QWidget* buildMessageBar();
     void connectMessageBarDismissal();
     void connectShortcutDismissal();
 
@@ -262,9 +170,11 @@ private:
     bool filterBoxKey(int key);
     void highlightFirstRecord();
     void emptyRecordEditorIfHidden();
+    void emptyRecordEditor();
 
     // Finding zones: rows are hidden, never rebuilt, so that thousands of zones stay quick to filter.
     void filterZones();
+    QTreeWidgetItem* newZoneItem(const ZoneNode& node) const;
     static bool filterHidesZone(const QString& zone, const QString& text);
     bool zoneFilterBoxKey(int key);
     int firstShownZoneRow() const;
@@ -283,9 +193,8 @@ private:
 
     // Edits in the record editors that are not saved yet are never thrown away unasked: whatever would replace
     // them (another record or zone, a reload, Add, Refresh, Disconnect, closing) waits for the user's answer.
-    bool hasUnsavedRecordEdits();
-    void leaveRecordEdits(const std::function<void()>& then);
-    void askAboutRecordEdits();
+    RecordEdits editorValues();
+    QString editedRecordCaption() const;
     void showRecordEdits(const IMainView::RecordEdits& edits);
     bool requestRecordSave();
     void recordsSelectionChanged();
@@ -296,6 +205,8 @@ private:
     void recordListClicked();
     void zoneTreeClicked();
 
+    std::unique_ptr<MainWindowLayout> m_ui;  // the controls
+    UnsavedEditGuard* m_editGuard = nullptr;
     std::unique_ptr<TDnsThread> m_dnsThread;
     RecordListModel* m_recordModel = nullptr;
     QList<QIcon> m_imgList;
@@ -306,13 +217,7 @@ private:
     QString m_exportFolder;                        // where the last export went, offered for the next one
     QString m_importPath;                          // the file being imported, named in the preview
     QString m_filteredZone;                        // the zone whose records the find box was last applied to
-    const TDnsRecord* m_editorRecord = nullptr;    // the record the editors were filled with, as a row identity
-    IMainView::RecordEdits m_editorBaseline;       // what the editors held then, or after its last save
-    bool m_recordSaveInFlight = false;             // a record save was asked for and has not finished
-    bool m_askingAboutEdits = false;               // the question is queued or open: the highlight stays
     bool m_closeAllowed = false;                   // the question was answered for closing the window
-    std::function<void()> m_afterAnswer;           // what waits for the answer to the question
-    std::function<void()> m_afterRecordSave;       // what waits for the record save to be done
     bool m_fillingViews = false;                   // the worker changes the tree or the list: no move of the user's
     QObject* m_pressedViewport = nullptr;          // the view's viewport under a held mouse button, if any
     const TDnsRecord* m_focusEditorFor = nullptr;  // Enter asked for this record's editor before it was loaded

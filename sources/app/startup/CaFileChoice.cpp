@@ -1,6 +1,6 @@
-#include "CaFileChoice.h"
+#include "app/startup/CaFileChoice.h"
 
-#include "WindowSettings.h"
+#include "app/startup/WindowSettings.h"
 #include "platform/TrustedAuthorities.h"
 
 #include <QDir>

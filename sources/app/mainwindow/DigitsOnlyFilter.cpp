@@ -1,4 +1,4 @@
-#include "DigitsOnlyFilter.h"
+#include "app/mainwindow/DigitsOnlyFilter.h"
 
 #include <QKeyEvent>
 

@@ -1,4 +1,4 @@
-#include "StartGeometry.h"
+#include "app/startup/StartGeometry.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
-#include "ApplicationErrorBox.h"
+#include "app/mainwindow/ApplicationErrorBox.h"
 
-#include "AppTitle.h"
+#include "app/startup/AppTitle.h"
 
 #include <QMessageBox>
 

@@ -1,4 +1,4 @@
-#include "TFrmAbout.h"
+#include "app/about/TFrmAbout.h"
 
 #include "VarnelVersion.h"
 #include "dialogs/WindowLook.h"

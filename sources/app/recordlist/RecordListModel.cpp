@@ -1,6 +1,6 @@
-#include "RecordListModel.h"
+#include "app/recordlist/RecordListModel.h"
 
-#include "RecordSorter.h"
+#include "app/recordlist/RecordSorter.h"
 
 #include <QGuiApplication>
 #include <QPainter>

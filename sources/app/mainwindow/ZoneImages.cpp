@@ -1,4 +1,4 @@
-#include "ZoneImages.h"
+#include "app/mainwindow/ZoneImages.h"
 
 #include <QColor>
 #include <QFont>

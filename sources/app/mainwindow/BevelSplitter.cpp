@@ -1,6 +1,6 @@
-#include "BevelSplitter.h"
+#include "app/mainwindow/BevelSplitter.h"
 
-#include "BevelSplitterHandle.h"
+#include "app/mainwindow/BevelSplitterHandle.h"
 
 BevelSplitter::BevelSplitter(Qt::Orientation orientation, int handleThickness, QWidget* parent)
     : QSplitter(orientation, parent) {

@@ -1,7 +1,7 @@
-#include "AppWindows.h"
+#include "app/mainwindow/AppWindows.h"
 
-#include "TFrmAbout.h"
-#include "TFrmMain.h"
+#include "app/about/TFrmAbout.h"
+#include "app/mainwindow/TFrmMain.h"
 #include "dialogs/TFrmAddRec.h"
 #include "dialogs/TFrmCreateZone.h"
 

@@ -1,7 +1,9 @@
 #pragma once
 
-#include "app/RecordListModel.h"
-#include "app/TFrmMain.h"
+#include "app/mainwindow/TFrmMain.h"
+#include "app/recordlist/RecordListModel.h"
+#include "app/recordlist/RecordListView.h"
+#include "support/Controls.h"
 
 #include <QAbstractItemModel>
 #include <QItemSelectionModel>
@@ -9,6 +11,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSignalSpy>
 #include <QTableWidget>
 #include <QTest>
 #include <QTreeView>
@@ -25,7 +28,7 @@ public:
     QStringList logMessages() const {
         static const QRegularExpression stamp(QStringLiteral("^\\d\\d\\.\\d\\d\\.\\d\\d \\d\\d:\\d\\d:\\d\\d\\t"));
         QStringList messages;
-        const QString text = m_frm.memLog->toPlainText();
+        const QString text = control<QPlainTextEdit>(m_frm, "memLog")->toPlainText();
         if (text.isEmpty()) {
             return messages;
         }
@@ -38,14 +41,21 @@ public:
 
     int countLog(const QString& message) const { return static_cast<int>(logMessages().count(message)); }
 
-    void clearLog() const { m_frm.memLog->clear(); }
+    void clearLog() const { control<QPlainTextEdit>(m_frm, "memLog")->clear(); }
 
     // Types the connection data over what the boxes hold and presses Connect. Never the built-in address.
     void connectTo(const QString& server, const QString& port, const QString& password) const {
-        setText(m_frm.edtConnServer, server);
-        setText(m_frm.edtConnPort, port);
-        setText(m_frm.edtConnPass, password);
-        QTest::mouseClick(m_frm.btnConnConnect, Qt::LeftButton);
+        setText(control<QLineEdit>(m_frm, "edtConnServer"), server);
+        setText(control<QLineEdit>(m_frm, "edtConnPort"), port);
+        setText(control<QLineEdit>(m_frm, "edtConnPass"), password);
+        QTest::mouseClick(control<QPushButton>(m_frm, "btnConnConnect"), Qt::LeftButton);
+    }
+
+    // The same for a private server of a test: its loopback address, API port and key. Any type with the fixture's
+    // address(), apiPort() and apiKey() serves, so that tests without a server need not link the fixture.
+    template <class Server>
+    void connectTo(const Server& server) const {
+        connectTo(server.address(), QString::number(server.apiPort()), server.apiKey());
     }
 
     static void setText(QLineEdit* edit, const QString& text) {
@@ -56,22 +66,22 @@ public:
 
     QStringList zoneNodes() const {
         QStringList names;
-        for (int i = 0; i < m_frm.tvZones->topLevelItemCount(); ++i) {
-            names.append(m_frm.tvZones->topLevelItem(i)->text(0));
+        for (int i = 0; i < control<QTreeWidget>(m_frm, "tvZones")->topLevelItemCount(); ++i) {
+            names.append(control<QTreeWidget>(m_frm, "tvZones")->topLevelItem(i)->text(0));
         }
         return names;
     }
 
     // Marks the zone nodes, so that zoneNodesRefilled() can tell when the worker has rebuilt the tree.
     void markZoneNodes() const {
-        for (int i = 0; i < m_frm.tvZones->topLevelItemCount(); ++i) {
-            m_frm.tvZones->topLevelItem(i)->setData(0, MarkRole, true);
+        for (int i = 0; i < control<QTreeWidget>(m_frm, "tvZones")->topLevelItemCount(); ++i) {
+            control<QTreeWidget>(m_frm, "tvZones")->topLevelItem(i)->setData(0, MarkRole, true);
         }
     }
 
     bool zoneNodesRefilled() const {
-        for (int i = 0; i < m_frm.tvZones->topLevelItemCount(); ++i) {
-            if (m_frm.tvZones->topLevelItem(i)->data(0, MarkRole).toBool()) {
+        for (int i = 0; i < control<QTreeWidget>(m_frm, "tvZones")->topLevelItemCount(); ++i) {
+            if (control<QTreeWidget>(m_frm, "tvZones")->topLevelItem(i)->data(0, MarkRole).toBool()) {
                 return false;
             }
         }
@@ -80,7 +90,11 @@ public:
 
     int zoneImage(const QString& name) const {
         const int index = zoneNodes().indexOf(name);
-        return index < 0 ? -1 : m_frm.tvZones->topLevelItem(index)->data(0, TFrmMain::ImageIndexRole).toInt();
+        return index < 0 ? -1
+                         : control<QTreeWidget>(m_frm, "tvZones")
+                               ->topLevelItem(index)
+                               ->data(0, TFrmMain::ImageIndexRole)
+                               .toInt();
     }
 
     // A click on the node of zone name; false when there is no such node.
@@ -89,13 +103,14 @@ public:
         if (index < 0) {
             return false;
         }
-        QTreeWidgetItem* item = m_frm.tvZones->topLevelItem(index);
-        m_frm.tvZones->scrollToItem(item);  // a node out of view cannot be clicked
-        QTest::mouseClick(m_frm.tvZones->viewport(), Qt::LeftButton, {}, m_frm.tvZones->visualItemRect(item).center());
+        QTreeWidgetItem* item = control<QTreeWidget>(m_frm, "tvZones")->topLevelItem(index);
+        control<QTreeWidget>(m_frm, "tvZones")->scrollToItem(item);  // a node out of view cannot be clicked
+        QTest::mouseClick(control<QTreeWidget>(m_frm, "tvZones")->viewport(), Qt::LeftButton, {},
+                          control<QTreeWidget>(m_frm, "tvZones")->visualItemRect(item).center());
         return true;
     }
 
-    QAbstractItemModel* records() const { return m_frm.lvRecords->model(); }
+    QAbstractItemModel* records() const { return control<RecordListView>(m_frm, "lvRecords")->model(); }
 
     int recordCount() const { return records()->rowCount(); }
 
@@ -114,39 +129,42 @@ public:
 
     void clickRecordRow(int row) const {
         const QModelIndex index = records()->index(row, 0);
-        m_frm.lvRecords->scrollTo(index);
-        QTest::mouseClick(m_frm.lvRecords->viewport(), Qt::LeftButton, {}, m_frm.lvRecords->visualRect(index).center());
+        control<RecordListView>(m_frm, "lvRecords")->scrollTo(index);
+        QTest::mouseClick(control<RecordListView>(m_frm, "lvRecords")->viewport(), Qt::LeftButton, {},
+                          control<RecordListView>(m_frm, "lvRecords")->visualRect(index).center());
     }
 
     QList<IMainView::FieldRow> fieldRows() const {
         QList<IMainView::FieldRow> rows;
-        for (int row = 0; row < m_frm.vleRecData->rowCount(); ++row) {
-            const QTableWidgetItem* key = m_frm.vleRecData->item(row, 0);
-            const QTableWidgetItem* value = m_frm.vleRecData->item(row, 1);
+        for (int row = 0; row < control<QTableWidget>(m_frm, "vleRecData")->rowCount(); ++row) {
+            const QTableWidgetItem* key = control<QTableWidget>(m_frm, "vleRecData")->item(row, 0);
+            const QTableWidgetItem* value = control<QTableWidget>(m_frm, "vleRecData")->item(row, 1);
             rows.append({key != nullptr ? key->text() : QString(), value != nullptr ? value->text() : QString()});
         }
         return rows;
     }
 
-    void setFieldValue(int row, const QString& value) const { m_frm.vleRecData->item(row, 1)->setText(value); }
+    void setFieldValue(int row, const QString& value) const {
+        control<QTableWidget>(m_frm, "vleRecData")->item(row, 1)->setText(value);
+    }
 
     void click(QPushButton* button) const { QTest::mouseClick(button, Qt::LeftButton); }
 
     int highlightedRow() const {
-        const QModelIndexList rows = m_frm.lvRecords->selectionModel()->selectedRows();
+        const QModelIndexList rows = control<RecordListView>(m_frm, "lvRecords")->selectionModel()->selectedRows();
         return rows.isEmpty() ? -1 : rows.first().row();
     }
 
     // Also a zone that the zone filter hides.
     QString highlightedZone() const {
-        const QModelIndexList selected = m_frm.tvZones->selectionModel()->selectedRows();
+        const QModelIndexList selected = control<QTreeWidget>(m_frm, "tvZones")->selectionModel()->selectedRows();
         return selected.isEmpty() ? QString() : selected.first().data().toString();
     }
 
     // The zone's node is highlighted and the panes show its settings and its SOA row.
     bool zoneShown(const QString& zone) const {
         return highlightedZone() == zone && findRecord(zone, QStringLiteral("SOA")) >= 0 &&
-               !m_frm.edtZoneMinTTL->text().isEmpty();
+               !control<QLineEdit>(m_frm, "edtZoneMinTTL")->text().isEmpty();
     }
 
     // The row is highlighted and the editors hold its record's values: its fields joined as its "Data" cell shows.
@@ -156,13 +174,16 @@ public:
             values.append(field.second);
         }
         return highlightedRow() == row && !values.isEmpty() &&
-               values.join(u',') == recordCell(row, RecordListModel::DataColumn) && !m_frm.edtRecTTL->text().isEmpty();
+               values.join(u',') == recordCell(row, RecordListModel::DataColumn) &&
+               !control<QLineEdit>(m_frm, "edtRecTTL")->text().isEmpty();
     }
 
-    // A click on the zone's node, waited for until the panes show the zone.
+    // A click on the zone's node, waited for until the record list is filled anew and the panes show the zone: rows
+    // left from before the click are never taken for the zone's.
     void openZone(const QString& zone, int timeoutMs) const {
+        QSignalSpy filled(records(), &QAbstractItemModel::modelReset);
         QVERIFY(clickZone(zone));
-        QTRY_VERIFY_WITH_TIMEOUT(zoneShown(zone), timeoutMs);
+        QTRY_VERIFY_WITH_TIMEOUT(filled.count() > 0 && zoneShown(zone), timeoutMs);
     }
 
     // A click on the record's row, waited for until the editors show the record.

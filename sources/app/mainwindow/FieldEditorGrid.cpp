@@ -1,4 +1,4 @@
-#include "FieldEditorGrid.h"
+#include "app/mainwindow/FieldEditorGrid.h"
 
 #include <QApplication>
 

@@ -1,7 +1,7 @@
-#include "RecordSorter.h"
+#include "app/recordlist/RecordSorter.h"
 
-#include "RecordListModel.h"
-#include "SortKeyBuilder.h"
+#include "app/recordlist/RecordListModel.h"
+#include "app/recordlist/SortKeyBuilder.h"
 
 #include <algorithm>
 #include <numeric>

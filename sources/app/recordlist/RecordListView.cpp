@@ -1,4 +1,4 @@
-#include "RecordListView.h"
+#include "app/recordlist/RecordListView.h"
 
 #include <QEvent>
 #include <QHeaderView>
