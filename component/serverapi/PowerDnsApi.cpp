@@ -163,9 +163,9 @@ HttpResponse PowerDnsApi::sendLarge(const QByteArray& method, const QString& pat
         // The server checks the whole zone after a change (and rectifies it) before it answers.
         return send(method, path, body, Work::WholeZone);
     } catch (const api::ApiError& error) {
-        // The server may close the connection on a body above its limit before it has read all of it.
-        if (body.size() <= DefaultBodyLimit || error.message().startsWith(u"Unable to connect"_s) ||
-            error.message() == HttpClient::cancelledMessage()) {
+        // The server may close the connection on a body above its limit before it has read all of it: not so when
+        // it was never reached, or when the call was given up here.
+        if (body.size() <= DefaultBodyLimit || error.kind() != api::ApiError::Kind::Failed) {
             throw;
         }
         throw api::ApiError(
