@@ -62,12 +62,6 @@ QByteArray PowerDnsApi::getZone(const QString& zoneName) {
     return std::move(response.body);
 }
 
-QByteArray PowerDnsApi::getZoneSummary(const QString& zoneName) {
-    HttpResponse response = send("GET", zonePath(zoneName) + u"?rrsets=false"_s);
-    check(response, Subject::Zone, zoneName);
-    return std::move(response.body);
-}
-
 QString PowerDnsApi::rrsetQuery(const QString& name, const QString& type) {
     return u"?rrset_name=%1&rrset_type=%2"_s.arg(QString::fromLatin1(QUrl::toPercentEncoding(name)),
                                                  QString::fromLatin1(QUrl::toPercentEncoding(type)));
