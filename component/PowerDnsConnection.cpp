@@ -125,7 +125,7 @@ void PowerDnsConnection::guarded(const std::function<void()>& call) const {
         }
         QString message = error.message();
         message.replace(password, u"********"_s);
-        throw api::ApiError(message, error.outcome());
+        throw error.retold(message);
     }
 }
 

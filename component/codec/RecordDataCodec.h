@@ -5,9 +5,9 @@
 
 namespace component {
 
-// Record data between PowerDNS content text and the fields a user reads and types, in the order of each type's
-// master-file form. Types that PowerDNS 4.7 cannot parse by name travel as RFC 3597 generic data; types outside
-// the catalogue keep their content untouched. Pure text work: no network.
+// Record data between PowerDNS content text and the fields a user reads and types: the types and fields of
+// api::RecordTypeTable, in the order of each type's master-file form. Types that PowerDNS 4.7 cannot parse by name
+// travel as RFC 3597 generic data; types outside the table keep their content untouched. Pure text work: no network.
 class RecordDataCodec {
 public:
     // The RRset type the server's API uses for a catalogue mnemonic (e.g. "TYPE34" for "ATMA"), and back.
@@ -20,10 +20,6 @@ public:
     // types outside the catalogue fields[0] unchanged. Throws api::ApiError naming the type and the field when
     // the fields cannot be encoded.
     static QString encode(const QString& mnemonic, const QStringList& fields);
-    // The types the codec knows, in its table's order, and the captions of a type's fields in field order (none
-    // for a type outside the table). They name the fields in error messages, as the client's catalogue does.
-    static QStringList mnemonics();
-    static QStringList fieldCaptions(const QString& mnemonic);
     // A content as the server lists it, in the form it takes back on a write: it lists an IPv4-mapped IPv6
     // address with a dotted tail, which it then refuses.
     static QString writableForm(const QString& mnemonic, const QString& content);

@@ -62,12 +62,6 @@ QByteArray PowerDnsApi::getZone(const QString& zoneName) {
     return std::move(response.body);
 }
 
-QByteArray PowerDnsApi::getZoneSummary(const QString& zoneName) {
-    HttpResponse response = send("GET", zonePath(zoneName) + u"?rrsets=false"_s);
-    check(response, Subject::Zone, zoneName);
-    return std::move(response.body);
-}
-
 QString PowerDnsApi::rrsetQuery(const QString& name, const QString& type) {
     return u"?rrset_name=%1&rrset_type=%2"_s.arg(QString::fromLatin1(QUrl::toPercentEncoding(name)),
                                                  QString::fromLatin1(QUrl::toPercentEncoding(type)));
@@ -163,9 +157,9 @@ HttpResponse PowerDnsApi::sendLarge(const QByteArray& method, const QString& pat
         // The server checks the whole zone after a change (and rectifies it) before it answers.
         return send(method, path, body, Work::WholeZone);
     } catch (const api::ApiError& error) {
-        // The server may close the connection on a body above its limit before it has read all of it.
-        if (body.size() <= DefaultBodyLimit || error.message().startsWith(u"Unable to connect"_s) ||
-            error.message() == HttpClient::cancelledMessage()) {
+        // The server may close the connection on a body above its limit before it has read all of it: not so when
+        // it was never reached, or when the call was given up here.
+        if (body.size() <= DefaultBodyLimit || error.kind() != api::ApiError::Kind::Failed) {
             throw;
         }
         throw api::ApiError(

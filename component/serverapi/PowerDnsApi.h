@@ -19,9 +19,6 @@ public:
     QJsonArray listZones();
     // The zone's JSON text as the server sent it (read by ZoneLoader).
     QByteArray getZone(const QString& zoneName);
-    // The zone's settings without its records (serials, kind, primaries...): cheap, and changed by every change
-    // of the zone that raises its serial.
-    QByteArray getZoneSummary(const QString& zoneName);
     // The zone's RRsets of this name (absolute) and type: one, or none when the server holds no such records.
     QJsonArray getRRsets(const QString& zoneName, const QString& name, const QString& type);
     // The same as the server's JSON text: the zone's settings with just that RRset (read by ZoneLoader).

@@ -148,14 +148,18 @@ QString seconds(qint64 milliseconds) {
 
 [[noreturn]] void throwTransportFailure(CURL* easy, CURLcode code, const HttpRequest& request,
                                         const Transfer& transfer) {
+    using Kind = api::ApiError::Kind;
     if (isConnectFailure(code)) {
-        throw api::ApiError(u"Unable to connect to the server at %1 (%2)."_s.arg(request.peer, curlText(code)));
+        throw api::ApiError(u"Unable to connect to the server at %1 (%2)."_s.arg(request.peer, curlText(code)),
+                            Kind::CannotConnect);
     }
     if (TlsVerification::isTlsFailure(code)) {
-        throw api::ApiError(TlsVerification::failureMessage(easy, code, transfer.errorText, request.peer));
+        throw api::ApiError(TlsVerification::failureMessage(easy, code, transfer.errorText, request.peer),
+                            Kind::CannotConnect);
     }
     if (!hasConnected(easy)) {
-        throw api::ApiError(u"Unable to connect to the server at %1 (%2)."_s.arg(request.peer, curlText(code)));
+        throw api::ApiError(u"Unable to connect to the server at %1 (%2)."_s.arg(request.peer, curlText(code)),
+                            Kind::CannotConnect);
     }
     if (isBrokenOff(code)) {
         throw api::ApiError(u"The server at %1 broke off the exchange before its answer was complete (%2)."_s.arg(
@@ -168,7 +172,8 @@ QString seconds(qint64 milliseconds) {
 [[noreturn]] void throwTimeout(CURL* easy, const HttpRequest& request, qint64 timeoutMs) {
     if (!hasConnected(easy)) {
         throw TransientFailure(u"Unable to connect to the server at %1: no answer within %2 seconds."_s.arg(
-            request.peer, seconds(timeoutMs)));
+                                   request.peer, seconds(timeoutMs)),
+                               api::ApiError::Kind::CannotConnect);
     }
     throw TransientFailure(u"The server at %1 accepted the connection but did not answer within %2 seconds."_s.arg(
         request.peer, seconds(timeoutMs)));
@@ -199,13 +204,9 @@ QString seconds(qint64 milliseconds) {
 }
 
 void checkStopRequests(CURLM* multi, CURL* easy) {
-    if (platform::ThreadStop::requested()) {
+    if (platform::ThreadStop::requested() || platform::ThreadStop::cancelRequested()) {
         curl_multi_remove_handle(multi, easy);
-        throw api::ApiError(HttpClient::cancelledMessage());
-    }
-    if (platform::ThreadStop::cancelRequested()) {
-        curl_multi_remove_handle(multi, easy);
-        throw api::ApiError(HttpClient::disconnectedMessage());
+        HttpClient::throwIfStopRequested();
     }
 }
 
@@ -348,12 +349,7 @@ void throwUnlessComplete(CURL* easy, CURLcode result, const HttpRequest& request
 
 HttpResponse HttpClient::perform(const HttpRequest& request) {
     initialiseCurlOnce();
-    if (platform::ThreadStop::requested()) {
-        throw api::ApiError(cancelledMessage());
-    }
-    if (platform::ThreadStop::cancelRequested()) {
-        throw api::ApiError(disconnectedMessage());
-    }
+    throwIfStopRequested();
     ++g_requestCount;
     if (!request.body.isEmpty()) {
         g_lastBodySize = request.body.size();
@@ -402,6 +398,15 @@ quint64 HttpClient::requestCount() {
 
 qint64 HttpClient::lastRequestBodySize() {
     return g_lastBodySize;
+}
+
+void HttpClient::throwIfStopRequested() {
+    if (platform::ThreadStop::requested()) {
+        throw api::ApiError(cancelledMessage(), api::ApiError::Kind::Cancelled);
+    }
+    if (platform::ThreadStop::cancelRequested()) {
+        throw api::ApiError(disconnectedMessage(), api::ApiError::Kind::Cancelled);
+    }
 }
 
 QString HttpClient::cancelledMessage() {

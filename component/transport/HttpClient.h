@@ -27,7 +27,8 @@ struct HttpResponse {
 // second over a period of timeoutMs), when it outlasts a deadline that grows with the bytes moved, when the answer
 // is larger than answerLimit, and when the calling thread is asked to stop or to cancel its call
 // (platform::ThreadStop), checking all of them about every 100 ms.
-// Transport failures are thrown as api::ApiError; any HTTP status is returned. Nothing of a failed read is kept.
+// Transport failures are thrown as api::ApiError, of kind CannotConnect when the server was not reached (or not
+// securely) and Cancelled for a stop or cancel request; any HTTP status is returned. Nothing of a failed read is kept.
 class HttpClient {
 public:
     static HttpResponse perform(const HttpRequest& request);
@@ -43,6 +44,8 @@ public:
     static quint64 requestCount();
     static qint64 lastRequestBodySize();
 
+    // Throws api::ApiError of kind Cancelled when the calling thread is asked to stop or to cancel its calls.
+    static void throwIfStopRequested();
     static QString cancelledMessage();
     static QString disconnectedMessage();
 };

@@ -49,7 +49,8 @@ void trustExtraAuthorities(CURL* easy, const QString& peer) {
     const QByteArray extra = platform::TrustedAuthorities::readFile(extraFile, &problem);
     if (!problem.isEmpty()) {
         throw api::ApiError(connectSecurelyPrefix(peer) +
-                            u"the CA file '%1' cannot be used (%2); nothing was sent."_s.arg(extraFile, problem));
+                                u"the CA file '%1' cannot be used (%2); nothing was sent."_s.arg(extraFile, problem),
+                            api::ApiError::Kind::CannotConnect);
     }
     const QByteArray bundle = systemAuthorities(easy) + extra;
     curl_blob blob{const_cast<char*>(bundle.constData()), static_cast<size_t>(bundle.size()), CURL_BLOB_COPY};

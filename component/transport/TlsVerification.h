@@ -12,7 +12,7 @@ namespace component {
 // neither the key nor anything else is sent to it.
 class TlsVerification {
 public:
-    // Throws api::ApiError, before any traffic, when the user's CA file cannot be read.
+    // Throws api::ApiError (CannotConnect), before any traffic, when the user's CA file cannot be read.
     static void configure(CURL* easy, const QString& peer);
 
     // The transfer failed in the handshake or its verification.

@@ -9,7 +9,7 @@ namespace component {
 // may be sent again once the server is seen to hold none of it (WriteRetry).
 class TransientFailure : public api::ApiError {
 public:
-    explicit TransientFailure(const QString& message) : api::ApiError(message) {}
+    explicit TransientFailure(const QString& message, Kind kind = Kind::Failed) : api::ApiError(message, kind) {}
 };
 
 }  // namespace component

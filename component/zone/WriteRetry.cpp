@@ -3,7 +3,6 @@
 #include "api/ApiError.h"
 #include "component/transport/HttpClient.h"
 #include "component/transport/TransientFailure.h"
-#include "platform/ThreadStop.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -24,15 +23,6 @@ constexpr int StopCheckMs = 20;
 
 std::atomic<int> g_pauseOverrideMs{0};
 std::atomic<quint64> g_pausesBegun{0};
-
-void throwIfCancelled() {
-    if (platform::ThreadStop::requested()) {
-        throw api::ApiError(HttpClient::cancelledMessage());
-    }
-    if (platform::ThreadStop::cancelRequested()) {
-        throw api::ApiError(HttpClient::disconnectedMessage());
-    }
-}
 
 }  // namespace
 
@@ -55,11 +45,11 @@ void WriteRetry::pauseBeforeNextAttempt() {
     ++g_pausesBegun;
     QDeadlineTimer deadline(pauseMs());
     while (!deadline.hasExpired()) {
-        throwIfCancelled();
+        HttpClient::throwIfStopRequested();
         std::this_thread::sleep_for(
             std::chrono::milliseconds(std::min<qint64>(StopCheckMs, std::max<qint64>(deadline.remainingTime(), 1))));
     }
-    throwIfCancelled();
+    HttpClient::throwIfStopRequested();
     ++m_attempts;
 }
 

@@ -20,7 +20,7 @@ public:
     // Whether it may, and an attempt is left.
     bool mayTryAgain(const api::ApiError& error) const;
     // Waits before the next attempt and counts it. A Disconnect or a stop ends the wait within a few milliseconds:
-    // it throws api::ApiError with the words of a cancelled call.
+    // it throws api::ApiError of a cancelled call (Kind::Cancelled).
     void pauseBeforeNextAttempt();
     // 1 during the first attempt.
     int attempts() const { return m_attempts; }

@@ -6,7 +6,6 @@
 #include "component/codec/RecordDataCodec.h"
 #include "component/serverapi/PowerDnsApi.h"
 #include "component/serverapi/PowerDnsNaming.h"
-#include "component/transport/HttpClient.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -354,8 +353,8 @@ bool ZoneSaver::write(const QByteArray& body, std::vector<RRsetWork>& work, Writ
             throw;
         }
         // The answer was lost, or says the server failed: what the server holds now tells what became of it.
-        if (error.message() == HttpClient::cancelledMessage()) {
-            throw api::ApiError(error.message() + notKnownText(), Outcome::Unconfirmed);
+        if (error.kind() == api::ApiError::Kind::Cancelled) {
+            throw error.retold(error.message() + notKnownText(), Outcome::Unconfirmed);
         }
         std::optional<size_t> failed;
         bool noneHeld = false;
@@ -363,19 +362,19 @@ bool ZoneSaver::write(const QByteArray& body, std::vector<RRsetWork>& work, Writ
             failed = unconfirmed(work);
             noneHeld = failed && retry.mayTryAgain(error) && untouched(work);
         } catch (const api::ApiError&) {
-            throw api::ApiError(error.message() + notKnownText(), Outcome::Unconfirmed);
+            throw error.retold(error.message() + notKnownText(), Outcome::Unconfirmed);
         }
         if (!failed) {
             return true;
         }
         if (!noneHeld) {
-            throw api::ApiError(error.message() + retry.attemptsNote() + notHeldText(), Outcome::Unconfirmed);
+            throw error.retold(error.message() + retry.attemptsNote() + notHeldText(), Outcome::Unconfirmed);
         }
         // Sent again only from a fresh read: what others change meanwhile stays.
         try {
             retry.pauseBeforeNextAttempt();
         } catch (const api::ApiError& cancelled) {
-            throw api::ApiError(cancelled.message() + notHeldText(), Outcome::Unconfirmed);
+            throw cancelled.retold(cancelled.message() + notHeldText(), Outcome::Unconfirmed);
         }
         return false;
     }
@@ -479,7 +478,7 @@ void ZoneSaver::writeMetadata(const QString& kind, const QString& value) {
                 return;
             }
             if (!onServer || !retry.mayTryAgain(error)) {
-                throw api::ApiError(error.message() + retry.attemptsNote(), error.outcome());
+                throw error.retold(error.message() + retry.attemptsNote());
             }
             retry.pauseBeforeNextAttempt();
         }

@@ -30,8 +30,6 @@ public:
 
     void save(const QString& account);
 
-    // After a save: whether it sent a write to the server.
-    bool wroteToServer() const { return m_wroteToServer; }
     // After a save: how many times the write sent most often went out (1, more when the server was busy; 0 when
     // nothing was sent).
     int writeAttempts() const { return m_writeAttempts; }

@@ -55,7 +55,6 @@ std::shared_ptr<ZoneSnapshot> ZoneSnapshot::createNew(const QString& name, const
 void ZoneSnapshot::load(Loaded loaded) {
     m_name = std::move(loaded.name);
     m_soaEditApi = std::move(loaded.soaEditApi);
-    m_secondary = loaded.secondary;
     m_primaryIp = std::move(loaded.primaryIp);
     m_soaIndex = loaded.soaIndex;
     m_source = std::move(loaded.source);
@@ -394,12 +393,6 @@ void ZoneSnapshot::setRecordDisabled(qint32 index, bool disabled) {
         record.disabledChanged = !record.disabledChanged;  // switched back: as on the server again
     }
     rrsetOf(index).touched = true;
-}
-
-qint64 ZoneSnapshot::soaSerial() const {
-    bool ok = false;
-    const qint64 serial = soaField(PowerDnsNaming::SoaSerial).toLongLong(&ok);
-    return ok ? serial : -1;
 }
 
 QString ZoneSnapshot::soaField(int field) const {

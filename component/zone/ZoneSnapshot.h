@@ -114,7 +114,6 @@ public:
     // of theirs is looked for, added or removed, and the whole record list when it is first listed. A save then
     // reads no more than the RRsets it touches.
     void readOnDemand(std::shared_ptr<PowerDnsApi> server);
-    bool isPartial() const { return m_partial; }
     // The whole record list, read now unless it is here already. Throws api::ApiError once the zone holds edits.
     void readAll();
     // The records of this name and server type, read now unless they are here already.
@@ -128,7 +127,6 @@ public:
 
     const QString& name() const { return m_name; }
     bool isNew() const { return m_isNew; }
-    bool isSecondary() const { return m_secondary; }
     const QString& primaryIp() const { return m_primaryIp; }
 
     QString nameServer() const;
@@ -136,8 +134,6 @@ public:
     QString hostmaster() const;
     void setHostmaster(const QString& hostmaster);
     qint32 minimumTtl() const;
-    // The SOA serial as held here, -1 without a readable SOA.
-    qint64 soaSerial() const;
     void setMinimumTtl(qint32 ttl);
     const QString& comment() const { return m_comment; }
     void setComment(const QString& comment) { m_comment = comment; }
@@ -206,7 +202,6 @@ private:
 
     QString m_name;  // without the trailing dot
     bool m_isNew = false;
-    bool m_secondary = false;
     QString m_primaryIp;
     qint32 m_soaIndex = -1;  // position of the apex SOA record, -1 when the zone has none (yet)
     QString m_soaEditApi;

@@ -126,14 +126,14 @@ bool ZoneImport::heldAfterFailure(const api::ImportPreview& preview, bool remove
     try {
         after.emplace(planFor(readServer(), preview.fileText));
     } catch (const api::ApiError&) {
-        throw api::ApiError(failure.message() + retry.attemptsNote(), failure.outcome());
+        throw failure.retold(failure.message() + retry.attemptsNote());
     }
     if (after->changes(removeMissing).empty()) {
         return true;
     }
     // Just as in the preview: none of the file, and nothing else changed meanwhile either.
     if (previewChanges(after->changes(true)) != preview.changes || !retry.mayTryAgain(failure)) {
-        throw api::ApiError(failure.message() + retry.attemptsNote(), failure.outcome());
+        throw failure.retold(failure.message() + retry.attemptsNote());
     }
     return false;
 }

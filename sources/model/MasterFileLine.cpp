@@ -1,8 +1,6 @@
 #include "MasterFileLine.h"
 
-#include "RecordTypeCatalogue.h"
-
-#include <algorithm>
+#include "api/RecordTypeTable.h"
 
 using namespace Qt::StringLiterals;
 
@@ -10,17 +8,6 @@ namespace {
 
 // A character-string holds at most 255 octets; longer text goes as several strings.
 constexpr qsizetype MaxStringOctets = 255;
-
-struct QuotedField {
-    QStringView type;
-    int index;
-};
-
-// The fields whose master-file form is a character-string (RFC 1035, 1183, 3403, 7553, 8659).
-constexpr QuotedField QuotedFields[] = {
-    {u"HINFO", 0}, {u"HINFO", 1}, {u"NAPTR", 2}, {u"NAPTR", 3}, {u"NAPTR", 4},
-    {u"CAA", 2},   {u"URI", 2},   {u"ISDN", 0},  {u"ISDN", 1},  {u"X25", 0},
-};
 
 qsizetype utf8Octets(QStringView text) {
     return text.toUtf8().size();
@@ -30,13 +17,12 @@ qsizetype utf8Octets(QStringView text) {
 
 QString MasterFileLine::format(const QString& name, qint32 ttl, const QString& type, const QStringList& fields) {
     QStringList data;
-    const RecordTypeInfo* info = RecordTypeCatalogue::find(type);
-    if (info == nullptr) {
+    const api::RecordTypeRow* row = api::RecordTypeTable::find(type);
+    if (row == nullptr) {
         data.append(fields.value(0).trimmed());
     } else {
-        for (int index = 0; index < info->fieldCount(); ++index) {
-            const FieldKind kind = kindOf(type, index, info->captions.at(index));
-            data.append(fieldText(kind, fields.value(index)));
+        for (qsizetype index = 0; index < row->fields.size(); ++index) {
+            data.append(fieldText(kindOf(row->fields.at(index).syntax), fields.value(index)));
         }
     }
     data.removeAll(QString());  // a field left empty is one the type may leave out (LOC sizes, SVCB parameters)
@@ -47,20 +33,22 @@ QString MasterFileLine::format(const QString& name, qint32 ttl, const QString& t
     return line;
 }
 
-MasterFileLine::FieldKind MasterFileLine::kindOf(const QString& type, int index, const QString& caption) {
-    if (type == u"TXT"_s || type == u"SPF"_s) {
-        return FieldKind::Text;
+MasterFileLine::FieldKind MasterFileLine::kindOf(api::FieldSyntax syntax) {
+    switch (syntax) {
+        case api::FieldSyntax::DomainName:
+        case api::FieldSyntax::DomainNameOrRoot:
+            return FieldKind::Name;
+        case api::FieldSyntax::Mailbox:
+            return FieldKind::Mailbox;
+        case api::FieldSyntax::CharacterString:
+        case api::FieldSyntax::NaptrFlags:
+        case api::FieldSyntax::NaptrRegexp:
+            return FieldKind::CharString;
+        case api::FieldSyntax::TextData:
+            return FieldKind::Text;
+        default:
+            return FieldKind::Plain;
     }
-    if (caption.contains(u"(FQDN"_s)) {
-        return FieldKind::Name;
-    }
-    if (caption.contains(u"(e-mail address)"_s)) {
-        return FieldKind::Mailbox;
-    }
-    const bool quoted = std::any_of(std::begin(QuotedFields), std::end(QuotedFields), [&](const QuotedField& field) {
-        return field.type == type && field.index == index;
-    });
-    return quoted ? FieldKind::CharString : FieldKind::Plain;
 }
 
 QString MasterFileLine::fieldText(FieldKind kind, const QString& field) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "api/RecordTypeTable.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -15,7 +17,7 @@ public:
 private:
     enum class FieldKind { Plain, Name, Mailbox, CharString, Text };
 
-    static FieldKind kindOf(const QString& type, int index, const QString& caption);
+    static FieldKind kindOf(api::FieldSyntax syntax);
     static QString fieldText(FieldKind kind, const QString& field);
     static QString absoluteName(const QString& name);
     static QString mailboxName(const QString& address);

@@ -12,8 +12,8 @@ enum class RecordFieldKind {
     DomainNameOrRoot,  // likewise, and empty stands for the root itself
 };
 
-// The built-in table of the record types the client knows: field count and field captions, in the order
-// of each type's master-file form.
+// The record types the client knows (api::RecordTypeTable, which the component reads too): field count and field
+// captions, in the order of each type's master-file form.
 struct RecordTypeInfo {
     QString type;
     QStringList captions;  // one per data field, at most seven

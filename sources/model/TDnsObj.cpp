@@ -1,5 +1,6 @@
 #include "TDnsObj.h"
 
+#include "api/ApiError.h"
 #include "platform/ComError.h"
 #include "platform/ControlTrim.h"
 #include "platform/StrictInt32.h"
@@ -30,9 +31,9 @@ TDnsObj::~TDnsObj() {
     ClearZones();
 }
 
-void TDnsObj::reportFailure(const QString& prefix, const QString& errorMessage) {
+void TDnsObj::reportFailure(const QString& prefix, const QString& errorMessage, api::ApiError::Kind kind) {
     LastMessage = prefix + errorMessage;
-    CheckConnectionLost(errorMessage);
+    CheckConnectionLost(kind);
 }
 
 bool TDnsObj::refuseConnect(const QString& message) {
@@ -168,8 +169,9 @@ void TDnsObj::ClearZones() {
     ++m_zoneListGeneration;
 }
 
-void TDnsObj::CheckConnectionLost(const QString& errorText) {
-    if (errorText.contains(QStringLiteral("Unable to connect"), Qt::CaseSensitive)) {
+// By the kind, not by the words: a message may be translated, or quote a server's text that holds any words.
+void TDnsObj::CheckConnectionLost(api::ApiError::Kind kind) {
+    if (kind == api::ApiError::Kind::CannotConnect) {
         Connected = false;
         LinkState = 1;
     }
@@ -179,10 +181,12 @@ bool TDnsObj::guarded(const QString& prefix, const std::function<void()>& operat
     try {
         operation();
         return true;
+    } catch (const api::ApiError& error) {
+        reportFailure(prefix, error.message(), error.kind());
     } catch (const std::exception& error) {
-        reportFailure(prefix, errorText(error));
+        reportFailure(prefix, errorText(error), api::ApiError::Kind::Failed);
     } catch (...) {
-        reportFailure(prefix, QStringLiteral("Unknown error"));
+        reportFailure(prefix, QStringLiteral("Unknown error"), api::ApiError::Kind::Failed);
     }
     return false;
 }

@@ -2,6 +2,7 @@
 
 #include "NamedObjectList.h"
 #include "TDnsZone.h"
+#include "api/ApiError.h"
 #include "api/TConnection.h"
 #include "platform/TRegExpr.h"
 
@@ -42,12 +43,13 @@ public:
     bool CreateZoneFromFile(const QString& zoneName, const QByteArray& fileText);
     bool RemoveZone(const QString& zoneName);
     void ClearZones();
-    void CheckConnectionLost(const QString& errorText);
+    // A failure of kind CannotConnect marks the connection as lost.
+    void CheckConnectionLost(api::ApiError::Kind kind);
 
 private:
     // Runs operation; an error becomes LastMessage = prefix + its text, checked for a lost connection.
     bool guarded(const QString& prefix, const std::function<void()>& operation);
-    void reportFailure(const QString& prefix, const QString& errorMessage);
+    void reportFailure(const QString& prefix, const QString& errorMessage, api::ApiError::Kind kind);
     bool refuseConnect(const QString& message);
     void appendListedZone(api::_ZoneList& list, qint32 index);
     std::unique_ptr<TDnsZone> zoneFromServer(const QString& zoneName);

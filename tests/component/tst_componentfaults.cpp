@@ -51,6 +51,9 @@ private slots:
     void busyServerGetsTheImportAgain_data();
     void busyServerGetsTheImportAgain();
     void disconnectEndsThePauseBeforeAnotherAttempt();
+    void everyTransportFailureCarriesItsKind_data();
+    void everyTransportFailureCarriesItsKind();
+    void disconnectDuringALargeSaveIsNotTakenForItsSize();
 
 private:
     // Runs call on another thread while this one serves the event loop (for the canned server); the message.
@@ -59,7 +62,8 @@ private:
     quint16 startCannedServer(const QByteArray& reply);
 
     // Through the proxy: the message of a broken answer, and whether a read afterwards reached the server again.
-    QString faultThroughProxy(FaultProxy::Fault fault, const QByteArray& method, int times = 1);
+    QString faultThroughProxy(FaultProxy::Fault fault, const QByteArray& method, int times = 1,
+                              api::ApiError::Kind* kind = nullptr);
     bool readsAgainThroughProxy();
     std::shared_ptr<component::PowerDnsConnection> connectThroughProxy() const;
     // Requests through the proxy so far whose "METHOD path" starts with start.
@@ -74,12 +78,16 @@ private:
 
 namespace {
 
-QString failureOf(const std::function<void()>& call, api::ApiError::Outcome* outcome = nullptr) {
+QString failureOf(const std::function<void()>& call, api::ApiError::Outcome* outcome = nullptr,
+                  api::ApiError::Kind* kind = nullptr) {
     try {
         call();
     } catch (const api::ApiError& error) {
         if (outcome) {
             *outcome = error.outcome();
+        }
+        if (kind) {
+            *kind = error.kind();
         }
         return error.message();
     }
@@ -265,10 +273,11 @@ void TestComponentFaults::stopRequestCancelsARunningCall() {
     m_server.suspend();
     std::atomic<bool> stop{false};
     std::atomic<bool> started{false};
+    api::ApiError::Kind kind = api::ApiError::Kind::Failed;
     auto result = std::async(std::launch::async, [&] {
         platform::ThreadStop::install(&stop);
         started = true;
-        const QString message = failureOf([&] { connection->GetZoneList(0); });
+        const QString message = failureOf([&] { connection->GetZoneList(0); }, nullptr, &kind);
         platform::ThreadStop::install(nullptr);
         return message;
     });
@@ -277,6 +286,7 @@ void TestComponentFaults::stopRequestCancelsARunningCall() {
     stop = true;
     QTRY_VERIFY_WITH_TIMEOUT(result.wait_for(std::chrono::seconds(0)) == std::future_status::ready, 15000);
     QCOMPARE(result.get(), component::HttpClient::cancelledMessage());
+    QCOMPARE(kind, api::ApiError::Kind::Cancelled);
 }
 
 void TestComponentFaults::passwordWithLineBreakIsRefused() {
@@ -289,17 +299,18 @@ void TestComponentFaults::passwordWithLineBreakIsRefused() {
 
 Q_DECLARE_METATYPE(FaultProxy::Fault)
 
-QString TestComponentFaults::faultThroughProxy(FaultProxy::Fault fault, const QByteArray& method, int times) {
+QString TestComponentFaults::faultThroughProxy(FaultProxy::Fault fault, const QByteArray& method, int times,
+                                               api::ApiError::Kind* kind) {
     auto connection = std::make_shared<component::PowerDnsConnection>();
     connection->InitConnection(u"127.0.0.1"_s, m_proxy.port(), m_server.apiKey());
     if (method == "PATCH") {
         const auto zone = connection->GetZone(u"fault.test"_s);
         zone->get_Records()->Add(u"patch.fault.test"_s, u"A"_s, sixFrom({u"192.0.2.9"_s}));
         m_proxy.failNext(method, fault, times);
-        return failureOf([&] { connection->UpdateZone(zone, api::UpdateAllChanges); });
+        return failureOf([&] { connection->UpdateZone(zone, api::UpdateAllChanges); }, nullptr, kind);
     }
     m_proxy.failNext(method, fault);
-    return failureOf([&] { connection->GetZone(u"fault.test"_s)->get_Records()->get_Count(); });
+    return failureOf([&] { connection->GetZone(u"fault.test"_s)->get_Records()->get_Count(); }, nullptr, kind);
 }
 
 // A server goes through a whole zone before the first byte of a zone read or of the answer to a change: for a zone
@@ -423,10 +434,11 @@ void TestComponentFaults::disconnectCancelsARunningCall() {
     m_server.suspend();
     std::atomic<bool> cancel{false};
     std::atomic<bool> started{false};
+    api::ApiError::Kind kind = api::ApiError::Kind::Failed;
     auto result = std::async(std::launch::async, [&] {
         platform::ThreadStop::installCancel(&cancel);
         started = true;
-        const QString message = failureOf([&] { connection->GetZoneList(0); });
+        const QString message = failureOf([&] { connection->GetZoneList(0); }, nullptr, &kind);
         platform::ThreadStop::installCancel(nullptr);
         return message;
     });
@@ -435,6 +447,7 @@ void TestComponentFaults::disconnectCancelsARunningCall() {
     cancel = true;
     QTRY_VERIFY_WITH_TIMEOUT(result.wait_for(std::chrono::seconds(0)) == std::future_status::ready, 15000);
     QCOMPARE(result.get(), component::HttpClient::disconnectedMessage());
+    QCOMPARE(kind, api::ApiError::Kind::Cancelled);
 }
 
 void TestComponentFaults::serverTextReachesTheServerAsStated_data() {
@@ -622,9 +635,12 @@ void TestComponentFaults::disconnectEndsThePauseBeforeAnotherAttempt() {
     const quint64 pausesBefore = component::WriteRetry::pausesBegun();
     m_proxy.failNext("PATCH", FaultProxy::Fault::Busy500, 3);
     std::atomic<bool> cancel{false};
+    api::ApiError::Outcome outcome = api::ApiError::Outcome::NotSaved;
+    api::ApiError::Kind kind = api::ApiError::Kind::Failed;
     auto result = std::async(std::launch::async, [&] {
         platform::ThreadStop::installCancel(&cancel);
-        const QString message = failureOf([&] { connection->UpdateZone(zone, api::UpdateAllChanges); });
+        const QString message =
+            failureOf([&] { connection->UpdateZone(zone, api::UpdateAllChanges); }, &outcome, &kind);
         platform::ThreadStop::installCancel(nullptr);
         return message;
     });
@@ -634,8 +650,88 @@ void TestComponentFaults::disconnectEndsThePauseBeforeAnotherAttempt() {
     const QString message = result.get();
     QVERIFY2(message.startsWith(component::HttpClient::disconnectedMessage()), qPrintable(message));
     QVERIFY2(message.contains(u"The server does not hold the change"_s), qPrintable(message));
+    QCOMPARE(outcome, api::ApiError::Outcome::Unconfirmed);
+    QCOMPARE(kind, api::ApiError::Kind::Cancelled);  // told with more words, still a cancelled call
     QCOMPARE(requestsStartingWith("PATCH ") - patchesBefore, 1);
     QCOMPARE(m_server.dig(u"cancelled.fault.test"_s, u"A"_s), QStringList());
+}
+
+// What a caller acts on: only a server that was not reached (or not securely) counts as a lost connection; a
+// server that answers badly, late or not at all once reached does not.
+void TestComponentFaults::everyTransportFailureCarriesItsKind_data() {
+    QTest::addColumn<QString>("route");  // "closed port", "https to plain http", "wrong key" or "proxy"
+    QTest::addColumn<FaultProxy::Fault>("fault");
+    QTest::addColumn<int>("kind");
+    using F = FaultProxy::Fault;
+    using K = api::ApiError::Kind;
+    QTest::newRow("nothing listening") << u"closed port"_s << F::None << int(K::CannotConnect);
+    QTest::newRow("secure handshake fails") << u"https to plain http"_s << F::None << int(K::CannotConnect);
+    QTest::newRow("wrong password") << u"wrong key"_s << F::None << int(K::Failed);
+    QTest::newRow("no answer once connected") << u"proxy"_s << F::Stall << int(K::Failed);
+    QTest::newRow("answer broken off") << u"proxy"_s << F::ResetMidAnswer << int(K::Failed);
+    QTest::newRow("connection reset unanswered") << u"proxy"_s << F::Drop << int(K::Failed);
+    QTest::newRow("answer too large") << u"proxy"_s << F::EndlessAnswer << int(K::Failed);
+    QTest::newRow("server failed (500)") << u"proxy"_s << F::Busy500 << int(K::Failed);
+    QTest::newRow("gateway without the API (404)") << u"proxy"_s << F::NotFound404 << int(K::Failed);
+    QTest::newRow("web page for JSON") << u"proxy"_s << F::Html200 << int(K::Failed);
+}
+
+void TestComponentFaults::everyTransportFailureCarriesItsKind() {
+    QFETCH(QString, route);
+    QFETCH(FaultProxy::Fault, fault);
+    QFETCH(int, kind);
+    component::HttpClient::setTimeoutMs(1500);
+    component::HttpClient::setAnswerLimit(16 * 1024 * 1024);
+    api::ApiError::Kind carried = api::ApiError::Kind::Cancelled;  // none of the rows
+    QString message;
+    if (route == u"proxy"_s) {
+        message = faultThroughProxy(fault, "GET", 1, &carried);
+    } else {
+        quint16 port = m_server.apiPort();
+        if (route == u"closed port"_s) {
+            QTcpServer probe;
+            QVERIFY(probe.listen(QHostAddress(QHostAddress::LocalHost), 0));
+            port = probe.serverPort();
+        }
+        component::PowerDnsConnection connection;
+        connection.InitConnection(route == u"https to plain http"_s ? u"https://127.0.0.1"_s : u"127.0.0.1"_s, port,
+                                  route == u"wrong key"_s ? m_key : m_server.apiKey());
+        message = failureOf([&] { connection.GetZoneList(0); }, nullptr, &carried);
+    }
+    QVERIFY2(message != u"<no failure>"_s, qPrintable(message));
+    QCOMPARE(int(carried), kind);
+}
+
+// A Disconnect while a save larger than the server's body limit is on its way gives up the call: the server may
+// hold the zone or not, and the changes are not refused for their size.
+void TestComponentFaults::disconnectDuringALargeSaveIsNotTakenForItsSize() {
+    component::HttpClient::setTimeoutMs(120000);
+    const auto connection = connectThroughProxy();
+    const auto zone = connection->NewZone(u"cut.test"_s, u"ns1.cut.test"_s, u"hostmaster@cut.test"_s);
+    const auto records = zone->get_Records();
+    for (int i = 0; i < 40000; ++i) {
+        records->Add(u"host%1.cut.test"_s.arg(i), u"A"_s,
+                     sixFrom({u"10.%1.%2.%3"_s.arg(i / 65536).arg(i / 256 % 256).arg(i % 256)}));
+    }
+    const int postsBefore = requestsStartingWith("POST ");
+    m_proxy.failNext("POST", FaultProxy::Fault::Stall);
+    std::atomic<bool> cancel{false};
+    api::ApiError::Outcome outcome = api::ApiError::Outcome::NotSaved;
+    api::ApiError::Kind kind = api::ApiError::Kind::Failed;
+    auto result = std::async(std::launch::async, [&] {
+        platform::ThreadStop::installCancel(&cancel);
+        const QString message =
+            failureOf([&] { connection->UpdateZone(zone, api::UpdateAllChanges); }, &outcome, &kind);
+        platform::ThreadStop::installCancel(nullptr);
+        return message;
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(requestsStartingWith("POST ") > postsBefore, 60000);
+    cancel = true;
+    QTRY_VERIFY_WITH_TIMEOUT(result.wait_for(std::chrono::seconds(0)) == std::future_status::ready, 15000);
+    QCOMPARE(result.get(), component::HttpClient::disconnectedMessage());
+    QCOMPARE(kind, api::ApiError::Kind::Cancelled);
+    QVERIFY(outcome != api::ApiError::Outcome::Refused);  // the changes stay to be saved again
+    QCOMPARE(m_server.dig(u"cut.test"_s, u"SOA"_s), QStringList());
 }
 
 QTEST_GUILESS_MAIN(TestComponentFaults)

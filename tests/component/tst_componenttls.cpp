@@ -25,10 +25,13 @@ QString zoneText(const QString& zone) {
            "ns1 IN A 192.0.2.1\n"_s.arg(zone);
 }
 
-QString messageOf(const std::function<void()>& call) {
+QString messageOf(const std::function<void()>& call, api::ApiError::Kind* kind = nullptr) {
     try {
         call();
     } catch (const api::ApiError& error) {
+        if (kind) {
+            *kind = error.kind();
+        }
         return error.message();
     }
     return {};
@@ -174,9 +177,11 @@ void TestComponentTls::certificateThatDoesNotVerifyIsRefused() {
         {"delete zone", [&] { connection->DeleteZone(Zone); }},
     };
     for (const auto& [name, call] : calls) {
-        const QString message = messageOf(call);
+        api::ApiError::Kind errorKind = api::ApiError::Kind::Failed;
+        const QString message = messageOf(call, &errorKind);
         QVERIFY2(message.startsWith(prefix + reason), qPrintable(QString::fromLatin1(name) + u": "_s + message));
         QVERIFY2(message.contains(u"Nothing was sent"_s), qPrintable(message));
+        QCOMPARE(errorKind, api::ApiError::Kind::CannotConnect);
     }
     // No request reached the proxy's server of that certificate, so neither did the key; the server is unchanged.
     QCOMPARE(m_proxy.accessLog(kind), logBefore);
@@ -206,7 +211,9 @@ void TestComponentTls::unusableCaFileIsRefusedBeforeAnyTraffic() {
     platform::TrustedAuthorities::setExtraFile(path);
     const QString logBefore = m_proxy.accessLog(Kind::Valid);
     const auto connection = connectThrough(Kind::Valid);
-    const QString message = messageOf([&] { connection->GetZoneList(0); });
+    api::ApiError::Kind errorKind = api::ApiError::Kind::Failed;
+    const QString message = messageOf([&] { connection->GetZoneList(0); }, &errorKind);
+    QCOMPARE(errorKind, api::ApiError::Kind::CannotConnect);
     QVERIFY2(message.startsWith(u"Unable to connect securely to the server at 127.0.0.1:%1: the CA file '%2' cannot "
                                 "be used ("_s.arg(m_proxy.port(Kind::Valid))
                                     .arg(path)),

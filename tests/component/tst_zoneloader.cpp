@@ -127,7 +127,6 @@ void TestZoneLoader::secondaryZoneHasItsPrimaryWithoutPort() {
     const QByteArray json =
         R"({"name": "s.test.", "kind": ")" + kind + R"(", "masters": )" + masters + R"(, "rrsets": []})";
     const auto snapshot = ZoneLoader::load(json);
-    QCOMPARE(snapshot->isSecondary(), kind != "Native");
     QCOMPARE(snapshot->primaryIp(), primary);
     QCOMPARE(snapshot->recordCount(), 0);
 }

@@ -193,8 +193,8 @@ void FakeComponent::setWriteAttempts(qint32 attempts) {
     m_state->writeAttempts = attempts;
 }
 
-void FakeComponent::failNext(const QString& operation, const QString& message) {
-    m_state->addFailure(operation, message, 0, false);
+void FakeComponent::failNext(const QString& operation, const QString& message, api::ApiError::Kind kind) {
+    m_state->addFailure(operation, message, 0, false, kind);
 }
 
 void FakeComponent::failAlways(const QString& operation, const QString& message) {

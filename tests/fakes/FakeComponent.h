@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FakeContent.h"
+#include "api/ApiError.h"
 #include "api/Interfaces.h"
 
 #include <QString>
@@ -57,8 +58,9 @@ public:
 
     // Failures: operation is a method name ("UpdateZone", "get_Item") or one qualified by its interface
     // ("Connection", "ZoneList", "ZoneListItem", "Zone", "RecordList", "Record", "RecordData"), e.g.
-    // "RecordList.get_Item"; "*" is every call. Each throws api::ApiError(message).
-    void failNext(const QString& operation, const QString& message);
+    // "RecordList.get_Item"; "*" is every call. Each throws api::ApiError(message, kind).
+    void failNext(const QString& operation, const QString& message,
+                  api::ApiError::Kind kind = api::ApiError::Kind::Failed);
     void failAlways(const QString& operation, const QString& message);
     // The next passingCalls matching calls succeed, the one after throws (once).
     void failAfter(const QString& operation, int passingCalls, const QString& message);

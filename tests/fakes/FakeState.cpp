@@ -15,15 +15,16 @@ std::unique_lock<std::mutex> FakeState::enter(const QString& kind, const QString
         std::this_thread::sleep_for(std::chrono::milliseconds(delay));
         lock.lock();
     }
-    if (std::optional<QString> failure = takeFailure(kind, operation)) {
-        throw api::ApiError(*failure);
+    if (std::optional<api::ApiError> failure = takeFailure(kind, operation)) {
+        throw *failure;
     }
     return lock;
 }
 
-void FakeState::addFailure(const QString& operation, const QString& message, int callsBefore, bool always) {
+void FakeState::addFailure(const QString& operation, const QString& message, int callsBefore, bool always,
+                           api::ApiError::Kind errorKind) {
     std::lock_guard lock(mutex);
-    m_failures.push_back(FailureRule{operation, message, callsBefore, always, false});
+    m_failures.push_back(FailureRule{operation, message, errorKind, callsBefore, always, false});
 }
 
 void FakeState::clearFailures() {
@@ -52,7 +53,7 @@ bool FakeState::matches(const QString& ruleOperation, const QString& kind, const
     return ruleOperation == u"*" || ruleOperation == operation || ruleOperation == kind + u'.' + operation;
 }
 
-std::optional<QString> FakeState::takeFailure(const QString& kind, const QString& operation) {
+std::optional<api::ApiError> FakeState::takeFailure(const QString& kind, const QString& operation) {
     for (FailureRule& rule : m_failures) {
         if (rule.spent || !matches(rule.operation, kind, operation)) {
             continue;
@@ -62,7 +63,7 @@ std::optional<QString> FakeState::takeFailure(const QString& kind, const QString
             continue;
         }
         rule.spent = !rule.always;
-        return rule.message;
+        return api::ApiError(rule.message, rule.errorKind);
     }
     return std::nullopt;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FakeContent.h"
+#include "api/ApiError.h"
 
 #include <QString>
 #include <QStringList>
@@ -35,7 +36,8 @@ public:
                                        const QString& callText, bool isWrite);
 
     // Failure rules; operation "*" matches every call. Guarded by mutex, like everything here.
-    void addFailure(const QString& operation, const QString& message, int callsBefore, bool always);
+    void addFailure(const QString& operation, const QString& message, int callsBefore, bool always,
+                    api::ApiError::Kind errorKind = api::ApiError::Kind::Failed);
     void clearFailures();
     void setDelay(const QString& operation, int milliseconds);
 
@@ -46,6 +48,7 @@ private:
     struct FailureRule {
         QString operation;
         QString message;
+        api::ApiError::Kind errorKind = api::ApiError::Kind::Failed;
         int callsBefore = 0;  // matching calls that still pass before the rule fires
         bool always = false;
         bool spent = false;
@@ -56,7 +59,7 @@ private:
     };
 
     static bool matches(const QString& ruleOperation, const QString& kind, const QString& operation);
-    std::optional<QString> takeFailure(const QString& kind, const QString& operation);
+    std::optional<api::ApiError> takeFailure(const QString& kind, const QString& operation);
     int delayFor(const QString& kind, const QString& operation) const;
 
     std::vector<FailureRule> m_failures;

@@ -98,6 +98,13 @@ private slots:
             QCOMPARE(error.message(), u"Unable to connect to 127.0.0.1"_s);
         }
         list->get_Item(0);  // spent
+        fake.failNext(u"GetZoneList"_s, u"gone"_s, api::ApiError::Kind::CannotConnect);
+        try {
+            fake.GetZoneList(0);
+            QFAIL("expected the injected failure");
+        } catch (const api::ApiError& error) {
+            QCOMPARE(error.kind(), api::ApiError::Kind::CannotConnect);
+        }
 
         fake.failAlways(u"*"_s, u"down"_s);
         QVERIFY_THROWS_EXCEPTION(api::ApiError, fake.GetZone(u"a.test"_s));

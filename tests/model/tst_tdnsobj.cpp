@@ -1,3 +1,4 @@
+#include "api/ApiError.h"
 #include "api/TConnection.h"
 #include "fakes/FakeComponent.h"
 #include "model/TDnsObj.h"
@@ -15,6 +16,9 @@ const QString WrongIp = u"Wrong IP for connect to DNS server!"_s;
 const QString WrongPort = u"Wrong PORT for connect to DNS server! Please use only numbers."_s;
 const QString WrongPortValue = u"Wrong value PORT for connect to DNS server!"_s;
 const QString Unreachable = u"Unable to connect to the server 127.0.0.1:8081"_s;
+constexpr auto Failed = api::ApiError::Kind::Failed;
+constexpr auto CannotConnect = api::ApiError::Kind::CannotConnect;
+constexpr auto Cancelled = api::ApiError::Kind::Cancelled;
 
 }  // namespace
 
@@ -123,17 +127,19 @@ private slots:
 
     void connectReportsComponentErrors_data() {
         QTest::addColumn<QString>("error");
+        QTest::addColumn<int>("kind");
         QTest::addColumn<bool>("lost");
-        QTest::newRow("unreachable") << Unreachable << true;
-        QTest::newRow("other error") << u"Wrong API key"_s << false;
-        QTest::newRow("letter case differs") << u"unable to connect"_s << false;
+        QTest::newRow("unreachable") << Unreachable << int(CannotConnect) << true;
+        QTest::newRow("other error") << u"Wrong API key"_s << int(Failed) << false;
+        QTest::newRow("cancelled") << u"Request cancelled"_s << int(Cancelled) << false;
     }
 
     void connectReportsComponentErrors() {
         QFETCH(QString, error);
+        QFETCH(int, kind);
         QFETCH(bool, lost);
         TDnsObj dns;
-        m_fake->failNext(u"InitConnection"_s, error);
+        m_fake->failNext(u"InitConnection"_s, error, api::ApiError::Kind(kind));
         QVERIFY(!dns.Connect(u"127.0.0.1"_s, u"8081"_s, u"key"_s));
         QCOMPARE(dns.LastMessage, u"DnsObj.Connect.VarnelApi: "_s + error);
         QCOMPARE(dns.LinkState, quint8(lost ? 1 : 0));
@@ -198,7 +204,7 @@ private slots:
         TDnsObj dns;
         QVERIFY(dns.GetAllZone());
         TDnsZone* const first = dns.Zones.at(0);
-        m_fake->failNext(u"GetZoneList"_s, Unreachable);
+        m_fake->failNext(u"GetZoneList"_s, Unreachable, CannotConnect);
         QVERIFY(!dns.GetAllZone());
         QCOMPARE(dns.LastMessage, u"DnsObj.GetAllZone.VarnelApi: "_s + Unreachable);
         QCOMPARE(zoneNames(dns), (QStringList{u"a.test"_s, u"b.test"_s}));
@@ -259,7 +265,7 @@ private slots:
     void lostConnectionWhileReadingZones() {
         m_fake->addZone(u"a.test"_s);
         TDnsObj dns;
-        m_fake->failNext(u"ZoneList.get_Count"_s, Unreachable);
+        m_fake->failNext(u"ZoneList.get_Count"_s, Unreachable, CannotConnect);
         QVERIFY(!dns.GetAllZone());
         QCOMPARE(dns.LastMessage, u"DnsObj.GetAllZone.GetOneZone.VarnelApi: "_s + Unreachable);
         QVERIFY(!dns.Connected);
@@ -322,7 +328,7 @@ private slots:
         m_fake->addZone(u"a.test"_s);
         TDnsObj dns;
         QVERIFY(dns.GetAllZone());
-        m_fake->failNext(u"DeleteZone"_s, Unreachable);
+        m_fake->failNext(u"DeleteZone"_s, Unreachable, CannotConnect);
         QVERIFY(!dns.RemoveZone(u"a.test"_s));
         QCOMPARE(dns.LastMessage, u"DnsObj.RemoveZone.VarnelApi: "_s + Unreachable);
         QCOMPARE(zoneNames(dns), QStringList{u"a.test"_s});
@@ -330,23 +336,32 @@ private slots:
         QCOMPARE(dns.LinkState, quint8(1));
     }
 
-    void checkConnectionLostLooksForTheExactWords_data() {
+    // The connection counts as lost by the failure's kind, whatever its words: a server's refusal may quote
+    // "Unable to connect", and a translated message holds other words.
+    void connectionIsLostByTheKindNotTheWords_data() {
         QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("kind");
         QTest::addColumn<bool>("lost");
-        QTest::newRow("at the start") << u"Unable to connect to 127.0.0.1"_s << true;
-        QTest::newRow("inside") << u"HTTP: Unable to connect (refused)"_s << true;
-        QTest::newRow("lower case") << u"unable to connect"_s << false;
-        QTest::newRow("other error") << u"Zone not found"_s << false;
-        QTest::newRow("empty") << QString() << false;
+        QTest::newRow("cannot connect") << Unreachable << int(CannotConnect) << true;
+        QTest::newRow("cannot connect, other words") << u"Keine Verbindung zum Server"_s << int(CannotConnect) << true;
+        QTest::newRow("the words in a refusal")
+            << u"The server refused the request: Unable to connect to the backend"_s << int(Failed) << false;
+        QTest::newRow("cancelled") << u"Request cancelled: the connection is being closed"_s << int(Cancelled) << false;
+        QTest::newRow("other failure") << u"Zone not found"_s << int(Failed) << false;
     }
 
-    void checkConnectionLostLooksForTheExactWords() {
+    void connectionIsLostByTheKindNotTheWords() {
         QFETCH(QString, text);
+        QFETCH(int, kind);
         QFETCH(bool, lost);
+        m_fake->addZone(u"a.test"_s);
         TDnsObj dns;
-        dns.Connected = true;
-        dns.LinkState = 2;
-        dns.CheckConnectionLost(text);
+        QVERIFY(dns.Connect(u"127.0.0.1"_s, u"8081"_s, u"key"_s));
+        QVERIFY(dns.GetAllZone());
+        QCOMPARE(dns.LinkState, quint8(2));
+        m_fake->failNext(u"DeleteZone"_s, text, api::ApiError::Kind(kind));
+        QVERIFY(!dns.RemoveZone(u"a.test"_s));
+        QCOMPARE(dns.LastMessage, u"DnsObj.RemoveZone.VarnelApi: "_s + text);
         QCOMPARE(dns.Connected, !lost);
         QCOMPARE(dns.LinkState, quint8(lost ? 1 : 2));
     }

@@ -448,28 +448,29 @@ private slots:
     void failedCreateZoneLeavesTheZoneList_data() {
         QTest::addColumn<QString>("operation");
         QTest::addColumn<QString>("error");
+        QTest::addColumn<bool>("lost");
         QTest::addColumn<bool>("createdOnServer");
-        QTest::newRow("NewZone refused") << u"NewZone"_s << u"Zone new.test already exists"_s << false;
-        QTest::newRow("Add refused") << u"RecordList.Add"_s << u"bad address"_s << false;
-        QTest::newRow("commit unreachable") << u"UpdateZone"_s << Unreachable << false;
-        QTest::newRow("reading back fails") << u"GetZone"_s << Unreachable << true;
-        QTest::newRow("loading records fails") << u"Record.get_Type"_s << u"broken answer"_s << true;
+        QTest::newRow("NewZone refused") << u"NewZone"_s << u"Zone new.test already exists"_s << false << false;
+        QTest::newRow("Add refused") << u"RecordList.Add"_s << u"bad address"_s << false << false;
+        QTest::newRow("commit unreachable") << u"UpdateZone"_s << Unreachable << true << false;
+        QTest::newRow("reading back fails") << u"GetZone"_s << Unreachable << true << true;
+        QTest::newRow("loading records fails") << u"Record.get_Type"_s << u"broken answer"_s << false << true;
     }
 
     void failedCreateZoneLeavesTheZoneList() {
         QFETCH(QString, operation);
         QFETCH(QString, error);
+        QFETCH(bool, lost);
         QFETCH(bool, createdOnServer);
         m_fake->addZone(u"existing.test"_s);
         QVERIFY(m_dns->GetAllZone());
         TDnsZone* const existing = m_dns->Zones.at(0);
-        m_fake->failNext(operation, error);
+        m_fake->failNext(operation, error, lost ? api::ApiError::Kind::CannotConnect : api::ApiError::Kind::Failed);
 
         QVERIFY(!m_dns->CreateZone(u"new.test"_s, u"192.0.2.53"_s));
         QCOMPARE(m_dns->LastMessage, u"DnsObj.CreateZone.VarnelApi: "_s + error);
         QCOMPARE(m_dns->Zones.count(), 1);
         QCOMPARE(m_dns->Zones.at(0), existing);
-        const bool lost = error.contains(u"Unable to connect"_s);
         QCOMPARE(m_dns->Connected, !lost);
         QCOMPARE(m_dns->LinkState, quint8(lost ? 1 : 0));
         QCOMPARE(m_fake->zone(u"new.test"_s).has_value(), createdOnServer);

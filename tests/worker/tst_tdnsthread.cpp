@@ -1,5 +1,6 @@
 #include "FakeMainView.h"
 #include "HangingComponent.h"
+#include "api/ApiError.h"
 #include "api/ClassIds.h"
 #include "fakes/FakeComponent.h"
 #include "model/TDnsRecord.h"
@@ -232,7 +233,7 @@ void TestTDnsThread::refusedConnect() {
 }
 
 void TestTDnsThread::failedZoneListGivesDisconnectedLook() {
-    m_fake->failNext(u"GetZoneList"_s, u"Unable to connect to 127.0.0.1"_s);
+    m_fake->failNext(u"GetZoneList"_s, u"Unable to connect to 127.0.0.1"_s, api::ApiError::Kind::CannotConnect);
     m_thread->RequestConnect(Server, Port, u"secret"_s);
     QVERIFY(waitForLog(u"DnsObj.GetAllZone.VarnelApi: Unable to connect to 127.0.0.1"_s));
     QCOMPARE(m_view->log.size(), 2);
@@ -325,7 +326,7 @@ void TestTDnsThread::failedListQueryKeepsTree() {
 void TestTDnsThread::reportsOnlyConnectionsThatListed() {
     m_thread->RequestConnect(Server, u"abc"_s, u"secret"_s);
     QVERIFY(waitForLog(u"Wrong PORT for connect to DNS server! Please use only numbers."_s));
-    m_fake->failNext(u"GetZoneList"_s, u"Unable to connect to 127.0.0.1"_s);
+    m_fake->failNext(u"GetZoneList"_s, u"Unable to connect to 127.0.0.1"_s, api::ApiError::Kind::CannotConnect);
     m_thread->RequestConnect(Server, Port, u"secret"_s);
     QVERIFY(waitForLog(u"DnsObj.GetAllZone.VarnelApi: Unable to connect to 127.0.0.1"_s));
     QCOMPARE(m_view->established, QStringList());
