@@ -104,8 +104,9 @@ public:
     explicit OctetReader(View labels) : m_text(labels), m_done(labels.isEmpty()) {}
 
     int next() {
-        if (m_pendingAt < m_pendingCount) {
-            return m_pending[m_pendingAt++];
+        if (m_pendingOctets > 0) {
+            --m_pendingOctets;
+            return static_cast<int>(0x80 | ((m_character >> (6 * m_pendingOctets)) & 0x3F));
         }
         if (m_done) {
             return NameEnd;
@@ -171,24 +172,19 @@ private:
         return asciiLower(static_cast<int>(unit));
     }
 
+    // Returns the first octet; next() gives the others.
     int utf8(char32_t code) {
-        const int trailing = code < 0x800 ? 1 : code < 0x10000 ? 2 : 3;
-        static constexpr int Leads[] = {0, 0xC0, 0xE0, 0xF0};
-        m_pendingCount = trailing;
-        m_pendingAt = 0;
-        for (int i = trailing - 1; i >= 0; --i) {
-            m_pending[i] = static_cast<int>(0x80 | (code & 0x3F));
-            code >>= 6;
-        }
-        return static_cast<int>(static_cast<char32_t>(Leads[trailing]) | code);
+        m_character = code;
+        m_pendingOctets = code < 0x800 ? 1 : code < 0x10000 ? 2 : 3;
+        const char32_t lead = m_pendingOctets == 1 ? 0xC0 : m_pendingOctets == 2 ? 0xE0 : 0xF0;
+        return static_cast<int>(lead | (code >> (6 * m_pendingOctets)));
     }
 
     View m_text;
     qsizetype m_position = 0;
     bool m_done;
-    int m_pending[3] = {};  // the rest of a character's UTF-8 octets
-    int m_pendingCount = 0;
-    int m_pendingAt = 0;
+    char32_t m_character = 0;  // beyond ASCII, read as UTF-8
+    int m_pendingOctets = 0;   // of m_character, still to give
 };
 
 // Compares what two readers give up to the first end (a LabelEnd or NameEnd).

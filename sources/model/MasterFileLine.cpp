@@ -1,6 +1,7 @@
 #include "MasterFileLine.h"
 
 #include "RecordTypeCatalogue.h"
+#include "dnsname/DnsName.h"
 
 #include <algorithm>
 
@@ -82,7 +83,7 @@ QString MasterFileLine::fieldText(FieldKind kind, const QString& field) {
 
 // Empty stays empty; "." is the root; a name is absolute once it ends in an unescaped dot.
 QString MasterFileLine::absoluteName(const QString& name) {
-    if (name.isEmpty() || (name.endsWith(u'.') && !name.endsWith(u"\\."_s))) {
+    if (name.isEmpty() || DnsName::endsWithUnescapedDot(name)) {
         return name;
     }
     return name + u'.';
