@@ -3,6 +3,8 @@
 #include <QHashFunctions>
 #include <QVarLengthArray>
 
+#include <algorithm>
+#include <optional>
 #include <type_traits>
 
 using namespace Qt::StringLiterals;
@@ -216,21 +218,29 @@ bool sameOctets(OctetReader<View> a, OctetReader<View> b) {
     }
 }
 
-// Without escapes each text unit is what it stands for, and every dot ends a label: the zone's text compares with
-// the end of the name's directly. That is the usual case, and a zone of a million names goes through it.
+// Without escapes near it, the end of the name's text is the octets it stands for, and its dots end labels: the
+// zone's text, without escapes too, compares with it directly. That is the usual case, and a zone of a million names
+// goes through it; nullopt when escapes need the octets read.
 template <typename View>
-bool isPlainSuffix(View name, View zone) {
-    if (zone.size() > name.size()) {
-        return false;
+std::optional<bool> plainSuffixMatch(View name, View zone) {
+    if (containsBackslash(zone)) {
+        return std::nullopt;
     }
     const qsizetype start = name.size() - zone.size();
+    if (start < 0) {
+        return false;
+    }
+    // An escape ("\X" or "\DDD") reaches at most three characters past its backslash.
+    if (containsBackslash(name.sliced(std::max<qsizetype>(0, start - 4)))) {
+        return std::nullopt;
+    }
     if (start > 0 && unitAt(name, start - 1) != u'.') {
         return false;
     }
     for (qsizetype i = 0; i < zone.size(); ++i) {
-        const char32_t a = unitAt(name, start + i);
-        const char32_t b = unitAt(zone, i);
-        if (a != b && (a >= 0x80 || b >= 0x80 || asciiLower(static_cast<int>(a)) != asciiLower(static_cast<int>(b)))) {
+        const auto a = static_cast<int>(unitAt(name, start + i));
+        const auto b = static_cast<int>(unitAt(zone, i));
+        if (a != b && asciiLower(a) != asciiLower(b)) {
             return false;
         }
     }
@@ -245,8 +255,8 @@ bool isPartOfIn(const Labels<View>& name, const Labels<View>& zone) {
     if (zone.root) {
         return true;
     }
-    if (!containsBackslash(name.text) && !containsBackslash(zone.text)) {
-        return isPlainSuffix(name.text, zone.text);
+    if (const std::optional<bool> plain = plainSuffixMatch(name.text, zone.text)) {
+        return *plain;
     }
     const qsizetype nameLabels = labelCountIn(name.text);
     const qsizetype zoneLabels = labelCountIn(zone.text);

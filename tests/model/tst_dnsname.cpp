@@ -72,6 +72,10 @@ private slots:
         QTest::newRow("escaped dot in a label below") << u"a\\.b.example.com"_s << u"example.com"_s << true;
         QTest::newRow("escaped backslash before a dot") << u"a\\\\.example.com"_s << u"example.com"_s << true;
         QTest::newRow("decimal escape of the zone") << u"www.\\101xample.com"_s << u"example.com"_s << true;
+        QTest::newRow("decimal escape, name alone") << u"\\101xample.com"_s << u"example.com"_s << true;
+        QTest::newRow("escaped zone, plain name") << u"www.example.com"_s << u"\\101xample.com"_s << true;
+        QTest::newRow("escape far in front of the zone") << u"x\\.yyyyyy.example.com"_s << u"example.com"_s << true;
+        QTest::newRow("escaped dot right in front") << u"xyzxyz\\.example.com"_s << u"example.com"_s << false;
         QTest::newRow("below the root") << u"www.example.com"_s << u"."_s << true;
         QTest::newRow("root in the root") << u"."_s << u"."_s << true;
         QTest::newRow("root in a zone") << u"."_s << u"example.com"_s << false;
