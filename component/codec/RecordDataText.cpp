@@ -1,6 +1,7 @@
 #include "component/codec/RecordDataText.h"
 
 #include "component/codec/RecordDataProblem.h"
+#include "dnsname/DnsName.h"
 #include "platform/ControlTrim.h"
 
 #include <algorithm>
@@ -298,28 +299,6 @@ QStringList RecordDataText::plainTextChunks(const QString& text) {
     return chunks;
 }
 
-bool RecordDataText::endsWithUnescapedDot(const QString& name) {
-    if (!name.endsWith(u'.')) {
-        return false;
-    }
-    qsizetype backslashes = 0;
-    for (qsizetype i = name.size() - 2; i >= 0 && name.at(i) == u'\\'; --i) {
-        ++backslashes;
-    }
-    return backslashes % 2 == 0;
-}
-
-qsizetype RecordDataText::firstUnescapedDot(const QString& name) {
-    for (qsizetype i = 0; i < name.size(); ++i) {
-        if (name.at(i) == u'\\') {
-            ++i;
-        } else if (name.at(i) == u'.') {
-            return i;
-        }
-    }
-    return -1;
-}
-
 bool RecordDataText::endsInOpenEscape(const QString& text) {
     qsizetype backslashes = 0;
     for (qsizetype i = text.size() - 1; i >= 0 && text.at(i) == u'\\'; --i) {
@@ -328,30 +307,9 @@ bool RecordDataText::endsInOpenEscape(const QString& text) {
     return backslashes % 2 == 1;
 }
 
-bool RecordDataText::hasEmptyLabel(const QString& name) {
-    // An unescaped dot at the start or right after another one; the final dot of an absolute name is no label.
-    bool labelEmpty = true;
-    for (qsizetype i = 0; i < name.size(); ++i) {
-        if (name.at(i) == u'.') {
-            if (labelEmpty) {
-                return true;
-            }
-            labelEmpty = true;
-            continue;
-        }
-        if (name.at(i) == u'\\') {
-            ++i;
-        }
-        labelEmpty = false;
-    }
-    return false;
-}
-
 QString RecordDataText::fieldFromName(const QString& name) {
-    if (name == u"."_s || !endsWithUnescapedDot(name)) {
-        return name;
-    }
-    return name.chopped(1);
+    const QStringView shown = DnsName::withoutFinalDot(name);
+    return shown.size() == name.size() ? name : shown.toString();  // a relative name is not copied
 }
 
 QString RecordDataText::nameFromField(const QString& field, bool emptyIsRoot) {
@@ -371,17 +329,17 @@ QString RecordDataText::nameFromField(const QString& field, bool emptyIsRoot) {
     if (endsInOpenEscape(name)) {
         throw RecordDataProblem{u"\"%1\" ends in a backslash that escapes nothing"_s.arg(name)};
     }
-    if (name != u"."_s && hasEmptyLabel(name)) {
+    if (name != u"."_s && DnsName::hasEmptyLabel(name)) {
         throw RecordDataProblem{u"\"%1\" is not a domain name: it has an empty label"_s.arg(name)};
     }
-    const QString absolute = endsWithUnescapedDot(name) ? name : name + u'.';
+    const QString absolute = DnsName::endsWithUnescapedDot(name) ? name : name + u'.';
     nameToWire(absolute);  // labels of at most 63 bytes, at most 255 in all
     return absolute;
 }
 
 QString RecordDataText::fieldFromMailbox(const QString& name) {
-    const qsizetype dot = firstUnescapedDot(name);
-    if (name == u"."_s || dot < 0 || dot == name.size() - 1) {
+    const qsizetype dot = DnsName::labelEnd(name, 0);  // the end of the local part
+    if (name == u"."_s || dot >= name.size() - 1) {
         return fieldFromName(name);
     }
     QString local = name.left(dot);

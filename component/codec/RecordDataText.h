@@ -61,9 +61,6 @@ private:
     static QString escapeText(const QString& text);
     static QString escapeBytes(const QByteArray& bytes);
     static QString escapedByte(quint8 byte);
-    static bool endsWithUnescapedDot(const QString& name);
-    static qsizetype firstUnescapedDot(const QString& name);
-    static bool hasEmptyLabel(const QString& name);
     static bool endsInOpenEscape(const QString& text);
     static QStringList plainTextChunks(const QString& text);
 };

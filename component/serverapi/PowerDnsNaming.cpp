@@ -1,21 +1,23 @@
 #include "component/serverapi/PowerDnsNaming.h"
 
 #include "api/ApiError.h"
+#include "dnsname/DnsName.h"
 
 using namespace Qt::StringLiterals;
 
 namespace component {
 
 QString PowerDnsNaming::withoutTrailingDot(const QString& name) {
-    return name.size() > 1 && name.endsWith(u'.') ? name.chopped(1) : name;
+    const QStringView shown = DnsName::withoutFinalDot(name);
+    return shown.size() == name.size() ? name : shown.toString();
 }
 
 QByteArrayView PowerDnsNaming::withoutTrailingDot(QByteArrayView name) {
-    return name.size() > 1 && name.endsWith('.') ? name.chopped(1) : name;
+    return DnsName::withoutFinalDot(name);
 }
 
 QString PowerDnsNaming::absoluteName(const QString& name) {
-    return name.endsWith(u'.') ? name : name + u'.';
+    return DnsName::endsWithUnescapedDot(name) ? name : name + u'.';
 }
 
 QString PowerDnsNaming::zoneName(const QString& typed) {

@@ -4,6 +4,7 @@
 #include "component/codec/RecordDataCodec.h"
 #include "component/serverapi/PowerDnsNaming.h"
 #include "component/transport/JsonReader.h"
+#include "dnsname/DnsName.h"
 
 #include <QJsonObject>
 
@@ -58,14 +59,6 @@ quint64 keyPrefix(const char* key, qsizetype length) {
         prefix = (prefix << 8) | (i < length ? static_cast<unsigned char>(key[i]) : 0u);
     }
     return prefix;
-}
-
-bool endsWithApex(QByteArrayView name, QByteArrayView apex) {
-    if (apex.isEmpty() || name.size() < apex.size()) {
-        return false;
-    }
-    const qsizetype start = name.size() - apex.size();
-    return (start == 0 || name[start - 1] == '.') && name.sliced(start).compare(apex, Qt::CaseInsensitive) == 0;
 }
 
 }  // namespace
@@ -267,6 +260,7 @@ QString ZoneLoader::readComments(JsonReader& reader) {
 std::vector<qint32> ZoneLoader::sortedOrder(const ZoneSnapshot::Loaded& zone, const Parsed& parsed,
                                             bool* apexSoaFirst) {
     const QByteArray apex = zone.name.toUtf8();
+    const bool rootZone = apex == ".";
     // Sort keys of all RRsets in one buffer: labels from the top down, lower case, relative to the apex.
     QByteArray keys;
     keys.reserve(static_cast<qsizetype>(parsed.rrsets.size()) * 16);
@@ -274,7 +268,9 @@ std::vector<qint32> ZoneLoader::sortedOrder(const ZoneSnapshot::Loaded& zone, co
     for (size_t i = 0; i < parsed.rrsets.size(); ++i) {
         const ZoneSnapshot::RRset& rrset = parsed.rrsets[i];
         const QByteArrayView name = rrset.name.utf8(parsed.texts);
-        const bool inZone = endsWithApex(name, apex);
+        // A name is keyed by its labels in front of the apex, whose text ends the name's (the server spells both
+        // alike). No name's text but the root's ends in ".": the root zone keys the others whole.
+        const bool inZone = DnsName::isPartOf(name, apex) && (!rootZone || name == apex);
         SortEntry& entry = order[i];
         entry.rrset = static_cast<qint32>(i);
         entry.keyOffset = keys.size();
@@ -385,7 +381,7 @@ void ZoneLoader::sortRecordsOfEachRRset(Parsed& parsed) {
 }
 
 void ZoneLoader::checkName(const QString& name, const QString& wanted) {
-    if (name.compare(PowerDnsNaming::withoutTrailingDot(wanted), Qt::CaseInsensitive) != 0) {
+    if (DnsName(name) != DnsName(wanted)) {
         throw api::ApiError(
             u"The server's answer for the zone %1 could not be used: it holds the zone \"%2\"."_s.arg(wanted, name));
     }

@@ -1,6 +1,8 @@
 #include "component/zonefile/MasterFileReader.h"
 
 #include "component/codec/RecordDataCodec.h"
+#include "component/serverapi/PowerDnsNaming.h"
+#include "dnsname/DnsName.h"
 
 #include <QStringList>
 
@@ -30,9 +32,7 @@ QString takeText(char* text) {
 }
 
 QString withoutFinalDot(QString name) {
-    if (name.size() > 1 && name.endsWith(u'.') && !name.endsWith(u"\\."_s)) {
-        name.chop(1);
-    }
+    name.truncate(DnsName::withoutFinalDot(name).size());
     return name;
 }
 
@@ -182,7 +182,7 @@ QString problemText(ldns_status status) {
 
 MasterFileReader::Result MasterFileReader::read(const QByteArray& text, const QString& origin, qint32 defaultTtl) {
     Result result;
-    const QString absoluteOrigin = origin.endsWith(u'.') ? origin : origin + u'.';
+    const QString absoluteOrigin = PowerDnsNaming::absoluteName(origin);
     ldns_rdf* originRdf = ldns_dname_new_frm_str(absoluteOrigin.toUtf8().constData());
     if (originRdf == nullptr) {
         result.error = u"The zone name '%1' is not a valid domain name"_s.arg(origin);

@@ -1,5 +1,7 @@
 #include "component/zonefile/ZoneImportPlan.h"
 
+#include "dnsname/DnsName.h"
+
 #include <QHash>
 #include <QSet>
 
@@ -53,10 +55,6 @@ std::vector<RRset> rrsetsOf(const Records& records) {
     return rrsets;
 }
 
-bool isInZone(const QString& name, const QString& zone) {
-    return name.compare(zone, Qt::CaseInsensitive) == 0 || name.endsWith(u'.' + zone, Qt::CaseInsensitive);
-}
-
 // RFC 1982 serial number arithmetic: whether a is after b.
 bool serialIsAfter(quint32 a, quint32 b) {
     return a != b && static_cast<quint32>(a - b) < 0x80000000U;
@@ -69,7 +67,7 @@ quint32 serialOf(const RRset& soa) {
 QString problemOf(const QString& zone, const std::vector<RRset>& inFile) {
     QHash<QString, QStringList> typesByName;
     for (const RRset& rrset : inFile) {
-        if (!isInZone(rrset.name, zone)) {
+        if (!DnsName::isPartOf(rrset.name, zone)) {
             return u"The name %1 is outside the zone %2"_s.arg(rrset.name, zone);
         }
         typesByName[rrset.name.toLower()].append(rrset.type);

@@ -1,50 +1,13 @@
 #include "DataFieldName.h"
 
+#include "dnsname/DnsName.h"
 #include "platform/ControlTrim.h"
-
-#include <QList>
 
 #include <algorithm>
 
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// The same reading of escapes as the record data codec: "\." is a dot inside a label, "\\" a backslash.
-bool endsWithUnescapedDot(const QString& name) {
-    if (!name.endsWith(u'.')) {
-        return false;
-    }
-    qsizetype backslashes = 0;
-    for (qsizetype i = name.size() - 2; i >= 0 && name.at(i) == u'\\'; --i) {
-        ++backslashes;
-    }
-    return backslashes % 2 == 0;
-}
-
-// Label boundaries: the positions of the dots that are not escaped.
-QList<qsizetype> unescapedDots(const QString& name) {
-    QList<qsizetype> dots;
-    for (qsizetype i = 0; i < name.size(); ++i) {
-        if (name.at(i) == u'\\') {
-            ++i;
-        } else if (name.at(i) == u'.') {
-            dots.append(i);
-        }
-    }
-    return dots;
-}
-
-bool hasEmptyLabel(const QString& name) {
-    qsizetype labelStart = 0;
-    for (const qsizetype dot : unescapedDots(name)) {
-        if (dot == labelStart) {
-            return true;
-        }
-        labelStart = dot + 1;
-    }
-    return false;
-}
 
 bool isBlankOrQuote(QChar c) {
     return c.unicode() <= 32 || c == u'"';
@@ -62,12 +25,12 @@ DataFieldName::DataFieldName(const QString& typed, const QString& zone, bool emp
         m_stored = m_label;
         return;
     }
-    if (std::any_of(m_label.cbegin(), m_label.cend(), isBlankOrQuote) || hasEmptyLabel(m_label)) {
+    if (std::any_of(m_label.cbegin(), m_label.cend(), isBlankOrQuote) || DnsName::hasEmptyLabel(m_label)) {
         return;
     }
-    const bool absolute = endsWithUnescapedDot(m_label);
+    const bool absolute = DnsName::endsWithUnescapedDot(m_label);
     m_stored = absolute ? m_label : m_label + u'.';
-    m_singleLabel = !absolute && unescapedDots(m_label).isEmpty();
+    m_singleLabel = !absolute && DnsName::labelEnd(m_label, 0) == m_label.size();
 }
 
 QString DataFieldName::zoneRelativeName() const {

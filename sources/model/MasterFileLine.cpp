@@ -1,6 +1,9 @@
 #include "MasterFileLine.h"
 
 #include "api/RecordTypeTable.h"
+#include "dnsname/DnsName.h"
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -70,7 +73,7 @@ QString MasterFileLine::fieldText(FieldKind kind, const QString& field) {
 
 // Empty stays empty; "." is the root; a name is absolute once it ends in an unescaped dot.
 QString MasterFileLine::absoluteName(const QString& name) {
-    if (name.isEmpty() || (name.endsWith(u'.') && !name.endsWith(u"\\."_s))) {
+    if (name.isEmpty() || DnsName::endsWithUnescapedDot(name)) {
         return name;
     }
     return name + u'.';

@@ -1,5 +1,7 @@
 #include "RecordOwnerName.h"
 
+#include "dnsname/DnsName.h"
+
 #include <QStringList>
 
 #include <algorithm>
@@ -19,16 +21,17 @@ bool isLetterDigitOrHyphen(QChar c) {
 
 RecordOwnerName::RecordOwnerName(const QString& typed, const QString& zone) {
     QString relative = typed;
-    if (typed.endsWith(u'.') && !isApex(typed)) {
-        const QString absolute = typed.chopped(1);
-        if (absolute.compare(zone, Qt::CaseInsensitive) == 0) {
-            relative = u"@"_s;
-        } else if (absolute.endsWith(u'.' + zone, Qt::CaseInsensitive)) {
-            relative = absolute.chopped(zone.size() + 1);
-        } else {
+    if (DnsName::endsWithUnescapedDot(typed) && !isApex(typed)) {
+        const DnsName absolute(typed);
+        const DnsName zoneName(zone);
+        if (!absolute.isPartOf(zoneName)) {
             // Only a well-formed name can be said to lie outside the zone.
-            m_problem = isValidRelative(absolute) ? Problem::OutsideZone : Problem::BadName;
+            m_problem = isValidRelative(absolute.withoutDot()) ? Problem::OutsideZone : Problem::BadName;
             return;
+        }
+        relative = absolute == zoneName ? u"@"_s : absolute.relativeTo(zoneName);
+        if (relative.isEmpty()) {
+            return;  // an empty label in front of the zone (".example.com."), not its apex
         }
     }
     if (!isApex(relative) && !isValidRelative(relative)) {
@@ -47,18 +50,20 @@ QString RecordOwnerName::join(const QString& host, const QString& zone) {
     if (isApex(host)) {
         return zone;
     }
-    if (host.endsWith(u'.')) {
-        return host.chopped(1);
+    if (DnsName::endsWithUnescapedDot(host)) {
+        return DnsName(host).withoutDot();
     }
     return host + u'.' + zone;
 }
 
 QString RecordOwnerName::hostOf(const QString& fullName, const QString& zone) {
-    if (fullName.compare(zone, Qt::CaseInsensitive) == 0) {
+    const DnsName name(fullName);
+    const DnsName zoneName(zone);
+    if (name == zoneName) {
         return u"@"_s;
     }
-    if (fullName.endsWith(u'.' + zone, Qt::CaseInsensitive)) {
-        return fullName.chopped(zone.size() + 1);
+    if (name.isPartOf(zoneName)) {
+        return name.relativeTo(zoneName);
     }
     return fullName + u'.';
 }

@@ -121,6 +121,8 @@ void TestZoneImportPlan::fileThatCannotGoIntoTheZoneIsRefused_data() {
                                            << u"The name host.example.net is outside the zone example.com"_s;
     QTest::newRow("name that only ends like the zone")
         << u"badexample.com. IN A 192.0.2.9\n"_s << u"The name badexample.com is outside the zone example.com"_s;
+    QTest::newRow("escaped dot in front of the zone's name")
+        << u"a\\.example.com. IN A 192.0.2.9\n"_s << u"The name a\\.example.com is outside the zone example.com"_s;
     QTest::newRow("CNAME beside other data")
         << u"www IN CNAME host.example.net.\nwww IN TXT \"x\"\n"_s
         << u"www.example.com has a CNAME beside other data (CNAME, TXT): a CNAME must be the only record of its name"_s;

@@ -29,6 +29,9 @@ private slots:
         QTest::newRow("name field already absolute")
             << u"alias.example.com"_s << 300 << u"CNAME"_s << QStringList{u"www.example.net."_s}
             << u"alias.example.com. 300 IN CNAME www.example.net."_s;
+        QTest::newRow("name field whose last label ends in an escaped backslash")
+            << u"alias.example.com"_s << 300 << u"CNAME"_s << QStringList{u"back\\\\."_s}
+            << u"alias.example.com. 300 IN CNAME back\\\\."_s;
         QTest::newRow("SOA: mailbox with a dot in its local part")
             << u"example.com"_s << 3600 << u"SOA"_s << QStringList{u"ns1.example.com"_s,
                                                                    u"host.master@example.com"_s,

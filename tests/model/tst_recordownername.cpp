@@ -49,6 +49,8 @@ private slots:
         refused("at sign inside", u"a@b"_s, bad);
         refused("empty label", u"a..b"_s, bad);
         refused("leading dot", u".a"_s, bad);
+        refused("empty label in front of the zone", u".example.com."_s, bad);
+        refused("escaped dot in front of the zone", u"a\\.example.com."_s, bad);
         refused("wildcard not first", u"a.*"_s, bad);
         refused("wildcard with letters", u"*a"_s, bad);
         refused("underscore alone", u"_"_s, bad);
@@ -92,6 +94,7 @@ private slots:
         QTest::newRow("inside") << u"www.example.com"_s << u"www"_s;
         QTest::newRow("deeper") << u"_sip._tcp.example.com"_s << u"_sip._tcp"_s;
         QTest::newRow("same ending, other zone") << u"www.badexample.com"_s << u"www.badexample.com."_s;
+        QTest::newRow("escaped dot before the zone") << u"a\\.example.com"_s << u"a\\.example.com."_s;
     }
     void hostOfListedNames() {
         QFETCH(QString, full);

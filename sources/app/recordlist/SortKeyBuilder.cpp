@@ -1,5 +1,7 @@
 #include "app/recordlist/SortKeyBuilder.h"
 
+#include "dnsname/DnsName.h"
+
 #include <QChar>
 
 #include <algorithm>
@@ -64,9 +66,7 @@ void SortKeyBuilder::appendText(QStringView text, std::string& key) {
 }
 
 void SortKeyBuilder::appendDnsName(QStringView name, std::string& key) {
-    if (name.endsWith(u'.')) {
-        name.chop(1);
-    }
+    name = DnsName::withoutFinalDot(name);
     findLabels(name);
     for (auto end = m_labelEnds.size(); end-- > 0;) {
         const qsizetype start = end == 0 ? 0 : m_labelEnds[end - 1] + 1;
@@ -120,15 +120,12 @@ void SortKeyBuilder::appendTieBreak(std::string& key) {
     m_tieBreak.clear();
 }
 
-// A dot escaped by a backslash belongs to its label.
 void SortKeyBuilder::findLabels(QStringView name) {
     m_labelEnds.clear();
-    for (qsizetype i = 0; i < name.size(); ++i) {
-        if (name[i] == u'\\') {
-            ++i;
-        } else if (name[i] == u'.') {
-            m_labelEnds.push_back(i);
+    for (qsizetype end = DnsName::labelEnd(name, 0);; end = DnsName::labelEnd(name, end + 1)) {
+        m_labelEnds.push_back(end);
+        if (end == name.size()) {
+            return;
         }
     }
-    m_labelEnds.push_back(name.size());
 }
