@@ -4,6 +4,8 @@
 #include <QList>
 #include <QString>
 
+class HttpClientProbe;
+
 namespace component {
 
 struct HttpRequest {
@@ -32,6 +34,13 @@ class HttpClient {
 public:
     static HttpResponse perform(const HttpRequest& request);
 
+    static QString cancelledMessage();
+    static QString disconnectedMessage();
+
+private:
+    // Tests and benchmarks shorten the limits and read the counters through it (tests/support); the client never.
+    friend class ::HttpClientProbe;
+
     // Period of the low-speed check; 0 restores the default (20 s).
     static void setTimeoutMs(int milliseconds);
     static int timeoutMs();
@@ -39,12 +48,9 @@ public:
     static void setAnswerLimit(qint64 bytes);
     static qint64 answerLimit();
 
-    // Counters for tests and benchmarks: requests started, and the body size of the last one that sent a body.
+    // Requests started, and the body size of the last one that sent a body.
     static quint64 requestCount();
     static qint64 lastRequestBodySize();
-
-    static QString cancelledMessage();
-    static QString disconnectedMessage();
 };
 
 }  // namespace component
