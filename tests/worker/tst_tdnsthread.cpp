@@ -4,7 +4,7 @@
 #include "fakes/FakeComponent.h"
 #include "model/TDnsRecord.h"
 #include "platform/ComRuntime.h"
-#include "platform/DisposalThread.h"
+#include "support/DisposalThreadProbe.h"
 #include "worker/TDnsThread.h"
 
 #include <QFile>
@@ -1099,7 +1099,7 @@ void TestTDnsThread::staleRowIsNeverFollowed() {
         m_view->log.clear();
         m_thread->RequestRefresh(0);  // frees every zone with its records
         QVERIFY(waitForLog(u"Found zones: 2"_s));
-        platform::DisposalThread::drain();  // the records are certainly freed by now
+        DisposalThreadProbe::drain();  // the records are certainly freed by now
         m_view->selectedNode = 0;
     }
     m_view->staleSelection = stale;
