@@ -968,6 +968,7 @@ void TestTDnsThread::writeSentAgainIsLogged() {
         m_view->setFieldValue(0, u"1.2.3.9"_s);
         m_thread->RequestSaveRecord();
     } else if (request == u"save zone"_s) {
+        m_view->settings.comments = u"changed"_s;  // a save with nothing to write sends nothing
         m_thread->QueueZoneSave(u"a.test"_s);
     } else if (request == u"remove record"_s) {
         m_thread->RequestRemoveRecord();
