@@ -9,9 +9,9 @@
 
 #include "BenchSupport.h"
 #include "component/PowerDnsConnection.h"
-#include "component/transport/HttpClient.h"
 #include "fixtures/PdnsServer.h"
 #include "platform/ComError.h"
+#include "support/HttpClientProbe.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -99,7 +99,7 @@ qint64 oneRecordSaveBytes(component::PowerDnsConnection& connection, const QStri
         if (record->get_Name() == u"ns1."_s + zone && record->get_Type() == u"A"_s) {
             record->get_Data()->SetValues({u"192.0.2.2"_s});
             connection.UpdateZone(snapshot, api::UpdateAllChanges);
-            return component::HttpClient::lastRequestBodySize();
+            return HttpClientProbe::lastRequestBodySize();
         }
     }
     return -1;

@@ -4,6 +4,8 @@
 #include <QList>
 #include <QString>
 
+class HttpClientProbe;
+
 namespace component {
 
 struct HttpRequest {
@@ -33,6 +35,15 @@ class HttpClient {
 public:
     static HttpResponse perform(const HttpRequest& request);
 
+    // Throws api::ApiError of kind Cancelled when the calling thread is asked to stop or to cancel its calls.
+    static void throwIfStopRequested();
+    static QString cancelledMessage();
+    static QString disconnectedMessage();
+
+private:
+    // Tests and benchmarks shorten the limits and read the counters through it (tests/support); the client never.
+    friend class ::HttpClientProbe;
+
     // Period of the low-speed check; 0 restores the default (20 s).
     static void setTimeoutMs(int milliseconds);
     static int timeoutMs();
@@ -40,14 +51,9 @@ public:
     static void setAnswerLimit(qint64 bytes);
     static qint64 answerLimit();
 
-    // Counters for tests and benchmarks: requests started, and the body size of the last one that sent a body.
+    // Requests started, and the body size of the last one that sent a body.
     static quint64 requestCount();
     static qint64 lastRequestBodySize();
-
-    // Throws api::ApiError of kind Cancelled when the calling thread is asked to stop or to cancel its calls.
-    static void throwIfStopRequested();
-    static QString cancelledMessage();
-    static QString disconnectedMessage();
 };
 
 }  // namespace component

@@ -15,9 +15,7 @@ public:
     static ServerAddress fromText(const QString& serverText, qint32 port);
 
     bool isValid() const { return !m_host.isEmpty(); }
-    bool isSecure() const { return m_secure; }
     const QString& host() const { return m_host; }
-    int port() const { return m_port; }
     // "127.0.0.1:8081", for messages.
     QString hostAndPort() const;
     // http(s)://HOST:PORT/api/v1/servers/localhost

@@ -25,7 +25,8 @@ Registry& registry() {
 
 void requireJoined() {
     if (t_apartmentDepth <= 0) {
-        throw ComError(ComRuntime::notJoinedMessage());
+        throw ComError(QStringLiteral(
+            "The component runtime has not been initialised on this thread (CoInitializeEx was not called)."));
     }
 }
 
@@ -39,10 +40,6 @@ void ComRuntime::leaveApartment() {
     if (t_apartmentDepth > 0) {
         --t_apartmentDepth;
     }
-}
-
-bool ComRuntime::isJoined() {
-    return t_apartmentDepth > 0;
 }
 
 void ComRuntime::registerRunningObject(const QUuid& classId, std::shared_ptr<ComObject> object) {
@@ -80,11 +77,6 @@ std::shared_ptr<ComObject> ComRuntime::createInstance(const QUuid& classId) {
     }
     // The factory runs outside the lock: it may be slow or use the registry itself.
     return factory ? factory() : nullptr;
-}
-
-QString ComRuntime::notJoinedMessage() {
-    return QStringLiteral(
-        "The component runtime has not been initialised on this thread (CoInitializeEx was not called).");
 }
 
 }  // namespace platform

@@ -21,7 +21,6 @@ public:
     // Marks the calling thread as joined; calls nest, each must be paired with leaveApartment().
     static void joinApartment(ApartmentModel model = ApartmentModel::Multithreaded);
     static void leaveApartment();
-    static bool isJoined();
 
     static void registerRunningObject(const QUuid& classId, std::shared_ptr<ComObject> object);
     static void revokeRunningObject(const QUuid& classId);
@@ -32,8 +31,6 @@ public:
     static std::shared_ptr<ComObject> getActiveObject(const QUuid& classId);
     // A new instance from the factory of classId, or nullptr. Throws ComError when the thread has not joined.
     static std::shared_ptr<ComObject> createInstance(const QUuid& classId);
-
-    static QString notJoinedMessage();
 };
 
 // The familiar spellings, for the worker's loop.

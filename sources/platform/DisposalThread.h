@@ -7,6 +7,8 @@
 #include <thread>
 #include <type_traits>
 
+class DisposalThreadProbe;
+
 namespace platform {
 
 // Frees objects on a thread of its own. Freeing the 100,000 records of a large zone takes tens of milliseconds
@@ -17,13 +19,16 @@ public:
     static void dispose(T&& object) {
         instance().enqueue(std::make_shared<std::decay_t<T>>(std::forward<T>(object)));
     }
-    // Returns once everything handed over so far is freed.
-    static void drain();
-
     DisposalThread(const DisposalThread&) = delete;
     DisposalThread& operator=(const DisposalThread&) = delete;
 
 private:
+    // Tests wait through it (tests/support) until what they handed over is freed; the client never waits.
+    friend class ::DisposalThreadProbe;
+
+    // Returns once everything handed over so far is freed.
+    static void drain();
+
     DisposalThread() = default;
     ~DisposalThread();  // frees what is left, then ends the thread
 

@@ -28,6 +28,19 @@ bool hasInnerBlankQuoteOrControl(const QString& text) {
     return false;
 }
 
+// The caption without leading and trailing blanks and control characters.
+QString trimLink(const QString& caption) {
+    qsizetype first = 0;
+    qsizetype last = caption.size();
+    while (first < last && isBlankOrControl(caption.at(first))) {
+        ++first;
+    }
+    while (last > first && isBlankOrControl(caption.at(last - 1))) {
+        --last;
+    }
+    return caption.mid(first, last - first);
+}
+
 void startBrowser(const QString& url) {
 #if defined(Q_OS_WIN)
     const QString program = u"rundll32.exe"_s;
@@ -48,24 +61,8 @@ void startBrowser(const QString& url) {
 
 }  // namespace
 
-QString LinkLauncher::CommandLine(const QString& caption) {
-    return uR"(C:\Program Files\Internet Explorer\iexplore.exe ")"_s + TrimLink(caption) + u'"';
-}
-
-QString LinkLauncher::TrimLink(const QString& caption) {
-    qsizetype first = 0;
-    qsizetype last = caption.size();
-    while (first < last && isBlankOrControl(caption.at(first))) {
-        ++first;
-    }
-    while (last > first && isBlankOrControl(caption.at(last - 1))) {
-        --last;
-    }
-    return caption.mid(first, last - first);
-}
-
 QString LinkLauncher::AcceptedUrl(const QString& caption) {
-    const QString link = TrimLink(caption);
+    const QString link = trimLink(caption);
     if (link.isEmpty() || hasInnerBlankQuoteOrControl(link)) {
         return {};
     }

@@ -13,13 +13,6 @@ class LinkLauncher {
 public:
     using Launcher = std::function<void(const QString& program, const QStringList& args)>;
 
-    // The classic browser command line for caption: the browser's fixed path, a blank and the trimmed caption in
-    // double quotes. Kept for display and logging; LaunchLink never runs it.
-    static QString CommandLine(const QString& caption);
-
-    // The caption without leading and trailing blanks and control characters.
-    static QString TrimLink(const QString& caption);
-
     // The address to hand to the browser, or an empty text when caption is not an acceptable web link.
     static QString AcceptedUrl(const QString& caption);
 

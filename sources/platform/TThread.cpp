@@ -191,11 +191,6 @@ bool TThread::Finished() const {
     return m_channel->finished;
 }
 
-std::exception_ptr TThread::FatalException() const {
-    std::lock_guard lock(m_channel->mutex);
-    return m_channel->finished ? m_fatalException : nullptr;
-}
-
 void TThread::Synchronize(const std::function<void()>& fn) {
     if (onMainThread()) {
         fn();
@@ -230,22 +225,15 @@ void TThread::Synchronize(const std::function<void()>& fn) {
     }
 }
 
-bool TThread::SleepUnlessTerminated(std::chrono::milliseconds duration) {
-    std::unique_lock lock(m_channel->mutex);
-    return !m_channel->changed.wait_for(lock, duration, [this] { return m_channel->stopping; });
-}
-
 void TThread::run() {
     ThreadStop::install(&m_terminated);
-    std::exception_ptr fatal;
     try {
         Execute();
     } catch (...) {
-        fatal = std::current_exception();
+        // What escapes Execute() ends this thread only, never the program (std::terminate).
     }
     ThreadStop::install(nullptr);
     std::lock_guard lock(m_channel->mutex);
-    m_fatalException = fatal;
     m_channel->finished = true;
     m_channel->changed.notify_all();
 }

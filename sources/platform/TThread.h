@@ -3,7 +3,6 @@
 #include <QString>
 
 #include <atomic>
-#include <chrono>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -46,8 +45,6 @@ public:
     // thread's Synchronize calls meanwhile.
     void WaitFor();
     bool Finished() const;
-    // What escaped Execute(), if anything.
-    std::exception_ptr FatalException() const;
 
 protected:
     virtual void Execute() = 0;
@@ -55,8 +52,6 @@ protected:
     // Runs fn on the main thread and waits for it; an exception thrown by fn is thrown here again. On the main
     // thread itself fn runs directly. Throws SyncCancelled when the stop request is or becomes set before fn began.
     void Synchronize(const std::function<void()>& fn);
-    // Sleeps for the given time or until the stop request is set; true when the full time has passed.
-    bool SleepUnlessTerminated(std::chrono::milliseconds duration);
 
 private:
     void run();
@@ -65,8 +60,7 @@ private:
     std::shared_ptr<SyncChannel> m_channel;
     QObject* m_receiver = nullptr;  // lives on the main thread and serves the channel there; made by Start()
     std::thread m_thread;
-    bool m_started = false;               // main-thread side only
-    std::exception_ptr m_fatalException;  // written by the thread before it reports itself finished
+    bool m_started = false;  // main-thread side only
 };
 
 }  // namespace platform

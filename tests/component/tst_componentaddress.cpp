@@ -62,7 +62,8 @@ void TestComponentAddress::serverText() {
 void TestComponentAddress::portOutsideRangeIsRefused() {
     QVERIFY_THROWS_EXCEPTION(api::ApiError, component::ServerAddress::fromText(u"127.0.0.1"_s, 0));
     QVERIFY_THROWS_EXCEPTION(api::ApiError, component::ServerAddress::fromText(u"127.0.0.1"_s, 65536));
-    QCOMPARE(component::ServerAddress::fromText(u"127.0.0.1"_s, 65535).port(), 65535);
+    QCOMPARE(component::ServerAddress::fromText(u"127.0.0.1"_s, 65535).apiBaseUrl(),
+             u"http://127.0.0.1:65535/api/v1/servers/localhost"_s);
 }
 
 void TestComponentAddress::zoneId_data() {

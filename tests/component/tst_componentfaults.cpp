@@ -4,6 +4,7 @@
 #include "component/zone/WriteRetry.h"
 #include "fixtures/FaultProxy.h"
 #include "platform/ThreadStop.h"
+#include "support/HttpClientProbe.h"
 
 #include <QElapsedTimer>
 
@@ -122,8 +123,8 @@ void TestComponentFaults::initTestCase() {
 void TestComponentFaults::cleanup() {
     m_server.resume();
     m_proxy.clearFaults();
-    component::HttpClient::setTimeoutMs(0);
-    component::HttpClient::setAnswerLimit(0);
+    HttpClientProbe::setTimeoutMs(0);
+    HttpClientProbe::setAnswerLimit(0);
     m_canned.close();
     component::WriteRetry::setPauseMs(0);
 }
@@ -189,14 +190,14 @@ void TestComponentFaults::refusedChangeGivesTheServersText() {
 
 void TestComponentFaults::serverThatNeverAnswers() {
     const auto connection = connectTo(m_server);
-    component::HttpClient::setTimeoutMs(1500);
+    HttpClientProbe::setTimeoutMs(1500);
     m_server.suspend();
     const QString message = failureOf([&] { connection->GetZone(u"fault.test"_s); });
     m_server.resume();
     QVERIFY2(message.contains(u"did not answer"_s), qPrintable(message));
     QVERIFY(!message.contains(m_server.apiKey()));
     // Once the server answers again, so does the component.
-    component::HttpClient::setTimeoutMs(0);
+    HttpClientProbe::setTimeoutMs(0);
     QCOMPARE(connection->GetZone(u"fault.test"_s)->get_Name(), u"fault.test"_s);
 }
 
@@ -269,7 +270,7 @@ void TestComponentFaults::passwordEchoedByTheServerIsBlotted() {
 
 void TestComponentFaults::stopRequestCancelsARunningCall() {
     const auto connection = connectTo(m_server);
-    component::HttpClient::setTimeoutMs(120000);
+    HttpClientProbe::setTimeoutMs(120000);
     m_server.suspend();
     std::atomic<bool> stop{false};
     std::atomic<bool> started{false};
@@ -332,7 +333,7 @@ void TestComponentFaults::wholeZoneWorkMayStartSlowly() {
     QFETCH(QByteArray, pathPart);
     QFETCH(int, skip);
     QFETCH(QString, expected);
-    component::HttpClient::setTimeoutMs(1000);
+    HttpClientProbe::setTimeoutMs(1000);
     m_proxy.setHoldMs(3000);
     auto connection = std::make_shared<component::PowerDnsConnection>();
     connection->InitConnection(u"127.0.0.1"_s, m_proxy.port(), m_server.apiKey());
@@ -396,8 +397,8 @@ void TestComponentFaults::brokenAnswerEndsWithAClearMessage() {
     QFETCH(qint64, answerLimit);
     QFETCH(QString, expected);
     QFETCH(int, times);
-    component::HttpClient::setTimeoutMs(1500);
-    component::HttpClient::setAnswerLimit(answerLimit);
+    HttpClientProbe::setTimeoutMs(1500);
+    HttpClientProbe::setAnswerLimit(answerLimit);
     m_proxy.setTrickleIntervalMs(300);
     QElapsedTimer timer;
     timer.start();
@@ -406,7 +407,7 @@ void TestComponentFaults::brokenAnswerEndsWithAClearMessage() {
     QVERIFY2(!message.contains(u"does not exist"_s), qPrintable(message));
     QVERIFY(!message.contains(m_server.apiKey()));
     QVERIFY2(timer.elapsed() < 120000, "the broken answer was not given up");  // ends at all
-    component::HttpClient::setAnswerLimit(0);
+    HttpClientProbe::setAnswerLimit(0);
     QVERIFY(readsAgainThroughProxy());
 }
 
@@ -430,7 +431,7 @@ void TestComponentFaults::answerPast2GiBIsReadWhole() {
 
 void TestComponentFaults::disconnectCancelsARunningCall() {
     const auto connection = connectTo(m_server);
-    component::HttpClient::setTimeoutMs(120000);
+    HttpClientProbe::setTimeoutMs(120000);
     m_server.suspend();
     std::atomic<bool> cancel{false};
     std::atomic<bool> started{false};

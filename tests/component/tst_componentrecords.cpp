@@ -1,6 +1,7 @@
 #include "ComponentTestSupport.h"
 
 #include "api/ApiError.h"
+#include "support/HttpClientProbe.h"
 
 #include <QTest>
 
@@ -282,9 +283,9 @@ void TestComponentRecords::serialRisesOnEveryChangingSave() {
     QCOMPARE(soaSerial(m_server, m_zone), before + 1);
     QCOMPARE(fieldsOf(readZone()->get_Records()->get_Item(0)).value(2), QString::number(before + 1));
     // A second save of the same object, with nothing new, sends nothing.
-    const quint64 requests = component::HttpClient::requestCount();
+    const quint64 requests = HttpClientProbe::requestCount();
     save(zone);
-    QCOMPARE(component::HttpClient::requestCount(), requests);
+    QCOMPARE(HttpClientProbe::requestCount(), requests);
 }
 
 void TestComponentRecords::serialSetByHandAheadIsKept() {
@@ -330,10 +331,10 @@ void TestComponentRecords::serialRisesAlsoWhereTheServerEditsIt() {
 
 void TestComponentRecords::unchangedSaveSendsNothing() {
     const QStringList servedBefore = m_server.digAxfrOrList(m_zone);
-    const quint64 before = component::HttpClient::requestCount();
+    const quint64 before = HttpClientProbe::requestCount();
     const auto zone = readZone();
     zone->get_Records()->get_Count();
-    const quint64 afterRead = component::HttpClient::requestCount();
+    const quint64 afterRead = HttpClientProbe::requestCount();
     // Its settings with the SOA, its metadata, and the whole zone once the records are listed.
     QCOMPARE(afterRead, before + 3);
 
@@ -352,7 +353,7 @@ void TestComponentRecords::unchangedSaveSendsNothing() {
     }
     save(zone);
 
-    QCOMPARE(component::HttpClient::requestCount(), afterRead);
+    QCOMPARE(HttpClientProbe::requestCount(), afterRead);
     QCOMPARE(m_server.digAxfrOrList(m_zone), servedBefore);
 }
 
@@ -407,7 +408,7 @@ void TestComponentRecords::saveOfOneRecordSendsTheSameBodyForAnyZoneSize() {
         const auto zone = readZone();
         zone->get_Records()->get_Item(indexOf(zone, u"txt.rec.test"_s, u"TXT"_s))->put_Ttl(60);
         save(zone);
-        sizes[round] = component::HttpClient::lastRequestBodySize();
+        sizes[round] = HttpClientProbe::lastRequestBodySize();
     }
     QVERIFY(sizes[0] > 0);
     QCOMPARE(sizes[1], sizes[0]);

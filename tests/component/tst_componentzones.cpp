@@ -5,6 +5,7 @@
 #include "api/TConnection.h"
 #include "component/PowerDnsComponent.h"
 #include "platform/ComRuntime.h"
+#include "support/HttpClientProbe.h"
 
 #include <QTest>
 
@@ -139,13 +140,13 @@ void TestComponentZones::settingsSurviveASave() {
 
 void TestComponentZones::newZoneIsCreatedInOneRequest() {
     listed(5);  // new zones join the group listed last
-    const quint64 before = component::HttpClient::requestCount();
+    const quint64 before = HttpClientProbe::requestCount();
     const auto zone = m_connection->NewZone(u"new.test"_s, u"ns1.new.test"_s, u"hostmaster@new.test"_s);
     const auto records = zone->get_Records();
     records->Add(u"ns1.new.test"_s, u"A"_s, sixFrom({u"192.0.2.53"_s}));
     records->Add(u"new.test"_s, u"MX"_s, sixFrom({u"10"_s, u"mail.new.test"_s}));
     m_connection->UpdateZone(zone, api::UpdateAllChanges);
-    QCOMPARE(component::HttpClient::requestCount(), before + 1);
+    QCOMPARE(HttpClientProbe::requestCount(), before + 1);
 
     QVERIFY(listed(5).contains(u"new.test"_s));
     QVERIFY(!listed(0).contains(u"new.test"_s));

@@ -1,6 +1,7 @@
 #include "FakeComponent.h"
 
 #include "FakeCallText.h"
+#include "FakeServerRules.h"
 #include "FakeState.h"
 #include "FakeZoneListObject.h"
 #include "FakeZoneObject.h"
@@ -46,36 +47,35 @@ std::shared_ptr<api::_Zone> FakeComponent::NewZone(const QString& name, const QS
                                                    const QString& hostmaster) {
     auto lock =
         enter(QStringLiteral("NewZone"), fakeCallText(QStringLiteral("NewZone"), {name, nameServer, hostmaster}), true);
-    if (m_state->findZone(name)) {
-        throw api::ApiError(u"Zone " + name + u" already exists");
-    }
+    // Like the component, a zone that exists already is found out by the save that would create it.
     auto snapshot = std::make_shared<FakeZoneSnapshot>();
     snapshot->isNew = true;
     FakeZoneContent& zone = snapshot->content;
-    zone.name = name;
+    zone.name = FakeServerRules::zoneName(name);
     zone.group = m_state->lastListedGroup;
     zone.nameServer = nameServer;
     zone.hostmaster = hostmaster;
     zone.records.push_back(
-        FakeRecordContent{name,
+        FakeRecordContent{zone.name,
                           QStringLiteral("SOA"),
                           zone.defaultTtl,
                           QString(),
                           {nameServer, hostmaster, QStringLiteral("1"), QStringLiteral("10800"), QStringLiteral("3600"),
                            QStringLiteral("604800"), QString::number(zone.minimumTtl)}});
-    zone.records.push_back(FakeRecordContent{name, QStringLiteral("NS"), zone.defaultTtl, QString(), {nameServer}});
+    zone.records.push_back(
+        FakeRecordContent{zone.name, QStringLiteral("NS"), zone.defaultTtl, QString(), {nameServer}});
+    snapshot->asRead.resize(zone.records.size());
     return std::make_shared<FakeZoneObject>(m_state, snapshot);
 }
 
 std::shared_ptr<api::_Zone> FakeComponent::GetZone(const QString& name) {
     auto lock = enter(QStringLiteral("GetZone"), fakeCallText(QStringLiteral("GetZone"), {name}), false);
-    const FakeZoneContent* zone = m_state->findZone(name);
+    const FakeZoneContent* zone = m_state->findZone(FakeServerRules::zoneName(name));
     if (!zone) {
-        throw api::ApiError(u"Zone " + name + u" not found");
+        throw api::ApiError(missingZoneMessage(FakeServerRules::zoneName(name)));
     }
-    auto snapshot = std::make_shared<FakeZoneSnapshot>();
-    snapshot->content = *zone;
-    return std::make_shared<FakeZoneObject>(m_state, snapshot);
+    return std::make_shared<FakeZoneObject>(m_state,
+                                            std::make_shared<FakeZoneSnapshot>(FakeServerRules::snapshotOf(*zone)));
 }
 
 // The fake reads no master files.
@@ -91,15 +91,20 @@ std::shared_ptr<api::_ZoneList> FakeComponent::GetZoneList(qint32 groupId) {
     std::vector<FakeZoneContent> listed;
     std::copy_if(m_state->zones.begin(), m_state->zones.end(), std::back_inserter(listed),
                  [groupId](const FakeZoneContent& zone) { return zone.group == groupId; });
+    std::stable_sort(listed.begin(), listed.end(), [](const FakeZoneContent& a, const FakeZoneContent& b) {
+        return a.name.compare(b.name, Qt::CaseInsensitive) < 0;
+    });
     return std::make_shared<FakeZoneListObject>(m_state, groupId, std::move(listed));
 }
 
 void FakeComponent::DeleteZone(const QString& name) {
     auto lock = enter(QStringLiteral("DeleteZone"), fakeCallText(QStringLiteral("DeleteZone"), {name}), true);
-    const auto removed = std::erase_if(
-        m_state->zones, [&](const FakeZoneContent& zone) { return zone.name.compare(name, Qt::CaseInsensitive) == 0; });
+    const QString zoneName = FakeServerRules::zoneName(name);
+    const auto removed = std::erase_if(m_state->zones, [&](const FakeZoneContent& zone) {
+        return zone.name.compare(zoneName, Qt::CaseInsensitive) == 0;
+    });
     if (removed == 0) {
-        throw api::ApiError(u"Zone " + name + u" not found");
+        throw api::ApiError(missingZoneMessage(zoneName));
     }
 }
 
@@ -112,21 +117,33 @@ void FakeComponent::UpdateZone(const std::shared_ptr<api::_Zone>& zone, qint32 m
     }
     FakeZoneSnapshot& snapshot = *zoneObject->snapshot();
     FakeZoneContent* stored = m_state->findZone(snapshot.content.name);
+    snapshot.writeAttempts = 0;
     if (snapshot.isNew) {
         if (stored) {
-            throw api::ApiError(u"Zone " + snapshot.content.name + u" already exists");
+            throw api::ApiError(u"The zone " + snapshot.content.name + u" already exists on the server.",
+                                api::ApiError::Outcome::Refused);
         }
+        FakeServerRules::checkNamesInZone(snapshot);
         m_state->zones.push_back(snapshot.committed());
         snapshot.content = m_state->zones.back();
         snapshot.removedIndexes.clear();
         snapshot.isNew = false;
+        FakeServerRules::markSaved(snapshot, m_state->zones.back());
+        snapshot.writeAttempts = m_state->writeAttempts;
         return;
     }
     if (!stored) {
-        throw api::ApiError(u"Zone " + snapshot.content.name + u" not found");
+        throw api::ApiError(missingZoneMessage(snapshot.content.name));
     }
     // Like the component, the zone object's handles stay on their records: removed ones keep their places there.
-    *stored = snapshot.committed();
+    if (FakeServerRules::applySave(snapshot, *stored)) {
+        FakeServerRules::markSaved(snapshot, *stored);
+        snapshot.writeAttempts = m_state->writeAttempts;
+    }
+}
+
+QString FakeComponent::missingZoneMessage(const QString& name) {
+    return u"The zone " + name + u" does not exist on the server.";
 }
 
 FakeZoneContent& FakeComponent::seededZone(const QString& name) {

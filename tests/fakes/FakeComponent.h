@@ -19,9 +19,12 @@ class FakeState;
 // "SetValues(a,b,c,d,e,f,g)", "UpdateZone(-1)", "put_Comments(x)". Getters are recorded too; writes() keeps only
 // the calls that change something. A failing call is recorded before it throws.
 //
-// Server behaviour: GetZone hands out a private snapshot of the zone; puts, Add, Remove and SetValues change only
-// that snapshot; UpdateZone commits it (a snapshot from NewZone creates the zone, in the group last listed).
-// Records keep their order; a removal keeps the positions as read until UpdateZone, which closes the gap.
+// Server behaviour, as the component shows its server (tst_componentcontract holds both to the same table):
+// GetZone hands out a private snapshot of the zone; puts, Add, Remove and SetValues change only that snapshot;
+// UpdateZone writes what the client changed in it onto the zone as stored now (a snapshot from NewZone creates the
+// zone, in the group last listed): a record changed elsewhere meanwhile fails the save (Conflict), changes of
+// others to other records stay. Zone objects list the apex SOA first, then in DNS order; TTL and comment belong
+// to the RRset; a removal keeps the positions as read until UpdateZone, which closes the gap on the server.
 // Names are matched ignoring letter case.
 //
 // Thread-safe: every call and every accessor takes one mutex.
@@ -53,7 +56,8 @@ public:
     void setZoneComments(const QString& zone, const QString& comments);
     void setZoneTtls(const QString& zone, qint32 defaultTtl, qint32 minimumTtl);
     void setZoneServerNames(const QString& zone, const QString& nameServer, const QString& hostmaster);
-    // What zone objects answer to get_WriteAttempts (1 unless set): more stands for a busy server.
+    // What zone objects answer to get_WriteAttempts after a save that wrote something (1 unless set): more stands
+    // for a busy server. A save that had nothing to write answers 0.
     void setWriteAttempts(qint32 attempts);
 
     // Failures: operation is a method name ("UpdateZone", "get_Item") or one qualified by its interface
@@ -88,6 +92,7 @@ public:
 
 private:
     std::unique_lock<std::mutex> enter(const QString& operation, const QString& text, bool isWrite);
+    static QString missingZoneMessage(const QString& name);
     FakeZoneContent& seededZone(const QString& name);
 
     std::shared_ptr<FakeState> m_state;

@@ -4,6 +4,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 // What the fake server holds for one record: up to nine data texts (more than a client reads).
@@ -14,9 +15,12 @@ struct FakeRecordContent {
     QString comment;
     QStringList values;
     bool disabled = false;
+
+    bool operator==(const FakeRecordContent&) const = default;
 };
 
-// What the fake server holds for one zone. Records keep their order; a removal closes the gap.
+// What the fake server holds for one zone. Records keep the order they were stored in; a zone object lists them in
+// the component's order (FakeServerRules).
 struct FakeZoneContent {
     QString name;
     qint32 group = 0;
@@ -30,13 +34,18 @@ struct FakeZoneContent {
     std::vector<FakeRecordContent> records;
 };
 
-// A zone object handed to a client: a private copy that UpdateZone commits to the server.
+// A zone object handed to a client: a private copy whose changes UpdateZone writes to the server.
 // Like a server transaction, a removal keeps the positions of the other records as read until the commit, which
 // closes the gaps: a client may address records by position after removing an earlier one.
 struct FakeZoneSnapshot {
     FakeZoneContent content;
     bool isNew = false;                  // made by NewZone and not yet committed
     std::vector<size_t> removedIndexes;  // records removed in this snapshot, still in place until UpdateZone
+    // Each record as last read from or written to the server, by position; none for one added since. A save
+    // writes only what differs from these, so that what others changed meanwhile stays.
+    std::vector<std::optional<FakeRecordContent>> asRead;
+    FakeZoneContent settingsAsRead;  // without records
+    qint32 writeAttempts = 0;        // of the last UpdateZone: 0 when it sent nothing
 
     bool isRemoved(size_t index) const;
     // The content as UpdateZone stores it: removed records gone.

@@ -2,6 +2,7 @@
 
 #include "FakeCallText.h"
 #include "FakeRecordDataObject.h"
+#include "FakeServerRules.h"
 #include "api/ApiError.h"
 
 FakeRecordObject::FakeRecordObject(std::shared_ptr<FakeState> state, std::shared_ptr<FakeZoneSnapshot> snapshot,
@@ -39,7 +40,8 @@ QString FakeRecordObject::get_Comments() {
 
 void FakeRecordObject::put_Comments(const QString& comments) {
     auto lock = enter(QStringLiteral("put_Comments"), fakeCallText(QStringLiteral("put_Comments"), {comments}), true);
-    recordAt(*m_snapshot, m_index).comment = comments;
+    recordAt(*m_snapshot, m_index);
+    forEachOfRRset([&comments](FakeRecordContent& record) { record.comment = comments; });
 }
 
 QString FakeRecordObject::get_Name() {
@@ -54,7 +56,8 @@ qint32 FakeRecordObject::get_Ttl() {
 
 void FakeRecordObject::put_Ttl(qint32 ttl) {
     auto lock = enter(QStringLiteral("put_Ttl"), fakeCallText(QStringLiteral("put_Ttl"), {QString::number(ttl)}), true);
-    recordAt(*m_snapshot, m_index).ttl = ttl;
+    recordAt(*m_snapshot, m_index);
+    forEachOfRRset([ttl](FakeRecordContent& record) { record.ttl = ttl; });
 }
 
 QString FakeRecordObject::get_Type() {
@@ -70,5 +73,26 @@ api::ComBool FakeRecordObject::get_Disabled() {
 void FakeRecordObject::put_Disabled(api::ComBool disabled) {
     auto lock = enter(QStringLiteral("put_Disabled"),
                       fakeCallText(QStringLiteral("put_Disabled"), {QString::number(disabled)}), true);
-    recordAt(*m_snapshot, m_index).disabled = disabled != 0;
+    FakeRecordContent& record = recordAt(*m_snapshot, m_index);
+    if (record.disabled == (disabled != 0)) {
+        return;
+    }
+    if (FakeServerRules::isApexSoa(record, m_snapshot->content.name)) {
+        throw api::ApiError(u"The SOA record of the zone " + m_snapshot->content.name +
+                            u" cannot be taken out of service.");
+    }
+    record.disabled = disabled != 0;
+}
+
+// TTL and comment belong to the RRset: a change reaches every record of it in the snapshot.
+void FakeRecordObject::forEachOfRRset(const std::function<void(FakeRecordContent&)>& change) {
+    const FakeRecordContent own = recordAt(*m_snapshot, m_index);
+    std::vector<FakeRecordContent>& records = m_snapshot->content.records;
+    for (size_t i = 0; i < records.size(); ++i) {
+        if (static_cast<qint32>(i) == m_index ||
+            (!m_snapshot->isRemoved(i) && records[i].name.compare(own.name, Qt::CaseInsensitive) == 0 &&
+             records[i].type == own.type)) {
+            change(records[i]);
+        }
+    }
 }

@@ -3,6 +3,7 @@
 #include "FakeState.h"
 #include "api/Interfaces.h"
 
+#include <functional>
 #include <memory>
 
 // Record number index of a zone object's snapshot. It follows the position, not the record: after a removal
@@ -27,6 +28,7 @@ public:
 
 private:
     std::unique_lock<std::mutex> enter(const QString& operation, const QString& text, bool isWrite = false);
+    void forEachOfRRset(const std::function<void(FakeRecordContent&)>& change);
 
     std::shared_ptr<FakeState> m_state;
     std::shared_ptr<FakeZoneSnapshot> m_snapshot;

@@ -2,6 +2,7 @@
 
 #include "FakeCallText.h"
 #include "FakeRecordListObject.h"
+#include "FakeServerRules.h"
 
 FakeZoneObject::FakeZoneObject(std::shared_ptr<FakeState> state, std::shared_ptr<FakeZoneSnapshot> snapshot)
     : m_state(std::move(state)),
@@ -34,6 +35,7 @@ QString FakeZoneObject::get_NameServer() {
 void FakeZoneObject::put_NameServer(const QString& nameServer) {
     auto lock = enterPut(QStringLiteral("put_NameServer"), nameServer);
     m_snapshot->content.nameServer = nameServer;
+    setSoaField(0, nameServer);
 }
 
 QString FakeZoneObject::get_Hostmaster() {
@@ -44,6 +46,7 @@ QString FakeZoneObject::get_Hostmaster() {
 void FakeZoneObject::put_Hostmaster(const QString& hostmaster) {
     auto lock = enterPut(QStringLiteral("put_Hostmaster"), hostmaster);
     m_snapshot->content.hostmaster = hostmaster;
+    setSoaField(1, hostmaster);
 }
 
 QString FakeZoneObject::get_Comments() {
@@ -64,6 +67,7 @@ qint32 FakeZoneObject::get_MinimumTtl() {
 void FakeZoneObject::put_MinimumTtl(qint32 ttl) {
     auto lock = enterPut(QStringLiteral("put_MinimumTtl"), QString::number(ttl));
     m_snapshot->content.minimumTtl = ttl;
+    setSoaField(6, QString::number(ttl));
 }
 
 qint32 FakeZoneObject::get_DefaultTtl() {
@@ -94,7 +98,8 @@ api::MasterFile FakeZoneObject::ExportMasterFile() {
     return file;
 }
 
-// The fake reads no master files: a preview finds nothing to change, and applying it changes nothing.
+// The fake reads no master files: a preview finds nothing to change, and applying it changes nothing (but tells of
+// the attempts set for a busy server).
 api::ImportPreview FakeZoneObject::PreviewImport(const QByteArray& fileText) {
     auto lock = enterGet(QStringLiteral("PreviewImport"));
     api::ImportPreview preview;
@@ -105,9 +110,19 @@ api::ImportPreview FakeZoneObject::PreviewImport(const QByteArray& fileText) {
 
 void FakeZoneObject::ApplyImport(const api::ImportPreview& /*preview*/, api::ComBool removeMissing) {
     auto lock = enterPut(QStringLiteral("ApplyImport"), QString::number(removeMissing));
+    m_snapshot->writeAttempts = m_state->writeAttempts;
 }
 
 qint32 FakeZoneObject::get_WriteAttempts() {
     auto lock = enterGet(QStringLiteral("get_WriteAttempts"));
-    return m_state->writeAttempts;
+    return m_snapshot->writeAttempts;
+}
+
+// Name server, hostmaster and minimum TTL are fields of the zone's SOA record, as on the server.
+void FakeZoneObject::setSoaField(qsizetype field, const QString& value) {
+    for (FakeRecordContent& record : m_snapshot->content.records) {
+        if (FakeServerRules::isApexSoa(record, m_snapshot->content.name) && field < record.values.size()) {
+            record.values[field] = value;
+        }
+    }
 }

@@ -33,6 +33,7 @@ public:
 private:
     std::unique_lock<std::mutex> enterGet(const QString& operation);
     std::unique_lock<std::mutex> enterPut(const QString& operation, const QString& argument);
+    void setSoaField(qsizetype field, const QString& value);
 
     std::shared_ptr<FakeState> m_state;
     std::shared_ptr<FakeZoneSnapshot> m_snapshot;

@@ -58,8 +58,7 @@ private slots:
         }
         auto zone = fake.GetZone(u"example.com"_s);
         zone->get_Records()->Remove(u"www.example.com"_s, u"A"_s, {u"2.2.2.2"_s});
-        QVERIFY_THROWS_EXCEPTION(api::ApiError,
-                                 zone->get_Records()->Remove(u"www.example.com"_s, u"A"_s, {u"2.2.2.2"_s}));
+        zone->get_Records()->Remove(u"www.example.com"_s, u"A"_s, {u"2.2.2.2"_s});  // gone already: no change
         zone->get_Records()->get_Item(2)->put_Ttl(60);
         fake.UpdateZone(zone, -1);
 

@@ -1,10 +1,10 @@
 #include "api/ApiError.h"
 #include "component/PowerDnsComponent.h"
-#include "component/transport/HttpClient.h"
 #include "fixtures/FaultProxy.h"
 #include "fixtures/PdnsServer.h"
 #include "model/TDnsObj.h"
 #include "platform/ComRuntime.h"
+#include "support/HttpClientProbe.h"
 
 #include <QtTest>
 
@@ -182,7 +182,7 @@ private slots:
 
     void cleanup() {
         m_proxy.clearFaults();
-        component::HttpClient::setTimeoutMs(0);
+        HttpClientProbe::setTimeoutMs(0);
         component::unregisterPowerDnsComponent();
         platform::ComRuntime::leaveApartment();
     }

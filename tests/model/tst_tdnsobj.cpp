@@ -158,7 +158,9 @@ private slots:
         bool accepted = true;
         std::thread([&] { accepted = dns.Connect(u"127.0.0.1"_s, u"8081"_s, QString()); }).join();
         QVERIFY(!accepted);
-        QCOMPARE(dns.LastMessage, u"DnsObj.Connect.VarnelApi: "_s + platform::ComRuntime::notJoinedMessage());
+        QCOMPARE(
+            dns.LastMessage,
+            u"DnsObj.Connect.VarnelApi: The component runtime has not been initialised on this thread (CoInitializeEx was not called)."_s);
         QCOMPARE(m_fake->initCount(), 0);
     }
 

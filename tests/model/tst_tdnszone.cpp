@@ -46,6 +46,15 @@ private:
     }
 
     static TDnsRecord& recordAt(TDnsZone& zone, int index) { return *zone.Records.at(index); }
+    // Position of the record with this name and type; the zone lists records in the component's order.
+    static int positionOf(const TDnsZone& zone, const QString& name, const QString& type) {
+        for (int i = 0; i < zone.Records.count(); ++i) {
+            if (zone.Records.at(i)->RecordName == name && zone.Records.at(i)->RecordType == type) {
+                return i;
+            }
+        }
+        return -1;
+    }
 
     static QStringList recordNames(const TDnsZone& zone) {
         QStringList names;
@@ -152,17 +161,19 @@ private slots:
                  (QStringList{u"Add(%1,MX,10,mx.example.com,2,3,4,5)"_s.arg(fullName), u"UpdateZone(-1)"_s}));
         QCOMPARE(m_fake->calls().first(), u"GetZone(example.com)"_s);
         QCOMPARE(zone.Records.count(), 6);
-        QCOMPARE(recordAt(zone, 5).RecordName, fullName);
-        QCOMPARE(recordAt(zone, 5).RecordState, TRecordState::Loaded);
-        QCOMPARE(recordAt(zone, 5).ServerIndex, 5);
+        const int added = positionOf(zone, fullName, u"MX"_s);
+        QVERIFY(added >= 0);
+        QCOMPARE(recordAt(zone, added).RecordState, TRecordState::Loaded);
+        QCOMPARE(recordAt(zone, added).ServerIndex, added);
     }
 
     void addRecordDiscardsUnsavedChanges() {
         TDnsZone& zone = loadedZone();
         recordAt(zone, 2).SetTtl(999);
         QVERIFY(zone.AddRecord(u"new"_s, u"A"_s, TDataValues{u"192.0.2.99"_s}));
-        QCOMPARE(recordAt(zone, 2).Ttl, 300);
-        QCOMPARE(recordAt(zone, 2).RecordState, TRecordState::Loaded);
+        TDnsRecord& www1 = recordAt(zone, positionOf(zone, u"www1.example.com"_s, u"A"_s));
+        QCOMPARE(www1.Ttl, 300);
+        QCOMPARE(www1.RecordState, TRecordState::Loaded);
         QCOMPARE(m_fake->records(Zone)[2].ttl, 300);
     }
 
@@ -236,7 +247,7 @@ private slots:
             u"Data(example.com#3).SetValues(192.0.2.20,,,,,,seventh)"_s,
             u"Connection.UpdateZone(-1)"_s,
             // Then the SOA as the server holds it now: the save raised its serial.
-            u"Records(example.com).Find(example.com,SOA,ns1.example.com,hostmaster@example.com,1,10800,3600,604800,"
+            u"Records(example.com).Find(example.com,SOA,ns1.example.com,hostmaster@example.com,2,10800,3600,604800,"
             "600)"_s,
         };
         QStringList detailedWrites;

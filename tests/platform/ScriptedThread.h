@@ -14,7 +14,6 @@ public:
         WaitFor();
     }
 
-    using TThread::SleepUnlessTerminated;
     using TThread::Synchronize;
 
 protected:

@@ -14,6 +14,16 @@ class Thing : public ComObject {};
 
 const QUuid ClassId{QStringLiteral("{11111111-2222-3333-4444-555555555555}")};
 
+// Whether the calling thread has joined, as a caller meets it: obtaining a component fails or not.
+bool joined() {
+    try {
+        ComRuntime::getActiveObject(ClassId);
+        return true;
+    } catch (const platform::ComError&) {
+        return false;
+    }
+}
+
 }  // namespace
 
 class TestComRuntime : public QObject {
@@ -23,14 +33,14 @@ private slots:
     void cleanup() {
         ComRuntime::revokeRunningObject(ClassId);
         ComRuntime::revokeFactory(ClassId);
-        while (ComRuntime::isJoined()) {
+        while (joined()) {
             ComRuntime::leaveApartment();
         }
     }
 
     void obtainingWithoutJoiningFails() {
         ComRuntime::registerFactory(ClassId, [] { return std::make_shared<Thing>(); });
-        QVERIFY(!ComRuntime::isJoined());
+        QVERIFY(!joined());
         QVERIFY_THROWS_EXCEPTION(platform::ComError, ComRuntime::createInstance(ClassId));
         QVERIFY_THROWS_EXCEPTION(platform::ComError, ComRuntime::getActiveObject(ClassId));
     }
@@ -39,13 +49,13 @@ private slots:
         platform::CoInitializeEx(platform::ApartmentModel::Multithreaded);
         platform::CoInitializeEx(platform::ApartmentModel::Multithreaded);
         bool joinedElsewhere = true;
-        std::thread other([&] { joinedElsewhere = ComRuntime::isJoined(); });
+        std::thread other([&] { joinedElsewhere = joined(); });
         other.join();
         QVERIFY(!joinedElsewhere);
         platform::CoUninitialize();
-        QVERIFY(ComRuntime::isJoined());
+        QVERIFY(joined());
         platform::CoUninitialize();
-        QVERIFY(!ComRuntime::isJoined());
+        QVERIFY(!joined());
     }
 
     void runningObjectIsSharedFactoryMakesNewOnes() {

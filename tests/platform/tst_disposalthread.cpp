@@ -1,4 +1,5 @@
 #include "platform/DisposalThread.h"
+#include "support/DisposalThreadProbe.h"
 
 #include <QTest>
 
@@ -58,7 +59,7 @@ void TestDisposalThread::freesAsideInTheOrderHandedOver() {
     platform::DisposalThread::dispose(Watched(&order, &firstOn, release.get_future().share(), 1));
     platform::DisposalThread::dispose(Watched(&order, &secondOn, {}, 2));
     release.set_value();
-    platform::DisposalThread::drain();
+    DisposalThreadProbe::drain();
 
     QCOMPARE(order, (std::vector<int>{1, 2}));
     QVERIFY(firstOn != std::this_thread::get_id());
@@ -66,8 +67,8 @@ void TestDisposalThread::freesAsideInTheOrderHandedOver() {
 }
 
 void TestDisposalThread::drainWithNothingHandedOverReturns() {
-    platform::DisposalThread::drain();
-    platform::DisposalThread::drain();
+    DisposalThreadProbe::drain();
+    DisposalThreadProbe::drain();
 }
 
 QTEST_GUILESS_MAIN(TestDisposalThread)

@@ -24,22 +24,6 @@ private slots:
     }
     void cleanup() { LinkLauncher::setLauncherForTests({}); }
 
-    void commandLine_data() {
-        QTest::addColumn<QString>("caption");
-        QTest::addColumn<QString>("expected");
-        const QString browser = uR"(C:\Program Files\Internet Explorer\iexplore.exe )"_s;
-        QTest::newRow("plain") << u"http://www.varnel.example/"_s << browser + u"\"http://www.varnel.example/\""_s;
-        QTest::newRow("blanks and controls trimmed")
-            << u" \t http://www.varnel.example/ \r\n"_s << browser + u"\"http://www.varnel.example/\""_s;
-        QTest::newRow("inner blank kept") << u"a b"_s << browser + u"\"a b\""_s;
-        QTest::newRow("empty") << QString() << browser + u"\"\""_s;
-    }
-    void commandLine() {
-        QFETCH(QString, caption);
-        QFETCH(QString, expected);
-        QCOMPARE(LinkLauncher::CommandLine(caption), expected);
-    }
-
     void launch_data() {
         QTest::addColumn<QString>("caption");
         QTest::addColumn<QString>("opened");  // empty: refused, nothing started

@@ -46,10 +46,9 @@ private slots:
     void synchronizeAfterTerminateThrows();
     void waitForServesCallsOnMainThread();
     void destroyWhileThreadWaitsForMainThread();
-    void sleepEndsOnTerminate();
     void stopFlagVisibleInsideThread();
     void createdSuspendedRunsOnlyAfterStart();
-    void escapedExceptionIsKept();
+    void escapedExceptionEndsOnlyTheThread();
 };
 
 void TestTThread::synchronizeRunsOnMainThread() {
@@ -222,23 +221,6 @@ void TestTThread::destroyWhileThreadWaitsForMainThread() {
     QCOMPARE(served.load(), servedAtEnd);
 }
 
-void TestTThread::sleepEndsOnTerminate() {
-    std::atomic<bool> sleeping{false};
-    std::atomic<bool> fullSleep{true};
-    std::atomic<bool> shortSleep{false};
-    ScriptedThread thread([&](ScriptedThread& self) {
-        shortSleep = self.SleepUnlessTerminated(1ms);
-        sleeping = true;
-        fullSleep = self.SleepUnlessTerminated(std::chrono::minutes(10));
-    });
-    thread.Start();
-    spinUntil(sleeping);
-    thread.Terminate();
-    thread.WaitFor();
-    QVERIFY(shortSleep.load());
-    QVERIFY(!fullSleep.load());
-}
-
 void TestTThread::stopFlagVisibleInsideThread() {
     std::atomic<bool> ready{false};
     std::atomic<bool> seenBefore{true};
@@ -274,17 +256,12 @@ void TestTThread::createdSuspendedRunsOnlyAfterStart() {
     QTRY_VERIFY_WITH_TIMEOUT(ran.load(), Wait);
 }
 
-void TestTThread::escapedExceptionIsKept() {
+// An exception that escapes Execute() ends the thread, not the program.
+void TestTThread::escapedExceptionEndsOnlyTheThread() {
     ScriptedThread thread([](ScriptedThread&) { throw std::runtime_error("lost"); });
     thread.Start();
     thread.WaitFor();
     QVERIFY(thread.Finished());
-    QVERIFY(thread.FatalException() != nullptr);
-    try {
-        std::rethrow_exception(thread.FatalException());
-    } catch (const std::runtime_error& e) {
-        QCOMPARE(QString::fromUtf8(e.what()), u"lost"_s);
-    }
 }
 
 QTEST_MAIN(TestTThread)

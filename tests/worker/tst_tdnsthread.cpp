@@ -5,7 +5,7 @@
 #include "fakes/FakeComponent.h"
 #include "model/TDnsRecord.h"
 #include "platform/ComRuntime.h"
-#include "platform/DisposalThread.h"
+#include "support/DisposalThreadProbe.h"
 #include "worker/TDnsThread.h"
 
 #include <QFile>
@@ -969,6 +969,7 @@ void TestTDnsThread::writeSentAgainIsLogged() {
         m_view->setFieldValue(0, u"1.2.3.9"_s);
         m_thread->RequestSaveRecord();
     } else if (request == u"save zone"_s) {
+        m_view->settings.comments = u"changed"_s;  // a save with nothing to write sends nothing
         m_thread->QueueZoneSave(u"a.test"_s);
     } else if (request == u"remove record"_s) {
         m_thread->RequestRemoveRecord();
@@ -1100,7 +1101,7 @@ void TestTDnsThread::staleRowIsNeverFollowed() {
         m_view->log.clear();
         m_thread->RequestRefresh(0);  // frees every zone with its records
         QVERIFY(waitForLog(u"Found zones: 2"_s));
-        platform::DisposalThread::drain();  // the records are certainly freed by now
+        DisposalThreadProbe::drain();  // the records are certainly freed by now
         m_view->selectedNode = 0;
     }
     m_view->staleSelection = stale;

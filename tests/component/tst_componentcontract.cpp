@@ -1,0 +1,458 @@
+#include "ComponentTestSupport.h"
+
+#include "api/ApiError.h"
+#include "fakes/FakeComponent.h"
+
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+using namespace componenttest;
+
+// What the client may rely on from the component, in one table held against both partners it meets: the fake that
+// stands in for the component in most tests, and the PowerDNS component on a real pdns_server. Every row states its
+// outcome once and runs on each ("fake: ..." and "server: ..."); a fake that drifts from the server fails here.
+// Rows go through the api interfaces only, each on zones of its own.
+class TestComponentContract : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+
+    void zonesAreListedByGroupInNameOrder_data();
+    void zonesAreListedByGroupInNameOrder();
+    void newZoneHoldsItsSoaNsAndRecordsInOrder_data();
+    void newZoneHoldsItsSoaNsAndRecordsInOrder();
+    void savedChangesAreWhatTheServerHolds_data();
+    void savedChangesAreWhatTheServerHolds();
+    void refusalsLeaveTheServerAsItWas_data();
+    void refusalsLeaveTheServerAsItWas();
+
+private:
+    // The row's partner, and a second client of the same server.
+    std::shared_ptr<api::_Connection> connection() const;
+    std::shared_ptr<api::_Connection> otherClient() const;
+    QString freshZone(const QString& stem);
+    // A zone made through the interfaces, in the group listed before, with these records ("name type f1|f2"; {z}
+    // stands for the zone).
+    void makeZone(const QString& zone, qint32 group, const QStringList& records) const;
+    QStringList listed(qint32 group, const QStringList& among) const;
+
+    PdnsServer m_server;
+    std::shared_ptr<FakeComponent> m_fake;
+    std::shared_ptr<api::_Connection> m_real;
+    std::shared_ptr<api::_Connection> m_realOther;
+    int m_zonesMade = 0;
+};
+
+namespace {
+
+const QString Fake = u"fake"_s;
+
+// Adds the row once for each partner, with the same outcome for both.
+template <typename... Values>
+void forBoth(const QString& name, const Values&... values) {
+    for (const QString& backend : {u"fake"_s, u"server"_s}) {
+        QTestData& row = QTest::newRow(qPrintable(backend + u": "_s + name));
+        row << backend;
+        (row << ... << values);
+    }
+}
+
+QStringList expand(QStringList lines, const QString& zone) {
+    for (QString& line : lines) {
+        line.replace(u"{z}"_s, zone);
+    }
+    return lines;
+}
+
+QStringList splitFields(const QString& text) {
+    return text.split(u'|');
+}
+
+// "name type ttl f1|f2", then " off" for a record out of service and " #comment"; the SOA serial shows as S.
+QStringList linesOf(const std::shared_ptr<api::_Zone>& zone) {
+    const auto records = zone->get_Records();
+    QStringList lines;
+    for (qint32 i = 0; i < records->get_Count(); ++i) {
+        const auto record = records->get_Item(i);
+        QStringList fields = fieldsOf(record);
+        if (record->get_Type() == u"SOA"_s && fields.size() > 2) {
+            fields[2] = u"S"_s;
+        }
+        QString line = u"%1 %2 %3 %4"_s.arg(record->get_Name(), record->get_Type(), QString::number(record->get_Ttl()),
+                                            fields.join(u'|'));
+        if (record->get_Disabled() != 0) {
+            line += u" off"_s;
+        }
+        if (!record->get_Comments().isEmpty()) {
+            line += u" #"_s + record->get_Comments();
+        }
+        lines << line;
+    }
+    return lines;
+}
+
+QString settingsOf(const std::shared_ptr<api::_Zone>& zone) {
+    return QStringList{zone->get_NameServer(), zone->get_Hostmaster(), zone->get_Comments(),
+                       QString::number(zone->get_DefaultTtl()), QString::number(zone->get_MinimumTtl())}
+        .join(u'|');
+}
+
+qint64 serialOf(const std::shared_ptr<api::_Zone>& zone) {
+    const auto records = zone->get_Records();
+    for (qint32 i = 0; i < records->get_Count(); ++i) {
+        if (records->get_Item(i)->get_Type() == u"SOA"_s) {
+            return records->get_Item(i)->get_Data()->get_Value(2).toLongLong();
+        }
+    }
+    return -1;
+}
+
+std::shared_ptr<api::_Record> recordOf(const std::shared_ptr<api::_Zone>& zone, const QString& name,
+                                       const QString& type, const QString& firstField) {
+    const qint32 index = indexOf(zone, name, type, firstField);
+    if (index < 0) {
+        throw std::runtime_error("the row's record is not in the zone");
+    }
+    return zone->get_Records()->get_Item(index);
+}
+
+// The zone every change row starts from.
+const QStringList StartRecords = {u"www.{z} A 192.0.2.10"_s, u"www.{z} A 192.0.2.11"_s, u"{z} MX 10|mx.{z}"_s};
+const QStringList StartLines = {u"{z} SOA 3600 ns1.{z}|hostmaster@{z}|S|10800|3600|604800|3600"_s,
+                                u"{z} MX 3600 10|mx.{z}"_s, u"{z} NS 3600 ns1.{z}"_s, u"www.{z} A 3600 192.0.2.10"_s,
+                                u"www.{z} A 3600 192.0.2.11"_s};
+
+// The start lines with some replaced (an empty replacement drops the line).
+QStringList startLinesWith(const QStringList& replaced, const QStringList& by) {
+    QStringList lines = StartLines;
+    for (qsizetype i = 0; i < replaced.size(); ++i) {
+        lines[StartLines.indexOf(replaced[i])] = by.value(i);
+    }
+    lines.removeAll(QString());
+    return lines;
+}
+
+}  // namespace
+
+void TestComponentContract::initTestCase() {
+    QString error;
+    QVERIFY2(m_server.start(&error), qPrintable(error));
+    m_real = connectTo(m_server);
+    m_realOther = connectTo(m_server);
+    m_fake = std::make_shared<FakeComponent>();
+}
+
+std::shared_ptr<api::_Connection> TestComponentContract::connection() const {
+    QFETCH(QString, backend);
+    return backend == Fake ? std::static_pointer_cast<api::_Connection>(m_fake) : m_real;
+}
+
+std::shared_ptr<api::_Connection> TestComponentContract::otherClient() const {
+    QFETCH(QString, backend);
+    return backend == Fake ? std::static_pointer_cast<api::_Connection>(m_fake) : m_realOther;
+}
+
+QString TestComponentContract::freshZone(const QString& stem) {
+    return u"%1-%2.test"_s.arg(stem).arg(++m_zonesMade);
+}
+
+void TestComponentContract::makeZone(const QString& zone, qint32 group, const QStringList& records) const {
+    const auto partner = connection();
+    partner->GetZoneList(group);  // a new zone joins the group listed last
+    const auto created = partner->NewZone(zone, u"ns1."_s + zone, u"hostmaster@"_s + zone);
+    for (const QString& line : expand(records, zone)) {
+        created->get_Records()->Add(line.section(u' ', 0, 0), line.section(u' ', 1, 1),
+                                    sixFrom(splitFields(line.section(u' ', 2))));
+    }
+    partner->UpdateZone(created, api::UpdateAllChanges);
+}
+
+QStringList TestComponentContract::listed(qint32 group, const QStringList& among) const {
+    const auto list = connection()->GetZoneList(group);
+    QStringList names;
+    for (qint32 i = 0; i < list->get_Count(); ++i) {
+        const auto item = list->get_Item(i);
+        if (among.contains(item->get_Name())) {
+            names << item->get_Name();
+            if (item->get_Secondary() != 0 || !item->get_PrimaryIp().isEmpty()) {
+                names << u"(secondary)"_s;
+            }
+        }
+    }
+    return names;
+}
+
+void TestComponentContract::zonesAreListedByGroupInNameOrder_data() {
+    QTest::addColumn<QString>("backend");
+    QTest::addColumn<qint32>("group");
+    QTest::addColumn<QStringList>("made");    // stems, in the order made
+    QTest::addColumn<QStringList>("listed");  // the same stems as listed
+    forBoth(u"group 0"_s, qint32(0), QStringList{u"zeta"_s, u"alpha"_s, u"mid"_s},
+            QStringList{u"alpha"_s, u"mid"_s, u"zeta"_s});
+    forBoth(u"a group of its own"_s, qint32(17), QStringList{u"b"_s, u"a"_s}, QStringList{u"a"_s, u"b"_s});
+}
+
+void TestComponentContract::zonesAreListedByGroupInNameOrder() {
+    QFETCH(qint32, group);
+    QFETCH(QStringList, made);
+    QFETCH(QStringList, listed);
+    // One number for the row, so that the names sort by their stems.
+    const QString suffix = freshZone(QString());
+    auto name = [&suffix](const QString& stem) { return stem + suffix; };
+    QStringList names;
+    for (const QString& stem : made) {
+        makeZone(name(stem), group, {});
+        names << name(stem);
+    }
+    QStringList expected;
+    for (const QString& stem : listed) {
+        expected << name(stem);
+    }
+    QCOMPARE(this->listed(group, names), expected);
+    QCOMPARE(this->listed(group + 1, names), QStringList());
+}
+
+void TestComponentContract::newZoneHoldsItsSoaNsAndRecordsInOrder_data() {
+    QTest::addColumn<QString>("backend");
+    QTest::addColumn<QString>("typed");  // how the zone's name is given to NewZone; {z} is the name
+    QTest::addColumn<QStringList>("added");
+    QTest::addColumn<QStringList>("lines");
+    const QString soa = u"{z} SOA 3600 ns1.{z}|hostmaster@{z}|S|10800|3600|604800|3600"_s;
+    const QString ns = u"{z} NS 3600 ns1.{z}"_s;
+    forBoth(u"SOA and apex NS"_s, u"{z}"_s, QStringList(), QStringList{soa, ns});
+    forBoth(u"name with a final dot"_s, u"{z}."_s, QStringList(), QStringList{soa, ns});
+    // The apex SOA first, then names from the top label down, a parent before its children, and by type.
+    forBoth(u"records in DNS order"_s, u"{z}"_s,
+            QStringList{u"www.{z} A 192.0.2.80"_s, u"{z} MX 10|mail.{z}"_s, u"a.b.{z} A 192.0.2.1"_s,
+                        u"b.{z} A 192.0.2.2"_s, u"mail.{z} A 192.0.2.25"_s, u"b.{z} AAAA 2001:db8::2"_s},
+            QStringList{soa, u"{z} MX 3600 10|mail.{z}"_s, ns, u"b.{z} A 3600 192.0.2.2"_s,
+                        u"b.{z} AAAA 3600 2001:db8::2"_s, u"a.b.{z} A 3600 192.0.2.1"_s,
+                        u"mail.{z} A 3600 192.0.2.25"_s, u"www.{z} A 3600 192.0.2.80"_s});
+}
+
+void TestComponentContract::newZoneHoldsItsSoaNsAndRecordsInOrder() {
+    QFETCH(QString, typed);
+    QFETCH(QStringList, added);
+    QFETCH(QStringList, lines);
+    const QString zone = freshZone(u"new"_s);
+    const auto partner = connection();
+    partner->GetZoneList(0);
+    const auto created =
+        partner->NewZone(QString(typed).replace(u"{z}"_s, zone), u"ns1."_s + zone, u"hostmaster@"_s + zone);
+    QCOMPARE(created->get_WriteAttempts(), 0);
+    for (const QString& line : expand(added, zone)) {
+        created->get_Records()->Add(line.section(u' ', 0, 0), line.section(u' ', 1, 1),
+                                    sixFrom(splitFields(line.section(u' ', 2))));
+    }
+    partner->UpdateZone(created, api::UpdateAllChanges);
+    QCOMPARE(created->get_WriteAttempts(), 1);
+
+    QCOMPARE(listed(0, {zone}), QStringList{zone});
+    const auto read = partner->GetZone(zone);
+    QCOMPARE(read->get_Name(), zone);
+    QCOMPARE(settingsOf(read), u"ns1.%1|hostmaster@%1||3600|3600"_s.arg(zone));
+    QCOMPARE(linesOf(read), expand(lines, zone));
+    QVERIFY(serialOf(read) > 0);
+    // The same order on every read of the unchanged zone.
+    QCOMPARE(linesOf(partner->GetZone(zone)), linesOf(read));
+}
+
+void TestComponentContract::savedChangesAreWhatTheServerHolds_data() {
+    QTest::addColumn<QString>("backend");
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QStringList>("lines");  // the zone read after the save
+    QTest::addColumn<QString>("settings");   // name server|hostmaster|comment|default TTL|minimum TTL
+    QTest::addColumn<qint32>("attempts");    // what the save reports
+    const QString settings = u"ns1.{z}|hostmaster@{z}||3600|3600"_s;
+    const QString www10 = u"www.{z} A 3600 192.0.2.10"_s;
+    const QString www11 = u"www.{z} A 3600 192.0.2.11"_s;
+
+    forBoth(u"nothing changed"_s, u"nothing"_s, StartLines, settings, qint32(0));
+    forBoth(u"add: joins the RRset and takes its TTL and comment"_s, u"add to RRset"_s,
+            startLinesWith({www10, www11}, {u"www.{z} A 60 192.0.2.10 #web"_s,
+                                            u"www.{z} A 60 192.0.2.11 #web\nwww.{z} A 60 192.0.2.12 #web"_s})
+                .join(u'\n')
+                .split(u'\n'),
+            settings, qint32(1));
+    forBoth(u"add: a new name"_s, u"add new name"_s, StartLines + QStringList{u"zz.{z} A 3600 192.0.2.99"_s}, settings,
+            qint32(1));
+    forBoth(u"data of one record"_s, u"set values"_s,
+            startLinesWith({www10, www11}, {www11, u"www.{z} A 3600 192.0.2.20"_s}), settings, qint32(1));
+    forBoth(u"TTL: applies to the RRset"_s, u"ttl"_s,
+            startLinesWith({www10, www11}, {u"www.{z} A 120 192.0.2.10"_s, u"www.{z} A 120 192.0.2.11"_s}), settings,
+            qint32(1));
+    forBoth(u"comment: applies to the RRset"_s, u"comment"_s,
+            startLinesWith({www10, www11}, {u"www.{z} A 3600 192.0.2.10 #web"_s, u"www.{z} A 3600 192.0.2.11 #web"_s}),
+            settings, qint32(1));
+    forBoth(u"remove"_s, u"remove"_s, startLinesWith({www10}, {QString()}), settings, qint32(1));
+    forBoth(u"remove a record that is not there"_s, u"remove missing"_s, StartLines, settings, qint32(0));
+    forBoth(u"out of service"_s, u"disable"_s, startLinesWith({www11}, {u"www.{z} A 3600 192.0.2.11 off"_s}), settings,
+            qint32(1));
+    forBoth(u"back into service"_s, u"enable"_s, StartLines, settings, qint32(1));
+    forBoth(u"zone settings, the SOA's fields among them"_s, u"settings"_s,
+            startLinesWith({StartLines.first()}, {u"{z} SOA 3600 ns2.{z}|dns@{z}|S|10800|3600|604800|900"_s}),
+            u"ns2.{z}|dns@{z}|zone note|7200|900"_s, qint32(1));
+    // Another client changed a different RRset between this one's read and save: both changes stay.
+    forBoth(u"another client's change elsewhere stays"_s, u"other client"_s,
+            startLinesWith({u"{z} MX 3600 10|mx.{z}"_s, www10, www11},
+                           {u"{z} MX 3600 20|mx2.{z}"_s, u"www.{z} A 120 192.0.2.10"_s, u"www.{z} A 120 192.0.2.11"_s}),
+            settings, qint32(1));
+}
+
+void TestComponentContract::savedChangesAreWhatTheServerHolds() {
+    QFETCH(QString, change);
+    QFETCH(QStringList, lines);
+    QFETCH(QString, settings);
+    QFETCH(qint32, attempts);
+    const QString z = freshZone(u"change"_s);
+    makeZone(z, 0, StartRecords);
+    const auto partner = connection();
+    auto zone = partner->GetZone(z);
+    const qint64 serialBefore = serialOf(zone);
+    const QString www = u"www."_s + z;
+
+    if (change == u"add to RRset"_s) {
+        recordOf(zone, www, u"A"_s, u"192.0.2.10"_s)->put_Ttl(60);
+        recordOf(zone, www, u"A"_s, u"192.0.2.10"_s)->put_Comments(u"web"_s);
+        partner->UpdateZone(zone, api::UpdateAllChanges);
+        zone = partner->GetZone(z);
+        zone->get_Records()->Add(www, u"A"_s, sixFrom({u"192.0.2.12"_s}));
+    } else if (change == u"add new name"_s) {
+        zone->get_Records()->Add(u"zz."_s + z, u"A"_s, sixFrom({u"192.0.2.99"_s}));
+    } else if (change == u"set values"_s) {
+        recordOf(zone, www, u"A"_s, u"192.0.2.10"_s)->get_Data()->SetValues(sevenFrom({u"192.0.2.20"_s}));
+    } else if (change == u"ttl"_s) {
+        recordOf(zone, www, u"A"_s, u"192.0.2.10"_s)->put_Ttl(120);
+    } else if (change == u"comment"_s) {
+        recordOf(zone, www, u"A"_s, u"192.0.2.11"_s)->put_Comments(u"web"_s);
+    } else if (change == u"remove"_s) {
+        zone->get_Records()->Remove(www, u"A"_s, sixFrom({u"192.0.2.10"_s}));
+    } else if (change == u"remove missing"_s) {
+        zone->get_Records()->Remove(www, u"A"_s, sixFrom({u"192.0.2.99"_s}));
+    } else if (change == u"disable"_s) {
+        recordOf(zone, www, u"A"_s, u"192.0.2.11"_s)->put_Disabled(1);
+    } else if (change == u"enable"_s) {
+        recordOf(zone, www, u"A"_s, u"192.0.2.11"_s)->put_Disabled(1);
+        partner->UpdateZone(zone, api::UpdateAllChanges);
+        zone = partner->GetZone(z);
+        QVERIFY(recordOf(zone, www, u"A"_s, u"192.0.2.11"_s)->get_Disabled() != 0);
+        recordOf(zone, www, u"A"_s, u"192.0.2.11"_s)->put_Disabled(0);
+    } else if (change == u"settings"_s) {
+        zone->put_NameServer(u"ns2."_s + z);
+        zone->put_Hostmaster(u"dns@"_s + z);
+        zone->put_Comments(u"zone note"_s);
+        zone->put_DefaultTtl(7200);
+        zone->put_MinimumTtl(900);
+    } else if (change == u"other client"_s) {
+        linesOf(zone);  // the client shows the zone: its records are read now
+        const auto other = otherClient()->GetZone(z);
+        recordOf(other, z, u"MX"_s, u"10"_s)->get_Data()->SetValues(sevenFrom({u"20"_s, u"mx2."_s + z}));
+        otherClient()->UpdateZone(other, api::UpdateAllChanges);
+        recordOf(zone, www, u"A"_s, u"192.0.2.10"_s)->put_Ttl(120);
+    } else {
+        QVERIFY(change == u"nothing"_s);
+    }
+    partner->UpdateZone(zone, api::UpdateAllChanges);
+    QCOMPARE(zone->get_WriteAttempts(), attempts);
+
+    const auto read = partner->GetZone(z);
+    QCOMPARE(linesOf(read), expand(lines, z));
+    QCOMPARE(settingsOf(read), expand({settings}, z).first());
+    // Every save that writes leaves the serial higher; one that writes nothing leaves it.
+    QCOMPARE(serialOf(read) > serialBefore, attempts > 0);
+}
+
+void TestComponentContract::refusalsLeaveTheServerAsItWas_data() {
+    QTest::addColumn<QString>("backend");
+    QTest::addColumn<QString>("refused");
+    QTest::addColumn<QString>("failingCall");
+    QTest::addColumn<int>("outcome");    // api::ApiError::Outcome
+    QTest::addColumn<QString>("words");  // the start of the message; {z} is the zone
+    const int notSaved = static_cast<int>(api::ApiError::Outcome::NotSaved);
+    forBoth(u"reading a zone that does not exist"_s, u"get missing"_s, u"GetZone"_s, notSaved,
+            u"The zone missing-{z} does not exist on the server."_s);
+    forBoth(u"deleting a zone that does not exist"_s, u"delete missing"_s, u"DeleteZone"_s, notSaved,
+            u"The zone missing-{z} does not exist on the server."_s);
+    forBoth(u"creating a zone that exists"_s, u"duplicate"_s, u"UpdateZone"_s,
+            static_cast<int>(api::ApiError::Outcome::Refused), u"The zone {z} already exists on the server"_s);
+    forBoth(u"a name outside the zone"_s, u"outside"_s, u"UpdateZone"_s,
+            static_cast<int>(api::ApiError::Outcome::Refused), u"The server refused the request: "_s);
+    forBoth(u"removing the SOA"_s, u"remove soa"_s, u"Remove"_s, notSaved,
+            u"The SOA record of the zone {z} cannot be removed."_s);
+    forBoth(u"the SOA out of service"_s, u"disable soa"_s, u"put_Disabled"_s, notSaved,
+            u"The SOA record of the zone {z} cannot be taken out of service."_s);
+    // Another client changed the record between this one's read and save: the change stays pending.
+    forBoth(u"a record changed elsewhere"_s, u"conflict"_s, u"UpdateZone"_s,
+            static_cast<int>(api::ApiError::Outcome::Conflict),
+            u"The record www.{z} (A) has been changed or removed on the server since the zone was read."_s);
+}
+
+void TestComponentContract::refusalsLeaveTheServerAsItWas() {
+    QFETCH(QString, refused);
+    QFETCH(QString, failingCall);
+    QFETCH(int, outcome);
+    QFETCH(QString, words);
+    const QString z = freshZone(u"refused"_s);
+    makeZone(z, 0, StartRecords);
+    const auto partner = connection();
+    auto zone = partner->GetZone(z);
+    QStringList expectedAfter = expand(StartLines, z);
+
+    QString failedAt;
+    auto attempt = [&failedAt](const QString& call, const std::function<void()>& step) {
+        try {
+            step();
+        } catch (const api::ApiError&) {
+            failedAt = call;
+            throw;
+        }
+    };
+    try {
+        if (refused == u"get missing"_s) {
+            attempt(u"GetZone"_s, [&] { partner->GetZone(u"missing-"_s + z); });
+        } else if (refused == u"delete missing"_s) {
+            attempt(u"DeleteZone"_s, [&] { partner->DeleteZone(u"missing-"_s + z); });
+        } else if (refused == u"duplicate"_s) {
+            const auto again = partner->NewZone(z, u"ns9."_s + z, u"hostmaster@"_s + z);
+            attempt(u"UpdateZone"_s, [&] { partner->UpdateZone(again, api::UpdateAllChanges); });
+        } else if (refused == u"outside"_s) {
+            attempt(u"Add"_s,
+                    [&] { zone->get_Records()->Add(u"www.elsewhere.test"_s, u"A"_s, sixFrom({u"192.0.2.1"_s})); });
+            attempt(u"UpdateZone"_s, [&] { partner->UpdateZone(zone, api::UpdateAllChanges); });
+        } else if (refused == u"remove soa"_s) {
+            attempt(u"Remove"_s, [&] {
+                zone->get_Records()->Remove(z, u"SOA"_s, sixFrom(fieldsOf(zone->get_Records()->get_Item(0))));
+            });
+        } else if (refused == u"disable soa"_s) {
+            attempt(u"put_Disabled"_s, [&] { zone->get_Records()->get_Item(0)->put_Disabled(1); });
+        } else if (refused == u"conflict"_s) {
+            linesOf(zone);  // the client shows the zone: its records are read now
+            const auto other = otherClient()->GetZone(z);
+            recordOf(other, u"www."_s + z, u"A"_s, u"192.0.2.10"_s)
+                ->get_Data()
+                ->SetValues(sevenFrom({u"192.0.2.30"_s}));
+            otherClient()->UpdateZone(other, api::UpdateAllChanges);
+            expectedAfter = startLinesWith({u"www.{z} A 3600 192.0.2.10"_s, u"www.{z} A 3600 192.0.2.11"_s},
+                                           {u"www.{z} A 3600 192.0.2.11"_s, u"www.{z} A 3600 192.0.2.30"_s});
+            expectedAfter = expand(expectedAfter, z);
+            recordOf(zone, u"www."_s + z, u"A"_s, u"192.0.2.10"_s)->get_Data()->SetValues(sevenFrom({u"192.0.2.20"_s}));
+            attempt(u"UpdateZone"_s, [&] { partner->UpdateZone(zone, api::UpdateAllChanges); });
+        } else {
+            QFAIL("unknown row");
+        }
+        QFAIL("Nothing was refused");
+    } catch (const api::ApiError& error) {
+        QCOMPARE(failedAt, failingCall);
+        QVERIFY2(error.message().startsWith(words.replace(u"{z}"_s, z)), qPrintable(error.message()));
+        QCOMPARE(static_cast<int>(error.outcome()), outcome);
+    }
+    QCOMPARE(linesOf(partner->GetZone(z)), expectedAfter);
+    if (refused == u"conflict"_s) {
+        // The refused change stays in the zone object, to be seen and made anew.
+        QVERIFY(indexOf(zone, u"www."_s + z, u"A"_s, u"192.0.2.20"_s) >= 0);
+    }
+}
+
+QTEST_GUILESS_MAIN(TestComponentContract)
+#include "tst_componentcontract.moc"
