@@ -3,6 +3,7 @@
 #include "app/mainwindow/TFrmMain.h"
 #include "app/recordlist/RecordListModel.h"
 #include "app/recordlist/RecordListView.h"
+#include "app/zonetree/ZoneTreePanel.h"
 #include "support/Controls.h"
 
 #include <QAbstractItemModel>
@@ -93,7 +94,7 @@ public:
         return index < 0 ? -1
                          : control<QTreeWidget>(m_frm, "tvZones")
                                ->topLevelItem(index)
-                               ->data(0, TFrmMain::ImageIndexRole)
+                               ->data(0, ZoneTreePanel::ImageIndexRole)
                                .toInt();
     }
 
