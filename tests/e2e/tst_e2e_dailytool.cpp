@@ -110,7 +110,6 @@ private:
     TFrmMain& frm() const { return m_windows->frmMain(); }
     MainWindowDriver driver() const { return MainWindowDriver(frm()); }
     bool resetZones();
-    void connectToServer();
     void waitPasses(int passes) const;
     QStringList shownRows() const;
     QStringList shownColumn(int column) const;
@@ -137,8 +136,7 @@ void TestE2eDailyTool::init() {
     PrivateSettings::clear();  // every test starts as on a first start
     QVERIFY(resetZones());
     m_windows = std::make_unique<AppWindows>();
-    frm().show();
-    QVERIFY(QTest::qWaitForWindowExposed(&frm()));
+    driver().show();
     frm().activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&frm()));
 }
@@ -156,14 +154,6 @@ bool TestE2eDailyTool::resetZones() {
         qWarning() << error;
     }
     return loaded;
-}
-
-// Always the loopback address of the private server, never the box's built-in address.
-void TestE2eDailyTool::connectToServer() {
-    driver().connectTo(*m_server);
-    QTRY_VERIFY_WITH_TIMEOUT(control<QPushButton>(frm(), "btnConnDisconnect")->isEnabled(), Timeout);
-    QCOMPARE(driver().zoneNodes(), QStringList({Zone, OtherZone}));
-    driver().clearLog();
 }
 
 // Whatever was raised before has been served once the worker has finished this many more passes.
@@ -225,7 +215,7 @@ void TestE2eDailyTool::refreshKeys_data() {
 // F5 and Enter in the Group ID box refresh as the menu item does: the group typed is listed.
 void TestE2eDailyTool::refreshKeys() {
     QFETCH(bool, enterInGroupBox);
-    connectToServer();
+    driver().connectAndList(*m_server, {Zone, OtherZone}, Timeout);
     QCOMPARE(control<QAction>(frm(), "mnuFileRefresh")->shortcut(), QKeySequence(Qt::Key_F5));
     MainWindowDriver::setText(control<QLineEdit>(frm(), "edtGroupId"), u"5"_s);
     if (enterInGroupBox) {
@@ -250,7 +240,7 @@ void TestE2eDailyTool::deleteKeyRemovesHighlightedRecord() {
     QFETCH(QString, name);
     QFETCH(QString, type);
     QFETCH(bool, removed);
-    connectToServer();
+    driver().connectAndList(*m_server, {Zone, OtherZone}, Timeout);
     driver().openZone(Zone, Timeout);
     const QStringList before = m_server->digAxfrOrList(Zone);
     const QStringList served = m_server->dig(name, type);
@@ -276,7 +266,7 @@ void TestE2eDailyTool::saveKeySavesWhatIsTyped_data() {
 // Ctrl+S saves as the Save button does, including a value still in an open cell editor.
 void TestE2eDailyTool::saveKeySavesWhatIsTyped() {
     QFETCH(bool, cellEditorOpen);
-    connectToServer();
+    driver().connectAndList(*m_server, {Zone, OtherZone}, Timeout);
     driver().openZone(Zone, Timeout);
     driver().openRecord(u"h2.daily.example"_s, u"A"_s, Timeout);
     MainWindowDriver::setText(control<QLineEdit>(frm(), "edtRecTTL"), u"4321"_s);
@@ -303,7 +293,7 @@ void TestE2eDailyTool::saveKeySavesWhatIsTyped() {
 // A key does nothing where its button would do nothing: Ctrl+S and Del without a highlighted record, Enter in the
 // connection bar while connected.
 void TestE2eDailyTool::keysFollowTheirButtonsRules() {
-    connectToServer();
+    driver().connectAndList(*m_server, {Zone, OtherZone}, Timeout);
     driver().openZone(Zone, Timeout);
     const QStringList before = m_server->digAxfrOrList(Zone);
     QTest::keyClick(control<RecordListView>(frm(), "lvRecords"), Qt::Key_S, Qt::ControlModifier);
@@ -335,7 +325,7 @@ void TestE2eDailyTool::leavingUnsavedEditsAsks_data() {
 void TestE2eDailyTool::leavingUnsavedEditsAsks() {
     QFETCH(Leave, leave);
     QFETCH(int, answer);
-    connectToServer();
+    driver().connectAndList(*m_server, {Zone, OtherZone}, Timeout);
     driver().openZone(Zone, Timeout);
     const QStringList before = m_server->digAxfrOrList(Zone);
     driver().openRecord(u"h2.daily.example"_s, u"A"_s, Timeout);
@@ -399,7 +389,7 @@ void TestE2eDailyTool::leavingUnsavedEditsAsks() {
 
 // Moving on from a record whose editors hold what it holds asks nothing.
 void TestE2eDailyTool::leavingWithoutEditsAsksNothing() {
-    connectToServer();
+    driver().connectAndList(*m_server, {Zone, OtherZone}, Timeout);
     driver().openZone(Zone, Timeout);
     driver().openRecord(u"h2.daily.example"_s, u"A"_s, Timeout);
     const int nextRow = driver().highlightedRow() + 1;
@@ -432,7 +422,7 @@ void TestE2eDailyTool::findShowsMatchingRecords_data() {
 void TestE2eDailyTool::findShowsMatchingRecords() {
     QFETCH(QString, typed);
     QFETCH(QStringList, found);
-    connectToServer();
+    driver().connectAndList(*m_server, {Zone, OtherZone}, Timeout);
     driver().openZone(Zone, Timeout);
     const QStringList all = shownRows();
     QCOMPARE(all.size(), 12);
@@ -451,7 +441,7 @@ void TestE2eDailyTool::findShowsMatchingRecords() {
 
 // The text looked for holds after a save and a reload of the zone, and is gone in another zone.
 void TestE2eDailyTool::findHoldsForTheSameZoneOnly() {
-    connectToServer();
+    driver().connectAndList(*m_server, {Zone, OtherZone}, Timeout);
     driver().openZone(Zone, Timeout);
     QTest::keyClicks(control<QLineEdit>(frm(), "edtRecFilter"), u"192.0.2.2"_s);
     const QStringList found = shownRows();
@@ -489,7 +479,7 @@ void TestE2eDailyTool::saveAndRemoveOnFoundRows() {
     QFETCH(bool, remove);
     QFETCH(QString, target);
     QFETCH(bool, sortedDescending);
-    connectToServer();
+    driver().connectAndList(*m_server, {Zone, OtherZone}, Timeout);
     driver().openZone(Zone, Timeout);
     const QStringList before = withoutSoa(m_server->digAxfrOrList(Zone));
     QTest::keyClicks(control<QLineEdit>(frm(), "edtRecFilter"), u"192.0.2.2"_s);
@@ -541,7 +531,7 @@ void TestE2eDailyTool::headerClicksSort_data() {
 void TestE2eDailyTool::headerClicksSort() {
     QFETCH(int, column);
     QFETCH(QStringList, ascending);
-    connectToServer();
+    driver().connectAndList(*m_server, {Zone, OtherZone}, Timeout);
     driver().openZone(Zone, Timeout);
     const QStringList serverOrder = shownRows();
     const auto inOrder = [&](QStringList cells, const QStringList& wanted) {
@@ -562,7 +552,7 @@ void TestE2eDailyTool::headerClicksSort() {
 
 // Sorting moves rows, not the highlight: the record on screen stays highlighted, and Save writes to it.
 void TestE2eDailyTool::sortKeepsTheHighlightOnItsRecord() {
-    connectToServer();
+    driver().connectAndList(*m_server, {Zone, OtherZone}, Timeout);
     driver().openZone(Zone, Timeout);
     driver().openRecord(u"h10.daily.example"_s, u"A"_s, Timeout);
     clickHeader(RecordListModel::NameColumn);

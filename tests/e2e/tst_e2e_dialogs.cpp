@@ -75,8 +75,6 @@ private slots:
 private:
     TFrmMain& frm() const { return m_windows->frmMain(); }
     MainWindowDriver driver() const { return MainWindowDriver(frm()); }
-    bool zoneShown(const QString& zone) const;
-    bool selectZone(const QString& zone);
     int logIndex(const QString& message) const { return static_cast<int>(driver().logMessages().indexOf(message)); }
 
     std::unique_ptr<PdnsServer> m_server;
@@ -90,11 +88,9 @@ void TstE2eDialogs::initTestCase() {
     QVERIFY2(m_server->loadZone(Zone, ZoneFile, {}, &error), qPrintable(error));
     component::registerPowerDnsComponent();
     m_windows = std::make_unique<AppWindows>();
-    frm().show();
-    QVERIFY(QTest::qWaitForWindowExposed(&frm()));
+    driver().show();
     // Only ever the private server on the loopback address.
-    driver().connectTo(*m_server);
-    QTRY_VERIFY_WITH_TIMEOUT(control<QPushButton>(frm(), "btnConnDisconnect")->isEnabled(), Timeout);
+    driver().connectAndWait(*m_server, Timeout);
     QTRY_COMPARE_WITH_TIMEOUT(driver().zoneNodes(), QStringList{Zone}, Timeout);
 }
 
@@ -105,24 +101,6 @@ void TstE2eDialogs::cleanupTestCase() {
     m_windows.reset();
     component::unregisterPowerDnsComponent();
     m_server.reset();
-}
-
-bool TstE2eDialogs::zoneShown(const QString& zone) const {
-    const QList<QTreeWidgetItem*> selected = control<QTreeWidget>(frm(), "tvZones")->selectedItems();
-    return selected.size() == 1 && selected.first()->text(0) == zone && driver().findRecord(zone, u"SOA"_s) >= 0;
-}
-
-// Clicks the zone's node until the zone is shown: a refill of the tree still under way (the worker logs a
-// refresh before it fills the tree) can drop the selection that a click made.
-bool TstE2eDialogs::selectZone(const QString& zone) {
-    const QDeadlineTimer deadline(Timeout);
-    while (!deadline.hasExpired()) {
-        if (driver().clickZone(zone) && QTest::qWaitFor([&] { return zoneShown(zone); }, 3000)) {
-            return true;
-        }
-        QTest::qWait(100);
-    }
-    return false;
 }
 
 void TstE2eDialogs::createZoneThroughDialog() {
@@ -216,7 +194,7 @@ void TstE2eDialogs::addEveryAddableType() {
     QFETCH(QStringList, served);
     const QString host = u"t-"_s + type.toLower();
     const QString fullName = host + u'.' + Zone;
-    QVERIFY(selectZone(Zone));
+    QVERIFY(driver().openZoneRetrying(Zone, Timeout));
     driver().clearLog();
 
     DialogAnswer<TFrmAddRec> answer([&](TFrmAddRec& dialog) {
@@ -259,7 +237,7 @@ void TstE2eDialogs::refusedValueIsLoggedAndNothingAdded() {
     QFETCH(QStringList, values);
     QFETCH(QString, reason);
     const QString fullName = host + u'.' + Zone;
-    QVERIFY(selectZone(Zone));
+    QVERIFY(driver().openZoneRetrying(Zone, Timeout));
     const int rowsBefore = driver().recordCount();
     const QStringList servedBefore = m_server->digAxfrOrList(Zone);
     driver().clearLog();
@@ -278,7 +256,7 @@ void TstE2eDialogs::refusedValueIsLoggedAndNothingAdded() {
     // The list keeps showing the records the server holds, without a new click on the zone.
     QTRY_COMPARE_WITH_TIMEOUT(driver().recordCount(), rowsBefore, Timeout);
     QVERIFY(driver().findRecord(u"ns1."_s + Zone, u"A"_s) >= 0);
-    QVERIFY(selectZone(Zone));
+    QVERIFY(driver().openZoneRetrying(Zone, Timeout));
     QCOMPARE(driver().recordCount(), rowsBefore);
     QCOMPARE(driver().findRecord(fullName, type), -1);
 }

@@ -76,8 +76,6 @@ private:
     TFrmMain& frm() const { return m_windows->frmMain(); }
     MainWindowDriver driver() const { return MainWindowDriver(frm()); }
     bool resetZones();
-    void connectToServer(int expectedZones);
-    void openZone(const QString& zone);
     void openRecord(const QString& name, const QString& type);
 
     std::unique_ptr<PdnsServer> m_server;
@@ -102,8 +100,7 @@ void TestE2eMainWindow::init() {
     QVERIFY(resetZones());
     PrivateSettings::clear();  // every test starts as on a first start
     m_windows = std::make_unique<AppWindows>();
-    frm().show();
-    QVERIFY(QTest::qWaitForWindowExposed(&frm()));
+    driver().show();
 }
 
 void TestE2eMainWindow::cleanup() {
@@ -127,25 +124,6 @@ bool TestE2eMainWindow::resetZones() {
     return loaded;
 }
 
-// Always the loopback address of the private server, never the box's built-in address.
-void TestE2eMainWindow::connectToServer(int expectedZones) {
-    driver().connectTo(*m_server);
-    // The connected look comes after the tree fill; a failure shows as a second line of another kind.
-    QTRY_VERIFY_WITH_TIMEOUT(
-        control<QPushButton>(frm(), "btnConnDisconnect")->isEnabled() ||
-            (driver().logMessages().size() >= 2 && !driver().logMessages().at(1).startsWith(u"Found zones: "_s)),
-        Timeout);
-    QCOMPARE(driver().logMessages(), QStringList({u"Try connect to 127.0.0.1:"_s + QString::number(m_server->apiPort()),
-                                                  u"Found zones: "_s + QString::number(expectedZones)}));
-    driver().clearLog();
-}
-
-void TestE2eMainWindow::openZone(const QString& zone) {
-    frm().setRecordRows({});  // so that the wait below sees this zone's rows
-    QVERIFY(driver().clickZone(zone));
-    QTRY_VERIFY_WITH_TIMEOUT(driver().recordCount() > 0, Timeout);
-}
-
 void TestE2eMainWindow::openRecord(const QString& name, const QString& type) {
     const int row = driver().findRecord(name, type);
     QVERIFY2(row >= 0, qPrintable(name + u' ' + type));
@@ -155,7 +133,7 @@ void TestE2eMainWindow::openRecord(const QString& name, const QString& type) {
 }
 
 void TestE2eMainWindow::connectListsGroupZeroWithImages() {
-    connectToServer(3);
+    driver().connectAndCount(*m_server, 3, Timeout);
     QStringList nodes = driver().zoneNodes();
     nodes.sort();
     QCOMPARE(nodes, QStringList({u"example.com"_s, u"example.net"_s, u"secondary.example.com"_s}));
@@ -168,7 +146,7 @@ void TestE2eMainWindow::connectListsGroupZeroWithImages() {
 }
 
 void TestE2eMainWindow::refreshListsGroupFive() {
-    connectToServer(3);
+    driver().connectAndCount(*m_server, 3, Timeout);
     MainWindowDriver::setText(control<QLineEdit>(frm(), "edtGroupId"), u"5"_s);
     control<QAction>(frm(), "mnuFileRefresh")->trigger();
     QTRY_COMPARE_WITH_TIMEOUT(driver().logMessages(), QStringList({u"Found zones: 2"_s}), Timeout);
@@ -180,8 +158,8 @@ void TestE2eMainWindow::refreshListsGroupFive() {
 }
 
 void TestE2eMainWindow::selectPrimaryAndSecondaryZone() {
-    connectToServer(3);
-    openZone(u"example.com"_s);
+    driver().connectAndCount(*m_server, 3, Timeout);
+    driver().openZone(u"example.com"_s, Timeout);
     QCOMPARE(control<QLabel>(frm(), "lblZoneSecondary")->text(), u"no"_s);
     QCOMPARE(control<QLineEdit>(frm(), "edtZonePrimaryIP")->text(), QString());
     QCOMPARE(control<QLineEdit>(frm(), "edtZoneMinTTL")->text(), u"3600"_s);
@@ -196,8 +174,8 @@ void TestE2eMainWindow::selectPrimaryAndSecondaryZone() {
 }
 
 void TestE2eMainWindow::recordRowsAndFieldCaptions() {
-    connectToServer(3);
-    openZone(u"example.com"_s);
+    driver().connectAndCount(*m_server, 3, Timeout);
+    driver().openZone(u"example.com"_s, Timeout);
     const int mx = driver().findRecord(u"example.com"_s, u"MX"_s);
     QVERIFY(mx >= 0);
     QCOMPARE(driver().recordCell(mx, RecordListModel::DataColumn), u"10,mail.example.com"_s);
@@ -215,8 +193,8 @@ void TestE2eMainWindow::recordRowsAndFieldCaptions() {
 }
 
 void TestE2eMainWindow::saveRecordTtlCommentAndData() {
-    connectToServer(3);
-    openZone(u"example.com"_s);
+    driver().connectAndCount(*m_server, 3, Timeout);
+    driver().openZone(u"example.com"_s, Timeout);
     openRecord(u"www.example.com"_s, u"A"_s);
     MainWindowDriver::setText(control<QLineEdit>(frm(), "edtRecTTL"), u"1234"_s);
     MainWindowDriver::setText(control<QLineEdit>(frm(), "edtRecComments"), u"web server"_s);
@@ -229,7 +207,7 @@ void TestE2eMainWindow::saveRecordTtlCommentAndData() {
     QVERIFY2(all.contains(u"www.example.com. 1234 IN A 192.0.2.99"_s), qPrintable(all.join(u'\n')));
 
     // Loaded again from the server, the record shows what was saved, comment included.
-    openZone(u"example.com"_s);
+    driver().openZone(u"example.com"_s, Timeout);
     openRecord(u"www.example.com"_s, u"A"_s);
     QCOMPARE(control<QLineEdit>(frm(), "edtRecTTL")->text(), u"1234"_s);
     QCOMPARE(control<QLineEdit>(frm(), "edtRecComments")->text(), u"web server"_s);
@@ -237,8 +215,8 @@ void TestE2eMainWindow::saveRecordTtlCommentAndData() {
 }
 
 void TestE2eMainWindow::emptyTtlLogsConversionErrorAndKeepsChange() {
-    connectToServer(3);
-    openZone(u"example.com"_s);
+    driver().connectAndCount(*m_server, 3, Timeout);
+    driver().openZone(u"example.com"_s, Timeout);
     openRecord(u"www.example.com"_s, u"A"_s);
     control<QLineEdit>(frm(), "edtRecTTL")->clear();
     driver().click(control<QPushButton>(frm(), "btnRecordSave"));
@@ -256,8 +234,8 @@ void TestE2eMainWindow::emptyTtlLogsConversionErrorAndKeepsChange() {
 void TestE2eMainWindow::saveAtmaUnchangedKeepsItsData() {
     const QStringList before = m_server->dig(u"atma.example.com"_s, u"TYPE34"_s);
     QVERIFY(!before.isEmpty());
-    connectToServer(3);
-    openZone(u"example.com"_s);
+    driver().connectAndCount(*m_server, 3, Timeout);
+    driver().openZone(u"example.com"_s, Timeout);
     openRecord(u"atma.example.com"_s, u"ATMA"_s);
     driver().click(control<QPushButton>(frm(), "btnRecordSave"));
     QTRY_COMPARE_WITH_TIMEOUT(driver().logMessages(), QStringList({u"Record has been saved."_s}), Timeout);
@@ -265,8 +243,8 @@ void TestE2eMainWindow::saveAtmaUnchangedKeepsItsData() {
 }
 
 void TestE2eMainWindow::removeRecord() {
-    connectToServer(3);
-    openZone(u"example.com"_s);
+    driver().connectAndCount(*m_server, 3, Timeout);
+    driver().openZone(u"example.com"_s, Timeout);
     const int rows = driver().recordCount();
     openRecord(u"www.example.com"_s, u"A"_s);
     driver().click(control<QPushButton>(frm(), "btnRecordRemove"));
@@ -281,8 +259,8 @@ void TestE2eMainWindow::removeRecord() {
 }
 
 void TestE2eMainWindow::saveZoneSettings() {
-    connectToServer(3);
-    openZone(u"example.com"_s);
+    driver().connectAndCount(*m_server, 3, Timeout);
+    driver().openZone(u"example.com"_s, Timeout);
     MainWindowDriver::setText(control<QLineEdit>(frm(), "edtZoneDefTTL"), u"7200"_s);
     MainWindowDriver::setText(control<QLineEdit>(frm(), "edtZoneMinTTL"), u"300"_s);
     MainWindowDriver::setText(control<QLineEdit>(frm(), "edtZoneComments"), u"main zone"_s);
@@ -293,7 +271,7 @@ void TestE2eMainWindow::saveZoneSettings() {
     QCOMPARE(soa.first().section(u' ', -1), u"300"_s);
 
     frm().showZoneSettings({});
-    openZone(u"example.com"_s);
+    driver().openZone(u"example.com"_s, Timeout);
     QCOMPARE(control<QLineEdit>(frm(), "edtZoneDefTTL")->text(), u"7200"_s);
     QCOMPARE(control<QLineEdit>(frm(), "edtZoneMinTTL")->text(), u"300"_s);
     QCOMPARE(control<QLineEdit>(frm(), "edtZoneComments")->text(), u"main zone"_s);
@@ -307,8 +285,8 @@ void TestE2eMainWindow::removeZoneAsksFirst_data() {
 
 void TestE2eMainWindow::removeZoneAsksFirst() {
     QFETCH(bool, confirm);
-    connectToServer(3);
-    openZone(u"example.net"_s);
+    driver().connectAndCount(*m_server, 3, Timeout);
+    driver().openZone(u"example.net"_s, Timeout);
     ModalAnswer answer(confirm ? QMessageBox::Yes : QMessageBox::No);
     driver().click(control<QPushButton>(frm(), "btnZoneRemove"));
     QTRY_VERIFY_WITH_TIMEOUT(answer.seen().shown, Timeout);
@@ -330,7 +308,7 @@ void TestE2eMainWindow::removeZoneAsksFirst() {
 }
 
 void TestE2eMainWindow::createZoneThroughQueue() {
-    connectToServer(3);
+    driver().connectAndCount(*m_server, 3, Timeout);
     frm().dnsThread().QueueZoneCreate(u"new.example"_s, u"127.0.0.9"_s);
     QTRY_COMPARE_WITH_TIMEOUT(driver().zoneNodes().size(), 4, Timeout);
     QCOMPARE(driver().zoneNodes().last(), u"new.example"_s);
@@ -344,7 +322,7 @@ void TestE2eMainWindow::createZoneThroughQueue() {
 }
 
 void TestE2eMainWindow::secondaryZoneRefusesChanges() {
-    connectToServer(3);
+    driver().connectAndCount(*m_server, 3, Timeout);
     frm().setRecordRows({});
     QVERIFY(driver().clickZone(u"secondary.example.com"_s));
     QTRY_COMPARE_WITH_TIMEOUT(control<QLabel>(frm(), "lblZoneSecondary")->text(), u" YES "_s, Timeout);
@@ -364,8 +342,8 @@ void TestE2eMainWindow::secondaryZoneRefusesChanges() {
 }
 
 void TestE2eMainWindow::refusedSaveLosesNothing() {
-    connectToServer(3);
-    openZone(u"example.com"_s);
+    driver().connectAndCount(*m_server, 3, Timeout);
+    driver().openZone(u"example.com"_s, Timeout);
     openRecord(u"example.com"_s, u"MX"_s);
     driver().setFieldValue(0, u"not-a-number"_s);
     driver().click(control<QPushButton>(frm(), "btnRecordSave"));
@@ -384,7 +362,7 @@ void TestE2eMainWindow::refusedSaveLosesNothing() {
 }
 
 void TestE2eMainWindow::exitWhileWorkerWaitsForServer() {
-    connectToServer(3);
+    driver().connectAndCount(*m_server, 3, Timeout);
     m_server->suspend();  // accepts connections, never answers
     QVERIFY(driver().clickZone(u"example.com"_s));
     QTest::qWait(1000);  // within a pass the worker is then inside its server call
@@ -399,7 +377,7 @@ void TestE2eMainWindow::exitWhileWorkerWaitsForServer() {
 }
 
 void TestE2eMainWindow::serverThatStopsGivesNotConnectedMessages() {
-    connectToServer(3);
+    driver().connectAndCount(*m_server, 3, Timeout);
     m_server->stop();
     // A zone load reports the failure alone; the zone-list query of a refresh finds the connection lost.
     QVERIFY(driver().clickZone(u"example.com"_s));

@@ -99,7 +99,6 @@ private slots:
 private:
     TFrmMain& frm() const { return m_windows->frmMain(); }
     MainWindowDriver driver() const { return MainWindowDriver(frm()); }
-    bool selectZone(const QString& zone);
     void addThroughDialog(const QString& zone, const QString& name, const QString& type, const QStringList& values);
     void openRecord(const QString& name, const QString& type, const QString& data = {});
     void saveShownRecord();
@@ -118,11 +117,9 @@ void TestE2eRecords::initTestCase() {
     QVERIFY2(m_server->loadZone(OutsideZone, zoneFile(OutsideZone, OutsideRecords), {}, &error), qPrintable(error));
     component::registerPowerDnsComponent();
     m_windows = std::make_unique<AppWindows>();
-    frm().show();
-    QVERIFY(QTest::qWaitForWindowExposed(&frm()));
+    driver().show();
     // Only ever the private server on the loopback address.
-    driver().connectTo(*m_server);
-    QTRY_VERIFY_WITH_TIMEOUT(control<QPushButton>(frm(), "btnConnDisconnect")->isEnabled(), Timeout);
+    driver().connectAndWait(*m_server, Timeout);
     QTRY_COMPARE_WITH_TIMEOUT(driver().zoneNodes().size(), 4, Timeout);
 }
 
@@ -135,22 +132,9 @@ void TestE2eRecords::cleanupTestCase() {
     m_server.reset();
 }
 
-// Clicks the zone's node until the zone is shown: a refill of the tree still under way can drop the selection.
-bool TestE2eRecords::selectZone(const QString& zone) {
-    const QDeadlineTimer deadline(Timeout);
-    while (!deadline.hasExpired()) {
-        frm().setRecordRows({});
-        if (driver().clickZone(zone) &&
-            QTest::qWaitFor([&] { return driver().findRecord(zone, u"SOA"_s) >= 0; }, 3000)) {
-            return true;
-        }
-    }
-    return false;
-}
-
 void TestE2eRecords::addThroughDialog(const QString& zone, const QString& name, const QString& type,
                                       const QStringList& values) {
-    QVERIFY(selectZone(zone));
+    QVERIFY(driver().openZoneRetrying(zone, Timeout));
     driver().clearLog();
     DialogAnswer<TFrmAddRec> answer([&](TFrmAddRec& dialog) {
         fillAddRecord(dialog, name, type, values);
@@ -210,7 +194,7 @@ void TestE2eRecords::ownerNamesFromTheDialog() {
     QFETCH(QString, owner);
     QFETCH(QString, message);
     const QString text = u"v=DMARC1; p=none; row="_s + QString::fromLatin1(QTest::currentDataTag());
-    QVERIFY(selectZone(NamesZone));
+    QVERIFY(driver().openZoneRetrying(NamesZone, Timeout));
     const QStringList servedBefore = m_server->digAxfrOrList(NamesZone);
     const QStringList otherBefore = m_server->digAxfrOrList(OutsideZone);
     driver().clearLog();
@@ -343,7 +327,7 @@ void TestE2eRecords::badValuesOfNewTypesAreLoggedAndNothingIsSent() {
 }
 
 void TestE2eRecords::recordsOutsideTheCatalogueShowTheServersText() {
-    QVERIFY(selectZone(OutsideZone));
+    QVERIFY(driver().openZoneRetrying(OutsideZone, Timeout));
     const auto dataOf = [this](const QString& name, const QString& type) {
         const int row = driver().findRecord(name + u'.' + OutsideZone, type);
         return row < 0 ? u"(no row)"_s : driver().recordCell(row, RecordListModel::DataColumn);
@@ -363,7 +347,7 @@ void TestE2eRecords::unchangedSavesOutsideTheCatalogueChangeNothing() {
     const QList<QPair<QString, QString>> records{
         {u"pgp"_s, u"OPENPGPKEY"_s}, {u"generic"_s, u"TYPE65226"_s}, {u"eui"_s, u"EUI48"_s}, {u"naptr"_s, u"NAPTR"_s}};
     for (const auto& [name, type] : records) {
-        QVERIFY(selectZone(OutsideZone));
+        QVERIFY(driver().openZoneRetrying(OutsideZone, Timeout));
         openRecord(name + u'.' + OutsideZone, type);
         saveShownRecord();
         QCOMPARE(driver().logMessages(), QStringList{u"Record has been saved."_s});
@@ -372,14 +356,14 @@ void TestE2eRecords::unchangedSavesOutsideTheCatalogueChangeNothing() {
 }
 
 void TestE2eRecords::editedRecordOutsideTheCatalogueArrivesExactly() {
-    QVERIFY(selectZone(OutsideZone));
+    QVERIFY(driver().openZoneRetrying(OutsideZone, Timeout));
     openRecord(u"generic.outside.test"_s, u"TYPE65226"_s);
     driver().setFieldValue(0, u"\\# 4 0a0b0c0d"_s);
     saveShownRecord();
     QCOMPARE(driver().logMessages(), QStringList{u"Record has been saved."_s});
     QCOMPARE(m_server->dig(u"generic.outside.test"_s, u"TYPE65226"_s), QStringList{u"\\# 4 0A0B0C0D"_s});
 
-    QVERIFY(selectZone(OutsideZone));
+    QVERIFY(driver().openZoneRetrying(OutsideZone, Timeout));
     openRecord(u"pgp.outside.test"_s, u"OPENPGPKEY"_s);
     driver().setFieldValue(0, u"BAUGBwgJCgsM"_s);
     saveShownRecord();
@@ -389,7 +373,7 @@ void TestE2eRecords::editedRecordOutsideTheCatalogueArrivesExactly() {
 
 void TestE2eRecords::refusedEditOutsideTheCatalogueIsLogged() {
     const QStringList servedBefore = m_server->digAxfrOrList(OutsideZone);
-    QVERIFY(selectZone(OutsideZone));
+    QVERIFY(driver().openZoneRetrying(OutsideZone, Timeout));
     openRecord(u"eui.outside.test"_s, u"EUI48"_s);
     driver().setFieldValue(0, u"not-an-eui"_s);
     saveShownRecord();
@@ -416,7 +400,7 @@ void TestE2eRecords::singleLabelDataNameAsAnswered() {
     QFETCH(QString, button);
     QFETCH(QString, served);
     QFETCH(QString, listed);
-    QVERIFY(selectZone(NamesZone));
+    QVERIFY(driver().openZoneRetrying(NamesZone, Timeout));
     driver().clearLog();
     QStringList asked;
     QString hint;

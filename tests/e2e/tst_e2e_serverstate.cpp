@@ -85,8 +85,6 @@ private:
     void openRecordWithData(const QString& data);
     void takeOutOfService(const QString& content);
     QStringList markedRows() const;
-    // Opens the zone again and waits until its rows are listed anew.
-    void reopenZone();
     void saveShownRecord();
 
     std::unique_ptr<PdnsServer> m_server;
@@ -100,11 +98,9 @@ void TestE2eServerState::initTestCase() {
     QVERIFY2(m_server->loadZone(Zone, zoneFile(), {}, &error), qPrintable(error));
     component::registerPowerDnsComponent();
     m_windows = std::make_unique<AppWindows>();
-    frm().show();
-    QVERIFY(QTest::qWaitForWindowExposed(&frm()));
+    driver().show();
     // Only ever the private server on the loopback address.
-    driver().connectTo(*m_server);
-    QTRY_VERIFY_WITH_TIMEOUT(control<QPushButton>(frm(), "btnConnDisconnect")->isEnabled(), Timeout);
+    driver().connectAndWait(*m_server, Timeout);
     QTRY_COMPARE_WITH_TIMEOUT(driver().zoneNodes(), QStringList{Zone}, Timeout);
 }
 
@@ -112,7 +108,7 @@ void TestE2eServerState::init() {
     QString error;
     QVERIFY2(m_server->loadZone(Zone, zoneFile(), {}, &error), qPrintable(error));
     MainWindowDriver::setText(control<QLineEdit>(frm(), "edtRecFilter"), QString());
-    reopenZone();
+    driver().openZone(Zone, Timeout);
     driver().clearLog();
 }
 
@@ -145,14 +141,8 @@ void TestE2eServerState::takeOutOfService(const QString& content) {
                  content == u"192.0.2.11"_s ? u"true"_s : u"false"_s)
             .toUtf8();
     QVERIFY(componenttest::patchZone(*m_server, Zone, body));
-    reopenZone();
+    driver().openZone(Zone, Timeout);
     QTRY_COMPARE_WITH_TIMEOUT(markedRows(), content.isEmpty() ? QStringList() : QStringList{content}, Timeout);
-}
-
-void TestE2eServerState::reopenZone() {
-    QSignalSpy refilled(driver().records(), &QAbstractItemModel::modelReset);
-    QVERIFY(driver().clickZone(Zone));
-    QTRY_VERIFY_WITH_TIMEOUT(!refilled.isEmpty() && driver().zoneShown(Zone), Timeout);
 }
 
 // The "Data" cells of the rows marked out of service.
@@ -238,7 +228,7 @@ void TestE2eServerState::recordOutOfServiceCanBeWorkedOn() {
     answers.sort();
     QCOMPARE(answers, served);
     // The window shows what the server holds: the row marked as the record is.
-    reopenZone();
+    driver().openZone(Zone, Timeout);
     const QString offAfter = held.contains(u" off"_s) ? held.section(u' ', -2, -2) : QString();
     QTRY_COMPARE_WITH_TIMEOUT(markedRows(), offAfter.isEmpty() ? QStringList() : QStringList{offAfter}, Timeout);
 }

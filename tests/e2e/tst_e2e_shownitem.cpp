@@ -39,6 +39,7 @@ mail  IN A    192.0.2.20
 // Group 0 as the tree lists it: example.com, example.mid (secondary), example.net, example.org.
 const QStringList PrimaryZones{u"example.com"_s, u"example.net"_s, u"example.org"_s};
 const QString SecondaryZone = u"example.mid"_s;
+const QStringList GroupZeroZones{PrimaryZones.at(0), SecondaryZone, PrimaryZones.at(1), PrimaryZones.at(2)};
 const QStringList GroupFiveZones{u"five.example.org"_s, u"five2.example.org"_s};
 const QString MadeZone = u"made.example"_s;
 
@@ -117,7 +118,6 @@ private:
     TFrmMain& frm() const { return m_windows->frmMain(); }
     MainWindowDriver driver() const { return MainWindowDriver(frm()); }
     bool resetZones();
-    void connectToServer();
     void move(QAbstractItemView* view, const Move& how) const;
     void waitPasses(int passes) const;
     QString minimumTtl(const QString& zone) const;
@@ -144,8 +144,7 @@ void TestE2eShownItem::init() {
     QVERIFY(resetZones());
     PrivateSettings::clear();  // every test starts as on a first start
     m_windows = std::make_unique<AppWindows>();
-    frm().show();
-    QVERIFY(QTest::qWaitForWindowExposed(&frm()));
+    driver().show();
 }
 
 void TestE2eShownItem::cleanup() {
@@ -168,15 +167,6 @@ bool TestE2eShownItem::resetZones() {
         qWarning() << error;
     }
     return loaded;
-}
-
-// Always the loopback address of the private server, never the box's built-in address.
-void TestE2eShownItem::connectToServer() {
-    driver().connectTo(*m_server);
-    QTRY_VERIFY_WITH_TIMEOUT(control<QPushButton>(frm(), "btnConnDisconnect")->isEnabled(), Timeout);
-    QCOMPARE(driver().zoneNodes(),
-             QStringList({PrimaryZones.at(0), SecondaryZone, PrimaryZones.at(1), PrimaryZones.at(2)}));
-    driver().clearLog();
 }
 
 void TestE2eShownItem::move(QAbstractItemView* view, const Move& how) const {
@@ -227,7 +217,7 @@ void TestE2eShownItem::recordSaveActsOnHighlightedRecord() {
     QFETCH(QString, target);
     QFETCH(bool, savedAtOnce);
     const QString type = target == u"example.com"_s ? u"SOA"_s : u"A"_s;
-    connectToServer();
+    driver().connectAndList(*m_server, GroupZeroZones, Timeout);
     driver().openZone(u"example.com"_s, Timeout);
     const QStringList before = m_server->digAxfrOrList(u"example.com"_s);
     driver().openRecord(u"ns1.example.com"_s, u"A"_s, Timeout);
@@ -276,7 +266,7 @@ void TestE2eShownItem::recordRemoveActsOnHighlightedRecord_data() {
 void TestE2eShownItem::recordRemoveActsOnHighlightedRecord() {
     QFETCH(Move, how);
     QFETCH(QString, target);
-    connectToServer();
+    driver().connectAndList(*m_server, GroupZeroZones, Timeout);
     driver().openZone(u"example.com"_s, Timeout);
     const QStringList before = m_server->digAxfrOrList(u"example.com"_s);
     driver().openRecord(u"ns1.example.com"_s, u"A"_s, Timeout);
@@ -323,7 +313,7 @@ void TestE2eShownItem::zoneSaveActsOnHighlightedZone() {
     QFETCH(Move, how);
     QFETCH(QString, target);
     QFETCH(bool, savedAtOnce);
-    connectToServer();
+    driver().connectAndList(*m_server, GroupZeroZones, Timeout);
     driver().openZone(target, Timeout);  // loaded once before, as a zone the user has looked at
     driver().openZone(start, Timeout);
     driver().clearLog();
@@ -361,7 +351,7 @@ void TestE2eShownItem::zoneSaveActsOnHighlightedZone() {
 
 // After a removal nothing is highlighted, so a second press of Remove removes nothing.
 void TestE2eShownItem::removeTwiceRemovesOneRecord() {
-    connectToServer();
+    driver().connectAndList(*m_server, GroupZeroZones, Timeout);
     driver().openZone(u"example.com"_s, Timeout);
     const QStringList before = m_server->digAxfrOrList(u"example.com"_s);
     driver().openRecord(u"mail.example.com"_s, u"A"_s, Timeout);
@@ -401,7 +391,7 @@ void TestE2eShownItem::savedRowShowsSavedData() {
     QFETCH(QStringList, typed);
     QFETCH(QString, data);
     QFETCH(QString, served);
-    connectToServer();
+    driver().connectAndList(*m_server, GroupZeroZones, Timeout);
     driver().openZone(u"example.com"_s, Timeout);
     driver().openRecord(name, type, Timeout);
     const int row = driver().findRecord(name, type);
@@ -420,7 +410,7 @@ void TestE2eShownItem::savedRowShowsSavedData() {
 
 // The status bar's count is the number of zones in the tree after every change of the tree.
 void TestE2eShownItem::zoneCountFollowsTree() {
-    connectToServer();
+    driver().connectAndList(*m_server, GroupZeroZones, Timeout);
     QCOMPARE(zoneCount(), 4);
 
     MainWindowDriver::setText(control<QLineEdit>(frm(), "edtGroupId"), u"5"_s);
@@ -462,7 +452,7 @@ void TestE2eShownItem::zoneStripEmptyAfterNewZoneList_data() {
 // A new zone list leaves no zone selected, and the strip shows no zone's settings; a click shows them again.
 void TestE2eShownItem::zoneStripEmptyAfterNewZoneList() {
     QFETCH(bool, reconnect);
-    connectToServer();
+    driver().connectAndList(*m_server, GroupZeroZones, Timeout);
     QVERIFY(driver().clickZone(SecondaryZone));
     QTRY_COMPARE_WITH_TIMEOUT(control<QLabel>(frm(), "lblZoneSecondary")->text(), u" YES "_s, Timeout);
     QCOMPARE(control<QLineEdit>(frm(), "edtZonePrimaryIP")->text(), u"127.0.0.2"_s);

@@ -108,8 +108,7 @@ void TestE2eStartup::cleanupTestCase() {
 void TestE2eStartup::openWindow(const StartOptions& options) {
     m_windows = std::make_unique<AppWindows>();
     options.applyTo(frm());
-    frm().show();
-    QVERIFY(QTest::qWaitForWindowExposed(&frm()));
+    driver().show();
 }
 
 // As the user closes it; then it goes, as at the end of the program.
@@ -127,7 +126,7 @@ void TestE2eStartup::connectWith(const QString& key) {
 }
 
 void TestE2eStartup::expectListed(const QStringList& zones) {
-    QTRY_VERIFY_WITH_TIMEOUT(control<QPushButton>(frm(), "btnConnDisconnect")->isEnabled(), Timeout);
+    driver().waitConnected(Timeout);
     QCOMPARE(driver().logMessages(), QStringList({u"Try connect to 127.0.0.1:"_s + port(),
                                                   u"Found zones: "_s + QString::number(zones.size())}));
     QStringList nodes = driver().zoneNodes();

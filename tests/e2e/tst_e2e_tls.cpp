@@ -61,7 +61,6 @@ private:
     void openWindow(const StartOptions& options = StartOptions());
     void closeWindow();
     void chooseInMenu(const QString& path);
-    void connectThrough(Kind kind);
     void expectListed();
     void expectRefused(Kind kind, const QString& reason);
     QString port(Kind kind) const { return QString::number(m_proxy.port(kind)); }
@@ -98,8 +97,7 @@ void TestE2eTls::cleanupTestCase() {
 void TestE2eTls::openWindow(const StartOptions& options) {
     m_windows = std::make_unique<AppWindows>();
     options.applyTo(frm());
-    frm().show();
-    QVERIFY(QTest::qWaitForWindowExposed(&frm()));
+    driver().show();
 }
 
 void TestE2eTls::closeWindow() {
@@ -112,13 +110,8 @@ void TestE2eTls::chooseInMenu(const QString& path) {
              qPrintable(u"The file dialog did not take "_s + path));
 }
 
-void TestE2eTls::connectThrough(Kind kind) {
-    driver().clearLog();
-    driver().connectTo(SecureServer, port(kind), m_server.apiKey());
-}
-
 void TestE2eTls::expectListed() {
-    QTRY_VERIFY_WITH_TIMEOUT(control<QPushButton>(frm(), "btnConnDisconnect")->isEnabled(), Timeout);
+    driver().waitConnected(Timeout);
     QTRY_VERIFY_WITH_TIMEOUT(driver().logMessages().contains(u"Found zones: 1"_s), Timeout);
     QCOMPARE(driver().zoneNodes(), QStringList{u"example.com"_s});
 }
@@ -144,7 +137,8 @@ void TestE2eTls::expectRefused(Kind kind, const QString& reason) {
 void TestE2eTls::caFileChosenInTheMenuIsUsedAndRemembered() {
     const QString caFile = m_proxy.certificates().caFile();
     openWindow();
-    connectThrough(Kind::Valid);
+    driver().clearLog();
+    driver().connectThrough(SecureServer, m_proxy.port(Kind::Valid), m_server);
     expectRefused(Kind::Valid, Untrusted);
 
     driver().clearLog();
@@ -152,21 +146,24 @@ void TestE2eTls::caFileChosenInTheMenuIsUsedAndRemembered() {
     QCOMPARE(driver().logMessages(),
              QStringList{u"Secure connections trust the system's certificate authorities and those in "_s + caFile});
     QCOMPARE(WindowSettings::caFile(), caFile);
-    connectThrough(Kind::Valid);
+    driver().clearLog();
+    driver().connectThrough(SecureServer, m_proxy.port(Kind::Valid), m_server);
     expectListed();
     closeWindow();
 
     platform::TrustedAuthorities::setExtraFile({});
     openWindow();
     QCOMPARE(platform::TrustedAuthorities::extraFile(), caFile);
-    connectThrough(Kind::Valid);
+    driver().clearLog();
+    driver().connectThrough(SecureServer, m_proxy.port(Kind::Valid), m_server);
     expectListed();
     QTest::mouseClick(control<QPushButton>(frm(), "btnConnDisconnect"), Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(control<QPushButton>(frm(), "btnConnConnect")->isEnabled(), Timeout);
 
     control<QAction>(frm(), "mnuFileCaFileClear")->trigger();
     QCOMPARE(WindowSettings::caFile(), QString());
-    connectThrough(Kind::Valid);
+    driver().clearLog();
+    driver().connectThrough(SecureServer, m_proxy.port(Kind::Valid), m_server);
     expectRefused(Kind::Valid, Untrusted);
 }
 
@@ -201,7 +198,8 @@ void TestE2eTls::certificateThatDoesNotVerifyIsRefusedInTheLog() {
     QFETCH(QString, reason);
     WindowSettings::rememberCaFile(m_proxy.certificates().caFile());
     openWindow();
-    connectThrough(kind);
+    driver().clearLog();
+    driver().connectThrough(SecureServer, m_proxy.port(kind), m_server);
     expectRefused(kind, reason);
     QCOMPARE(m_proxy.accessLog(kind), QString());
     closeWindow();

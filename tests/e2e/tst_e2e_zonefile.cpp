@@ -99,11 +99,9 @@ void TestE2eZoneFile::cleanupTestCase() {
 
 void TestE2eZoneFile::openConnected() {
     m_windows = std::make_unique<AppWindows>();
-    frm().show();
-    QVERIFY(QTest::qWaitForWindowExposed(&frm()));
-    driver().connectTo(m_server);
+    driver().show();
     // Connected once the window takes clicks on its body, not merely once the tree is filled.
-    QTRY_VERIFY_WITH_TIMEOUT(control<QPushButton>(frm(), "btnConnDisconnect")->isEnabled(), Timeout);
+    driver().connectAndWait(m_server, Timeout);
     QTRY_VERIFY_WITH_TIMEOUT(driver().logMessages().contains(u"Found zones: 2"_s), Timeout);
     QCOMPARE(driver().zoneNodes(), (QStringList{Zone, OtherZone}));
 }

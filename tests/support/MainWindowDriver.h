@@ -3,9 +3,11 @@
 #include "app/mainwindow/TFrmMain.h"
 #include "app/recordlist/RecordListModel.h"
 #include "app/recordlist/RecordListView.h"
+#include "app/zonetree/ZoneTreePanel.h"
 #include "support/Controls.h"
 
 #include <QAbstractItemModel>
+#include <QDeadlineTimer>
 #include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -58,6 +60,60 @@ public:
         connectTo(server.address(), QString::number(server.apiPort()), server.apiKey());
     }
 
+    // The same through another address and port in front of the server (a TLS proxy), with the server's key.
+    template <class Server>
+    void connectThrough(const QString& address, quint16 port, const Server& server) const {
+        connectTo(address, QString::number(port), server.apiKey());
+    }
+
+    // Shows the window and waits until it is on the screen.
+    void show() const {
+        m_frm.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&m_frm));
+    }
+
+    // The window shows the connection: Disconnect is enabled, which comes after the zone tree is filled.
+    bool connected() const { return control<QPushButton>(m_frm, "btnConnDisconnect")->isEnabled(); }
+
+    // The last try to connect failed: the line after its "Try connect to ..." is not the count of zones.
+    bool connectFailed() const {
+        const QStringList lines = logMessages();
+        for (qsizetype i = lines.size() - 2; i >= 0; --i) {
+            if (lines.at(i).startsWith(QStringLiteral("Try connect to "))) {
+                return !lines.at(i + 1).startsWith(QStringLiteral("Found zones: "));
+            }
+        }
+        return false;
+    }
+
+    void waitConnected(int timeoutMs) const { QTRY_VERIFY_WITH_TIMEOUT(connected(), timeoutMs); }
+
+    // Connect pressed for a private server of a test, waited for until the window shows the connection or the log
+    // tells that the try failed.
+    template <class Server>
+    void connectAndWait(const Server& server, int timeoutMs) const {
+        connectTo(server);
+        QTRY_VERIFY_WITH_TIMEOUT(connected() || connectFailed(), timeoutMs);
+    }
+
+    // The same; then the tree lists zones, in this order, and the log is emptied, so that a test sees its own lines.
+    template <class Server>
+    void connectAndList(const Server& server, const QStringList& zones, int timeoutMs) const {
+        connectAndWait(server, timeoutMs);
+        QCOMPARE(zoneNodes(), zones);
+        clearLog();
+    }
+
+    // The same for a window whose log held nothing: the log then holds only the try and the count of zones listed.
+    template <class Server>
+    void connectAndCount(const Server& server, int zoneCount, int timeoutMs) const {
+        connectAndWait(server, timeoutMs);
+        QCOMPARE(logMessages(), QStringList({QStringLiteral("Try connect to ") + server.address() + u':' +
+                                                 QString::number(server.apiPort()),
+                                             QStringLiteral("Found zones: ") + QString::number(zoneCount)}));
+        clearLog();
+    }
+
     static void setText(QLineEdit* edit, const QString& text) {
         edit->selectAll();
         edit->del();
@@ -93,7 +149,7 @@ public:
         return index < 0 ? -1
                          : control<QTreeWidget>(m_frm, "tvZones")
                                ->topLevelItem(index)
-                               ->data(0, TFrmMain::ImageIndexRole)
+                               ->data(0, ZoneTreePanel::ImageIndexRole)
                                .toInt();
     }
 
@@ -184,6 +240,20 @@ public:
         QSignalSpy filled(records(), &QAbstractItemModel::modelReset);
         QVERIFY(clickZone(zone));
         QTRY_VERIFY_WITH_TIMEOUT(filled.count() > 0 && zoneShown(zone), timeoutMs);
+    }
+
+    // Clicks the zone's node until the zone is shown: a refill of the tree still under way (the worker logs a refresh
+    // before it fills the tree) can drop the selection that a click made.
+    bool openZoneRetrying(const QString& zone, int timeoutMs) const {
+        const QDeadlineTimer deadline(timeoutMs);
+        while (!deadline.hasExpired()) {
+            QSignalSpy filled(records(), &QAbstractItemModel::modelReset);
+            if (clickZone(zone) && QTest::qWaitFor([&] { return !filled.isEmpty() && zoneShown(zone); }, 3000)) {
+                return true;
+            }
+            QTest::qWait(100);
+        }
+        return false;
     }
 
     // A click on the record's row, waited for until the editors show the record.

@@ -1,8 +1,12 @@
 #include "app/mainwindow/MessageBar.h"
 
+#include <QAbstractItemView>
+#include <QAction>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QShortcut>
 #include <QStyle>
 #include <QToolButton>
 
@@ -85,5 +89,28 @@ void MessageBar::runAction() {
     dismiss();
     if (action) {
         action();
+    }
+}
+
+void MessageBar::dismissOnActionsIn(const QWidget& window, std::initializer_list<QAbstractItemView*> views) {
+    for (QPushButton* button : window.findChildren<QPushButton*>()) {
+        if (!isAncestorOf(button)) {
+            connect(button, &QPushButton::clicked, this, &MessageBar::dismiss);
+        }
+    }
+    for (QAction* action : window.findChildren<QAction*>()) {
+        connect(action, &QAction::triggered, this, &MessageBar::dismiss);
+    }
+    for (QAbstractItemView* view : views) {
+        connect(view, &QAbstractItemView::pressed, this, &MessageBar::dismiss);
+    }
+}
+
+void MessageBar::dismissOnKeysIn(const QWidget& window, std::initializer_list<QLineEdit*> edits) {
+    for (QShortcut* shortcut : window.findChildren<QShortcut*>()) {
+        connect(shortcut, &QShortcut::activated, this, &MessageBar::dismiss);
+    }
+    for (QLineEdit* edit : edits) {
+        connect(edit, &QLineEdit::returnPressed, this, &MessageBar::dismiss);
     }
 }

@@ -3,8 +3,11 @@
 #include <QFrame>
 
 #include <functional>
+#include <initializer_list>
 
+class QAbstractItemView;
 class QLabel;
+class QLineEdit;
 class QPushButton;
 class QToolButton;
 
@@ -20,6 +23,13 @@ public:
     void showMessage(const QString& text, const QString& actionText = {}, std::function<void()> action = {});
     void dismiss();
     QString text() const;
+
+    // The bar goes at the user's next action: a button of window outside the bar, one of its menu items, a press on
+    // one of views. Connected before the handlers, so that what a handler itself shows stays.
+    void dismissOnActionsIn(const QWidget& window, std::initializer_list<QAbstractItemView*> views);
+    // Keys that act as a button does (save, remove, connect) count as the next action too: the window's shortcuts
+    // and Return in edits.
+    void dismissOnKeysIn(const QWidget& window, std::initializer_list<QLineEdit*> edits);
 
     QLabel* lblMessageIcon = nullptr;
     QLabel* lblMessageText = nullptr;

@@ -5,37 +5,31 @@
 #include <QDateTime>
 #include <QEvent>
 #include <QIcon>
-#include <QItemSelection>
 #include <QMainWindow>
 
 #include <functional>
 #include <memory>
 #include <optional>
 
-class QAbstractItemView;
 class QAction;
-class QCheckBox;
-class QFrame;
-class QLabel;
-class QLineEdit;
-class QMenu;
-class QPlainTextEdit;
+class QPoint;
 class QPushButton;
-class QSplitter;
 class QTimer;
-class QTreeWidget;
-class QTreeWidgetItem;
 class QWidget;
 
-class DataNameHints;
 class MainWindowLayout;
-class MessageBar;
+class RecordEditorPanel;
 class RecordListModel;
+class RecordListPanel;
+class StatusNote;
 class TDnsThread;
 class TFrmAbout;
 class TFrmAddRec;
 class TFrmCreateZone;
 class UnsavedEditGuard;
+class ViewMoveTracker;
+class ZoneFileDialogs;
+class ZoneTreePanel;
 
 // The main window. It holds no DNS data: its handlers only hand requests to the worker, and the worker changes
 // the controls through the view procedures below, always on the main thread while it waits.
@@ -43,9 +37,6 @@ class TFrmMain : public QMainWindow, public IMainView {
     Q_OBJECT
 
 public:
-    // Item data role of a zone node that holds its image index.
-    static constexpr int ImageIndexRole = Qt::UserRole + 1;
-
     explicit TFrmMain(QWidget* parent = nullptr);
     ~TFrmMain() override;
 
@@ -106,13 +97,28 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void watchControls();
-    void connectHandlers();
+    // Every move of a highlight raises the request that a click raises, so that the panes always show the
+    // highlighted zone and record; a press of the mouse leaves it to the click that follows.
+    void makePanels();
     void showRememberedConnection();
 
     void FormCreate();
     // Runs a handler; an error that escapes it ends in the application's error box, as on the main thread.
     void runHandler(const std::function<void()>& handler);
+
+    // The signal wiring, by the controls it wires.
+    void connectHandlers();
+    void connectConnectionBar();
+    void connectZoneCommands();
+    void connectRecordCommands();
+    void connectMenu();
+    // A click runs handler; where the handler replaces what the record editors show, unsaved edits are settled first.
+    void onClick(QPushButton* button, void (TFrmMain::*handler)());
+    void onClickLeavingEdits(QPushButton* button, void (TFrmMain::*handler)());
+    void onTrigger(QAction* action, void (TFrmMain::*handler)());
+    void onTriggerLeavingEdits(QAction* action, void (TFrmMain::*handler)());
+    // Keys that do what a button or menu item does, under the same rules.
+    void clickIfEnabled(QPushButton* button, void (TFrmMain::*handler)());
 
     void btnConnConnectClick();
     void btnConnDisconnectClick();
@@ -126,7 +132,6 @@ private:
     void mnuFileRefreshClick();
     void actZoneExportClick();
     void actZoneImportClick();
-    QString zoneToImportInto(const QString& path);
     void mnuFileCaFileClick();
     void mnuFileCaFileClearClick();
     void mnuFileExitClick();
@@ -138,54 +143,18 @@ private:
     void openAddRecord(const std::optional<RecordDraft>& draft);
     bool refuseAddToSecondary();
     void actRecordDuplicateClick();
-    void highlightPendingAddition();
 
-    // Problems stay in sight until the user's next action; connected before the handlers, so that what a handler
-    // itself shows stays.
-    void connectMessageBarDismissal();
-    void connectShortcutDismissal();
-
-    // The field editor shows beside each domain-name field the name the server will hold.
-    void attachFieldNameHints();
     void showFieldNameHints();
-
-    // Every move of a highlight raises the request that a click raises, so that the panes always show the
-    // highlighted zone and record; a press of the mouse leaves it to the click that follows.
-    void connectHighlightMoves();
-    bool movedWithoutClick(const QAbstractItemView* view) const;
-    void trackMouseButton(QObject* watched, const QEvent* event);
 
     QString selectedZoneNodeText() const;
     int selectedRecordRow() const;
 
-    // Keys that do what a button or menu item does, under the same rules.
-    void connectKeys();
-    void clickIfEnabled(QPushButton* button, void (TFrmMain::*handler)());
-
-    // Finding and sorting records: the rows shown change, the highlight stays on its record.
-    void filterRecords(const QString& text);
-    void sortRecords(int column, Qt::SortOrder order);
-    void keepHighlightInView();
-    void showRecordCount();
-    bool filterBoxKey(int key);
-    void highlightFirstRecord();
-    void emptyRecordEditorIfHidden();
     void emptyRecordEditor();
 
-    // Finding zones: rows are hidden, never rebuilt, so that thousands of zones stay quick to filter.
-    void filterZones();
-    QTreeWidgetItem* newZoneItem(const ZoneNode& node) const;
-    static bool filterHidesZone(const QString& zone, const QString& text);
-    bool zoneFilterBoxKey(int key);
-    int firstShownZoneRow() const;
-
-    // The keyboard's way through the record list, and its context menu.
-    void openHighlightedRecord();
-    void focusFieldEditor();
+    // Keys and the context menu of the record list.
     void removeHighlightedRecord();
     void copyHighlightedRecord();
     void showRecordListMenu(const QPoint& position);
-    void showStatusNote(const QString& note);
 
     // Buttons that act on the highlighted zone or record are enabled only while there is one.
     void connectTargetButtons();
@@ -195,17 +164,16 @@ private:
     // them (another record or zone, a reload, Add, Refresh, Disconnect, closing) waits for the user's answer.
     RecordEdits editorValues();
     QString editedRecordCaption() const;
-    void showRecordEdits(const IMainView::RecordEdits& edits);
     bool requestRecordSave();
-    void recordsSelectionChanged();
-    void zonesSelectionChanged(const QItemSelection& deselected);
-    void highlightRecord(const TDnsRecord* record);
-    void moveToRecord(const TDnsRecord* record);
-    void moveToZone(const QString& name);
-    void recordListClicked();
-    void zoneTreeClicked();
 
     std::unique_ptr<MainWindowLayout> m_ui;  // the controls
+    // The parts of the window that look after their own controls; gone before the controls are.
+    std::unique_ptr<ViewMoveTracker> m_moves;
+    std::unique_ptr<ZoneTreePanel> m_zoneTree;
+    std::unique_ptr<RecordListPanel> m_recordList;
+    std::unique_ptr<RecordEditorPanel> m_recordEditor;
+    std::unique_ptr<ZoneFileDialogs> m_zoneFiles;
+    std::unique_ptr<StatusNote> m_statusNote;
     UnsavedEditGuard* m_editGuard = nullptr;
     std::unique_ptr<TDnsThread> m_dnsThread;
     RecordListModel* m_recordModel = nullptr;
@@ -214,15 +182,5 @@ private:
     TFrmAddRec* m_frmAddRec = nullptr;
     TFrmAbout* m_frmAbout = nullptr;
     bool m_initialSizesApplied = false;
-    QString m_exportFolder;                        // where the last export went, offered for the next one
-    QString m_importPath;                          // the file being imported, named in the preview
-    QString m_filteredZone;                        // the zone whose records the find box was last applied to
-    bool m_closeAllowed = false;                   // the question was answered for closing the window
-    bool m_fillingViews = false;                   // the worker changes the tree or the list: no move of the user's
-    QObject* m_pressedViewport = nullptr;          // the view's viewport under a held mouse button, if any
-    const TDnsRecord* m_focusEditorFor = nullptr;  // Enter asked for this record's editor before it was loaded
-    QTimer* m_statusNoteTimer = nullptr;
-    // A record just added, until the list shows it.
-    std::optional<RecordRow> m_pendingHighlight;
-    DataNameHints* m_fieldNameHints = nullptr;
+    bool m_closeAllowed = false;  // the question was answered for closing the window
 };
