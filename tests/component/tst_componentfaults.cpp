@@ -681,8 +681,8 @@ void TestComponentFaults::everyTransportFailureCarriesItsKind() {
     QFETCH(QString, route);
     QFETCH(FaultProxy::Fault, fault);
     QFETCH(int, kind);
-    component::HttpClient::setTimeoutMs(1500);
-    component::HttpClient::setAnswerLimit(16 * 1024 * 1024);
+    HttpClientProbe::setTimeoutMs(1500);
+    HttpClientProbe::setAnswerLimit(16 * 1024 * 1024);
     api::ApiError::Kind carried = api::ApiError::Kind::Cancelled;  // none of the rows
     QString message;
     if (route == u"proxy"_s) {
@@ -706,7 +706,7 @@ void TestComponentFaults::everyTransportFailureCarriesItsKind() {
 // A Disconnect while a save larger than the server's body limit is on its way gives up the call: the server may
 // hold the zone or not, and the changes are not refused for their size.
 void TestComponentFaults::disconnectDuringALargeSaveIsNotTakenForItsSize() {
-    component::HttpClient::setTimeoutMs(120000);
+    HttpClientProbe::setTimeoutMs(120000);
     const auto connection = connectThroughProxy();
     const auto zone = connection->NewZone(u"cut.test"_s, u"ns1.cut.test"_s, u"hostmaster@cut.test"_s);
     const auto records = zone->get_Records();
