@@ -1189,7 +1189,7 @@ int TFrmMain::selectedRecordRow() const {
         return -1;
     }
     const int row = rows.first().row();
-    return m_recordModel->row(row).record != nullptr ? row : -1;
+    return m_recordModel->row(row).record ? row : -1;
 }
 
 // ---- view procedures for the worker ----
@@ -1303,13 +1303,13 @@ void TFrmMain::setRecordRows(const RecordRowList& rows) {
     if (!rows.rows().isEmpty()) {
         m_filteredZone = zone;
     }
-    m_recordModel->setPinnedRecord(nullptr);
+    m_recordModel->setPinnedRecord({});
     m_recordModel->setRows(rows);
     showRecordCount();
     highlightPendingAddition();
 }
 
-void TFrmMain::removeRecordRow(const TDnsRecord* record) {
+void TFrmMain::removeRecordRow(RecordId record) {
     const QScopedValueRollback filling(m_fillingViews, true);
     m_recordModel->removeRecord(record);
     showRecordCount();
@@ -1321,9 +1321,9 @@ void TFrmMain::updateRecordRows(const QList<RecordRow>& rows) {
     m_recordModel->updateRecords(rows);
 }
 
-const TDnsRecord* TFrmMain::selectedRecord() const {
+RecordId TFrmMain::selectedRecord() const {
     const int row = selectedRecordRow();
-    return row < 0 ? nullptr : m_recordModel->row(row).record;
+    return row < 0 ? RecordId() : m_recordModel->row(row).record;
 }
 
 IMainView::RecordEdits TFrmMain::recordEdits() const {
@@ -1360,20 +1360,20 @@ void TFrmMain::setFieldRows(const QList<FieldRow>& rows) {
         value->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable);
         vleRecData->setItem(row, 1, value);
     }
-    m_editorRecord = rows.isEmpty() ? nullptr : selectedRecord();
+    m_editorRecord = rows.isEmpty() ? RecordId() : selectedRecord();
     m_editorBaseline = recordEdits();
     // An SOA is never out of service: a zone without one is not served at all.
     const int shownRow = m_recordModel->rowOf(m_editorRecord);
     chkRecDisabled->setEnabled(shownRow >= 0 && m_recordModel->row(shownRow).type != u"SOA"_s);
-    if (std::exchange(m_focusEditorFor, nullptr) == m_editorRecord && m_editorRecord != nullptr) {
+    if (std::exchange(m_focusEditorFor, {}) == m_editorRecord && m_editorRecord) {
         focusFieldEditor();
     }
     showFieldNameHints();
 }
 
-void TFrmMain::recordSaveFinished(const TDnsRecord* record, bool saved, const RecordEdits& edits) {
+void TFrmMain::recordSaveFinished(RecordId record, bool saved, const RecordEdits& edits) {
     m_recordSaveInFlight = false;
-    if (saved && record != nullptr && record == m_editorRecord) {
+    if (saved && record && record == m_editorRecord) {
         m_editorBaseline = edits;
     }
     const std::function<void()> then = std::exchange(m_afterRecordSave, {});
@@ -1383,8 +1383,8 @@ void TFrmMain::recordSaveFinished(const TDnsRecord* record, bool saved, const Re
     }
 }
 
-void TFrmMain::showRecordAsOnServer(const TDnsRecord* record, const RecordEdits& onServer) {
-    if (record == nullptr || record != m_editorRecord || hasUnsavedRecordEdits()) {
+void TFrmMain::showRecordAsOnServer(RecordId record, const RecordEdits& onServer) {
+    if (!record || record != m_editorRecord || hasUnsavedRecordEdits()) {
         return;
     }
     showRecordEdits(onServer);
@@ -1396,10 +1396,10 @@ void TFrmMain::showRecordAsOnServer(const TDnsRecord* record, const RecordEdits&
 void TFrmMain::filterRecords(const QString& text) {
     const QScopedValueRollback filling(m_fillingViews, true);
     // The record whose edits are on screen stays in the list until they are saved or discarded.
-    m_recordModel->setPinnedRecord(hasUnsavedRecordEdits() ? m_editorRecord : nullptr);
+    m_recordModel->setPinnedRecord(hasUnsavedRecordEdits() ? m_editorRecord : RecordId());
     m_recordModel->setFilterText(text);
     emptyRecordEditorIfHidden();
-    if (selectedRecord() == nullptr && m_editorRecord != nullptr) {
+    if (!selectedRecord() && m_editorRecord) {
         highlightRecord(m_editorRecord);  // shown again: highlighted again, as before it was hidden
     }
     keepHighlightInView();
@@ -1450,7 +1450,7 @@ void TFrmMain::highlightFirstRecord() {
 
 // Edits that wait keep their record in the list (it is pinned); without any, the editors show no hidden record.
 void TFrmMain::emptyRecordEditorIfHidden() {
-    if (m_editorRecord == nullptr || m_recordModel->rowOf(m_editorRecord) >= 0) {
+    if (!m_editorRecord || m_recordModel->rowOf(m_editorRecord) >= 0) {
         return;
     }
     setRecordBoxes(QString(), QString(), false);
@@ -1514,8 +1514,8 @@ int TFrmMain::firstShownZoneRow() const {
 
 // Enter takes the keyboard into the record's fields; a record still loading gets them once it is shown.
 void TFrmMain::openHighlightedRecord() {
-    const TDnsRecord* record = selectedRecord();
-    if (record == nullptr) {
+    const RecordId record = selectedRecord();
+    if (!record) {
         return;
     }
     if (record == m_editorRecord) {
@@ -1569,7 +1569,7 @@ void TFrmMain::copyHighlightedRecord() {
 void TFrmMain::showRecordListMenu(const QPoint& position) {
     actRecordSave->setEnabled(btnRecordSave->isEnabled());
     actRecordRemove->setEnabled(btnRecordRemove->isEnabled());
-    actRecordCopy->setEnabled(selectedRecord() != nullptr);
+    actRecordCopy->setEnabled(!selectedRecord().isNull());
     mnuRecordList->popup(lvRecords->viewport()->mapToGlobal(position));
 }
 
@@ -1582,7 +1582,7 @@ void TFrmMain::showStatusNote(const QString& note) {
 
 bool TFrmMain::hasUnsavedRecordEdits() {
     vleRecData->commitOpenEditor();
-    return m_editorRecord != nullptr && recordEdits() != m_editorBaseline;
+    return m_editorRecord && recordEdits() != m_editorBaseline;
 }
 
 void TFrmMain::leaveRecordEdits(const std::function<void()>& then) {
@@ -1639,7 +1639,7 @@ void TFrmMain::showRecordEdits(const RecordEdits& edits) {
 }
 
 bool TFrmMain::requestRecordSave() {
-    if (selectedZoneNode() < 0 || selectedRecord() == nullptr) {
+    if (selectedZoneNode() < 0 || !selectedRecord()) {
         return false;
     }
     vleRecData->commitOpenEditor();
@@ -1655,9 +1655,9 @@ void TFrmMain::recordsSelectionChanged() {
     if (m_fillingViews) {
         return;
     }
-    const TDnsRecord* target = selectedRecord();
+    const RecordId target = selectedRecord();
     const bool editsWait = m_askingAboutEdits || m_recordSaveInFlight || hasUnsavedRecordEdits();
-    if (m_editorRecord != nullptr && target == m_editorRecord) {
+    if (m_editorRecord && target == m_editorRecord) {
         // Back on the record the editors hold: a reload would overwrite what is typed there.
         if (!editsWait && movedWithoutClick(lvRecords)) {
             lvRecordsClick();
@@ -1697,7 +1697,7 @@ void TFrmMain::zonesSelectionChanged(const QItemSelection& deselected) {
     }
 }
 
-void TFrmMain::highlightRecord(const TDnsRecord* record) {
+void TFrmMain::highlightRecord(RecordId record) {
     const QScopedValueRollback filling(m_fillingViews, true);
     const int row = m_recordModel->rowOf(record);
     if (row < 0) {
@@ -1710,7 +1710,7 @@ void TFrmMain::highlightRecord(const TDnsRecord* record) {
     lvRecords->scrollTo(index);
 }
 
-void TFrmMain::moveToRecord(const TDnsRecord* record) {
+void TFrmMain::moveToRecord(RecordId record) {
     highlightRecord(record);
     lvRecordsClick();
 }
@@ -1731,8 +1731,8 @@ void TFrmMain::recordListClicked() {
     if (m_askingAboutEdits || m_afterRecordSave) {
         return;  // a move waits for the question or the save; the highlight was put back
     }
-    const TDnsRecord* clicked = selectedRecord();
-    if (clicked != nullptr && clicked == m_editorRecord && (m_recordSaveInFlight || hasUnsavedRecordEdits())) {
+    const RecordId clicked = selectedRecord();
+    if (clicked && clicked == m_editorRecord && (m_recordSaveInFlight || hasUnsavedRecordEdits())) {
         return;  // a click on the record being edited keeps its edits
     }
     lvRecordsClick();

@@ -80,16 +80,16 @@ public:
     ZoneEdits zoneEdits() const override;
     void showZoneSettings(const ZoneSettings& settings) override;
     void setRecordRows(const RecordRowList& rows) override;
-    void removeRecordRow(const TDnsRecord* record) override;
+    void removeRecordRow(RecordId record) override;
     void updateRecordRows(const QList<RecordRow>& rows) override;
-    const TDnsRecord* selectedRecord() const override;
+    RecordId selectedRecord() const override;
     void highlightWhenListed(const RecordRow& row) override;
     RecordEdits recordEdits() const override;
     void setRecordBoxes(const QString& ttl, const QString& comments, bool disabled) override;
     void setRecordTtlNote(const QString& note) override;
     void setFieldRows(const QList<FieldRow>& rows) override;
-    void recordSaveFinished(const TDnsRecord* record, bool saved, const RecordEdits& edits) override;
-    void showRecordAsOnServer(const TDnsRecord* record, const RecordEdits& onServer) override;
+    void recordSaveFinished(RecordId record, bool saved, const RecordEdits& edits) override;
+    void showRecordAsOnServer(RecordId record, const RecordEdits& onServer) override;
     bool confirmImport(const api::ImportPreview& preview, bool& removeMissing) override;
     bool confirmZoneFromFile(const QString& zoneName, const QString& path) override;
 
@@ -290,8 +290,8 @@ private:
     bool requestRecordSave();
     void recordsSelectionChanged();
     void zonesSelectionChanged(const QItemSelection& deselected);
-    void highlightRecord(const TDnsRecord* record);
-    void moveToRecord(const TDnsRecord* record);
+    void highlightRecord(RecordId record);
+    void moveToRecord(RecordId record);
     void moveToZone(const QString& name);
     void recordListClicked();
     void zoneTreeClicked();
@@ -303,19 +303,19 @@ private:
     TFrmAddRec* m_frmAddRec = nullptr;
     TFrmAbout* m_frmAbout = nullptr;
     bool m_initialSizesApplied = false;
-    QString m_exportFolder;                        // where the last export went, offered for the next one
-    QString m_importPath;                          // the file being imported, named in the preview
-    QString m_filteredZone;                        // the zone whose records the find box was last applied to
-    const TDnsRecord* m_editorRecord = nullptr;    // the record the editors were filled with, as a row identity
-    IMainView::RecordEdits m_editorBaseline;       // what the editors held then, or after its last save
-    bool m_recordSaveInFlight = false;             // a record save was asked for and has not finished
-    bool m_askingAboutEdits = false;               // the question is queued or open: the highlight stays
-    bool m_closeAllowed = false;                   // the question was answered for closing the window
-    std::function<void()> m_afterAnswer;           // what waits for the answer to the question
-    std::function<void()> m_afterRecordSave;       // what waits for the record save to be done
-    bool m_fillingViews = false;                   // the worker changes the tree or the list: no move of the user's
-    QObject* m_pressedViewport = nullptr;          // the view's viewport under a held mouse button, if any
-    const TDnsRecord* m_focusEditorFor = nullptr;  // Enter asked for this record's editor before it was loaded
+    QString m_exportFolder;                   // where the last export went, offered for the next one
+    QString m_importPath;                     // the file being imported, named in the preview
+    QString m_filteredZone;                   // the zone whose records the find box was last applied to
+    RecordId m_editorRecord;                  // the record the editors were filled with
+    IMainView::RecordEdits m_editorBaseline;  // what the editors held then, or after its last save
+    bool m_recordSaveInFlight = false;        // a record save was asked for and has not finished
+    bool m_askingAboutEdits = false;          // the question is queued or open: the highlight stays
+    bool m_closeAllowed = false;              // the question was answered for closing the window
+    std::function<void()> m_afterAnswer;      // what waits for the answer to the question
+    std::function<void()> m_afterRecordSave;  // what waits for the record save to be done
+    bool m_fillingViews = false;              // the worker changes the tree or the list: no move of the user's
+    QObject* m_pressedViewport = nullptr;     // the view's viewport under a held mouse button, if any
+    RecordId m_focusEditorFor;                // Enter asked for this record's editor before it was loaded
     QTimer* m_statusNoteTimer = nullptr;
     // A record just added, until the list shows it.
     std::optional<RecordRow> m_pendingHighlight;

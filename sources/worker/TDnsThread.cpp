@@ -1,6 +1,8 @@
 #include "TDnsThread.h"
 
 #include "ConvertError.h"
+#include "RecordIdIndex.h"
+#include "RecordRows.h"
 #include "model/TDnsRecord.h"
 #include "model/TDnsZone.h"
 #include "platform/ComError.h"
@@ -35,65 +37,9 @@ QString errorMessage(const std::exception_ptr& error) {
     }
 }
 
-// The "Data" cell: the type's fields joined with "," and nothing else. Built for every record of a zone, so a
-// single field is handed on as the record holds it (shared, not copied) and several are joined in one buffer.
-QString joinedData(const TDnsRecord& record) {
-    if (record.FieldCount == 1) {
-        return record.GetValue(0);
-    }
-    QString joined;
-    for (qint32 i = 0; i < record.FieldCount; ++i) {
-        if (i > 0) {
-            joined += u',';
-        }
-        joined += record.GetValue(i);
-    }
-    return joined;
-}
-
-IMainView::RecordRow recordRow(const TDnsRecord& record) {
-    return IMainView::RecordRow{&record, record.RecordName, record.RecordType, joinedData(record), record.Disabled};
-}
-
-// What the editors show of a record.
-IMainView::RecordEdits shownValues(const TDnsRecord& record) {
-    IMainView::RecordEdits shown{QString::number(record.Ttl), record.Comments, {}, record.Disabled};
-    for (qint32 i = 0; i < record.FieldCount; ++i) {
-        shown.fieldValues.append(record.GetValue(i));
-    }
-    return shown;
-}
-
-// How many records share the TTL of the record at index: those of its name and type. A zone lists them one after
-// the other.
-qint32 rrsetSize(const TDnsZone& zone, qint32 index) {
-    const TDnsRecord& record = *zone.Records.at(index);
-    auto sameRRset = [&record](const TDnsRecord& other) {
-        return other.RecordType == record.RecordType &&
-               other.RecordName.compare(record.RecordName, Qt::CaseInsensitive) == 0;
-    };
-    qint32 first = index;
-    while (first > 0 && sameRRset(*zone.Records.at(first - 1))) {
-        --first;
-    }
-    qint32 last = index;
-    while (last + 1 < zone.Records.count() && sameRRset(*zone.Records.at(last + 1))) {
-        ++last;
-    }
-    return last - first + 1;
-}
-
-QString ttlNote(const TDnsRecord& record, qint32 sharing) {
-    if (sharing < 2) {
-        return {};
-    }
-    return QCoreApplication::translate("TDnsThread", "shared by the %1 %2 records of %3")
-        .arg(QString::number(sharing), record.RecordType, record.RecordName);
-}
-
 }  // namespace
 
-TDnsThread::TDnsThread(IMainView& view, bool createSuspended) : m_view(view) {
+TDnsThread::TDnsThread(IMainView& view, bool createSuspended) : m_view(view), m_editor(view) {
     if (!createSuspended) {
         Start();
     }
@@ -358,19 +304,12 @@ void TDnsThread::DoConnect() {
         logText(Dns.LastMessage);
         return;
     }
+    qint32 groupId = 0;
     {
         std::lock_guard lock(m_requestMutex);
-        Dns.GroupId = GroupId;
+        groupId = GroupId;
     }
-    const quint64 listBefore = Dns.ZoneListGeneration();
-    const bool listed = Dns.GetAllZone();
-    if (Dns.ZoneListGeneration() != listBefore) {
-        CurrentZone = nullptr;
-    }
-    if (listed) {
-        ReportConnectionEstablished();
-        logText(u"Found zones: "_s + QString::number(Dns.Zones.count()));
-        FillZoneTree();
+    if (listZones(groupId).listed) {
         ShowConnected();
     } else {
         ShowDisconnected();
@@ -403,23 +342,32 @@ void TDnsThread::DoRefresh() {
         logNotConnected(u"refresh list zones"_s);
         return;
     }
-    Dns.GroupId = groupId;
-    const quint64 listBefore = Dns.ZoneListGeneration();
-    const bool listed = Dns.GetAllZone();
-    const bool replaced = Dns.ZoneListGeneration() != listBefore;
-    if (replaced) {
-        CurrentZone = nullptr;
-    }
-    if (listed) {
-        ReportConnectionEstablished();
-        logText(u"Found zones: "_s + QString::number(Dns.Zones.count()));
-        FillZoneTree();
+    const ZoneListing listing = listZones(groupId);
+    if (listing.listed) {
         return;
     }
-    if (replaced) {
+    if (listing.replaced) {
         FillZoneTree();  // the query failed half-way: the tree follows what is left of the list
     }
     logText(Dns.LastMessage);
+}
+
+// Lists the zones of the group and, when that worked, shows them in a fresh tree.
+TDnsThread::ZoneListing TDnsThread::listZones(qint32 groupId) {
+    Dns.GroupId = groupId;
+    const quint64 listBefore = Dns.ZoneListGeneration();
+    ZoneListing listing;
+    listing.listed = Dns.GetAllZone();
+    listing.replaced = Dns.ZoneListGeneration() != listBefore;
+    if (listing.replaced) {
+        CurrentZone = nullptr;
+    }
+    if (listing.listed) {
+        ReportConnectionEstablished();
+        logText(u"Found zones: "_s + QString::number(Dns.Zones.count()));
+        FillZoneTree();
+    }
+    return listing;
 }
 
 void TDnsThread::LogStatus() {
@@ -443,7 +391,7 @@ void TDnsThread::ShowDisconnected() {
         m_view.setStatusConnectCaption(u"   Disconnected   "_s);
         m_view.setStatusZonesCaption(u"   0   "_s);
         m_view.setFieldRows({});
-        m_shownRecord = nullptr;
+        m_editor.forget();
         m_view.setRecordRows({});
         m_view.setZoneNodes({});
     });
@@ -467,7 +415,7 @@ void TDnsThread::FillZoneTree() {
     Synchronize([this, &nodes] {
         m_view.setZoneNodes(nodes);
         m_view.setRecordRows({});
-        showNoRecord(QString());
+        m_editor.showNone(QString());
         showNoZone();
         showZoneCount();
     });
@@ -508,16 +456,11 @@ void TDnsThread::ShowZone() {
     const TDnsZone& zone = *CurrentZone;
     const IMainView::ZoneSettings settings{QString::number(zone.DefaultTtl), QString::number(zone.MinimumTtl),
                                            zone.Comments, zone.PrimaryIp, zone.Secondary ? u" YES "_s : u"no"_s};
-    QList<IMainView::RecordRow> list;
-    list.reserve(zone.Records.count());
-    for (const auto& entry : zone.Records) {
-        list.append(recordRow(*entry.object));
-    }
-    const IMainView::RecordRowList rows(std::move(list));
+    const IMainView::RecordRowList rows = RecordRows::ofZone(zone);
     Synchronize([this, &settings, &rows] {
         m_view.showZoneSettings(settings);
         m_view.setRecordRows(rows);
-        showNoRecord(QString());
+        m_editor.showNone(QString());
     });
 }
 
@@ -531,20 +474,11 @@ void TDnsThread::DoSelectRecord() {
         logNotConnected(u"get record info"_s);
         return;
     }
-    const TDnsRecord* selected = m_view.selectedRecord();
-    // The rows show the records of CurrentZone; a pointer it does not hold is never followed.
-    const int index = selected != nullptr && CurrentZone != nullptr ? CurrentZone->Records.indexOf(selected) : -1;
-    if (index < 0) {
-        return;
+    // The rows show the records of CurrentZone: a record is looked for there only.
+    const int index = CurrentZone != nullptr ? RecordIdIndex::find(*CurrentZone, m_view.selectedRecord()) : -1;
+    if (index >= 0) {
+        m_editor.show(*CurrentZone, index);
     }
-    m_view.setRecordBoxes(QString::number(selected->Ttl), selected->Comments, selected->Disabled);
-    m_view.setRecordTtlNote(ttlNote(*selected, rrsetSize(*CurrentZone, index)));
-    QList<IMainView::FieldRow> fields;
-    for (qint32 i = 0; i < selected->FieldCount; ++i) {
-        fields.append(IMainView::FieldRow(selected->FieldCaption(i), selected->GetValue(i)));
-    }
-    m_view.setFieldRows(fields);
-    m_shownRecord = selected;
 }
 
 void TDnsThread::DoCreateZone() {
@@ -615,7 +549,7 @@ void TDnsThread::ShowZoneRemoved(int position) {
             m_view.removeZoneNode(position);
         }
         m_view.setRecordRows({});
-        showNoRecord(QString());
+        m_editor.showNone(QString());
         showNoZone();
         m_view.setStatusZonesCaption(QString::number(m_view.zoneNodeCount()));
     });
@@ -796,7 +730,7 @@ void TDnsThread::DoCreateRecord() {
         return;
     }
     const TDnsRecord* added = zone->AddedRecord();
-    const IMainView::RecordRow addedRow = added != nullptr ? recordRow(*added) : IMainView::RecordRow{};
+    const IMainView::RecordRow addedRow = added != nullptr ? RecordRows::of(*added) : IMainView::RecordRow{};
     clearRecordPanesIfShown(zone);  // reloaded: every earlier record is gone
     logSentAgain(*zone, WriteKind::Save);
     const QString record = u"Record ["_s + name + u"("_s + type + u")"_s + u"] in zone "_s + zone->ZoneName;
@@ -837,34 +771,24 @@ void TDnsThread::saveShownRecord(RecordSaveEnd& end) {
         return;
     }
     int position = -1;
-    const TDnsRecord* selected = nullptr;
+    RecordId selected;
     Synchronize([this, &position, &selected, &end] {
         position = m_view.selectedZoneNode();
         selected = m_view.selectedRecord();
         end.edits = m_view.recordEdits();
     });
-    const IMainView::RecordEdits& edits = end.edits;
+    // The editors' values belong to the record they show: only that record, while highlighted, takes them, and
+    // only while the selected zone still holds it.
     TDnsZone* zone = zoneAtNode(position);
-    // The editors' values belong to the record they show: only that record, while highlighted, takes them. A
-    // row's record is followed only while the selected zone still holds it.
-    const bool shown = showsZone(zone) && showsRecord(selected);
-    const int index = shown ? zone->Records.indexOf(selected) : -1;
+    const int index = shownRecordIn(zone, selected);
     if (index < 0) {
         return;
     }
     TDnsRecord* record = zone->Records.at(index);
-    end.record = record;
+    end.record = selected;
     zone->ZoneState = TZoneState::Modified;
-    record->RecordState = TRecordState::Modified;
-    record->SetTtl(ConvertError::toInt32(edits.ttl));
-    record->SetComments(edits.comments.isEmpty() ? u" "_s : edits.comments);
-    for (qsizetype i = 0; i < edits.fieldValues.size(); ++i) {
-        record->SetValue(static_cast<qint32>(i), edits.fieldValues.at(i));
-    }
-    if (edits.disabled != record->Disabled) {
-        record->SetDisabled(edits.disabled);
-    }
-    const qint32 sharing = record->TtlChanged() ? rrsetSize(*zone, index) : 1;
+    RecordEditor::apply(end.edits, *record);
+    const qint32 sharing = record->TtlChanged() ? RecordEditor::rrsetSize(*zone, index) : 1;
     const QString ttl = QString::number(record->Ttl);
     const QString rrsetType = record->RecordType;
     const QString rrsetName = record->RecordName;
@@ -896,14 +820,14 @@ void TDnsThread::DoRemoveRecord() {
         return;
     }
     int position = -1;
-    const TDnsRecord* selected = nullptr;
+    RecordId selected;
     Synchronize([this, &position, &selected] {
         position = m_view.selectedZoneNode();
         selected = m_view.selectedRecord();
     });
-    TDnsZone* zone = zoneAtNode(position);
     // Only the record that the editors show is removed, while it is highlighted.
-    const int index = showsZone(zone) && showsRecord(selected) ? zone->Records.indexOf(selected) : -1;
+    TDnsZone* zone = zoneAtNode(position);
+    const int index = shownRecordIn(zone, selected);
     if (index < 0) {
         return;
     }
@@ -911,8 +835,8 @@ void TDnsThread::DoRemoveRecord() {
     zone->ZoneState = TZoneState::Modified;
     record->RecordState = TRecordState::Deleted;
     if (zone->Save()) {
-        ShowRecordRemoved(record);  // only the row's identity is used: the record itself is gone
-        if (zone->SaveDroppedRecords(record)) {
+        ShowRecordRemoved(selected);
+        if (zone->SaveDroppedRecords(record)) {  // compared with the records the save dropped, not followed
             clearRecordPanesIfShown(zone);
         } else {
             showRows(*zone, zone->RecordsWrittenBySave());  // the SOA, whose serial the removal raised
@@ -924,10 +848,10 @@ void TDnsThread::DoRemoveRecord() {
     }
 }
 
-void TDnsThread::ShowRecordRemoved(const TDnsRecord* record) {
+void TDnsThread::ShowRecordRemoved(RecordId record) {
     Synchronize([this, record] {
         m_view.removeRecordRow(record);
-        showNoRecord(u" "_s);
+        m_editor.showNone(u" "_s);
     });
 }
 
@@ -943,7 +867,7 @@ TDnsZone* TDnsThread::zoneAtNode(int position) const {
 void TDnsThread::clearRecordPanes() {
     Synchronize([this] {
         m_view.setRecordRows({});
-        showNoRecord(QString());
+        m_editor.showNone(QString());
     });
 }
 
@@ -959,15 +883,9 @@ bool TDnsThread::showsZone(const TDnsZone* zone) const {
     return zone != nullptr && zone == CurrentZone;
 }
 
-bool TDnsThread::showsRecord(const TDnsRecord* record) const {
-    return record != nullptr && record == m_shownRecord;
-}
-
-void TDnsThread::showNoRecord(const QString& comments) {
-    m_view.setRecordBoxes(QString(), comments, false);
-    m_view.setRecordTtlNote(QString());
-    m_view.setFieldRows({});
-    m_shownRecord = nullptr;
+// The position in zone of the record that the editors show, as long as zone is the zone shown; else -1.
+int TDnsThread::shownRecordIn(const TDnsZone* zone, RecordId selected) const {
+    return showsZone(zone) && m_editor.shows(selected) ? RecordIdIndex::find(*zone, selected) : -1;
 }
 
 void TDnsThread::showNoZone() {
@@ -992,20 +910,17 @@ void TDnsThread::showRows(const TDnsZone& zone, const QList<const TDnsRecord*>& 
     if (!showsZone(&zone) || records.isEmpty()) {
         return;
     }
-    QList<IMainView::RecordRow> rows;
-    rows.reserve(records.size());
-    for (const TDnsRecord* record : records) {
-        rows.append(recordRow(*record));
-    }
+    const QList<IMainView::RecordRow> rows = RecordRows::of(records);
     Synchronize([this, &rows] { m_view.updateRecordRows(rows); });
 }
 
 // A save raises the serial: an SOA in the editors shows the server's, unless the user is typing there.
 void TDnsThread::showSoaAsOnServer(const TDnsZone& zone) {
-    if (!showsZone(&zone) || m_shownRecord == nullptr || m_shownRecord->RecordType != u"SOA"_s ||
-        !zone.RecordsWrittenBySave().contains(m_shownRecord)) {
+    const TDnsRecord* shown = showsZone(&zone) ? m_editor.shownAmong(zone.RecordsWrittenBySave()) : nullptr;
+    if (shown == nullptr || shown->RecordType != u"SOA"_s) {
         return;
     }
-    const IMainView::RecordEdits onServer = shownValues(*m_shownRecord);
-    Synchronize([this, &onServer] { m_view.showRecordAsOnServer(m_shownRecord, onServer); });
+    const RecordId record = shown->Id();
+    const IMainView::RecordEdits onServer = RecordEditor::valuesOf(*shown);
+    Synchronize([this, record, &onServer] { m_view.showRecordAsOnServer(record, onServer); });
 }

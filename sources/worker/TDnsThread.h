@@ -1,6 +1,7 @@
 #pragma once
 
 #include "IMainView.h"
+#include "RecordEditor.h"
 #include "model/TDataValues.h"
 #include "model/TDnsObj.h"
 #include "platform/TThread.h"
@@ -116,6 +117,11 @@ private:
     void ShowDisconnected();
     void ReportConnectionEstablished();
     void FillZoneTree();
+    struct ZoneListing {
+        bool listed = false;    // the zones of the group are listed and shown
+        bool replaced = false;  // the old list was freed, also by a listing that failed half-way
+    };
+    ZoneListing listZones(qint32 groupId);
 
     // Zone and record requests.
     void DoSelectZone();
@@ -134,21 +140,20 @@ private:
     void ReloadSelectedZone();
     void DoSaveRecord();
     struct RecordSaveEnd {
-        const TDnsRecord* record = nullptr;
+        RecordId record;
         bool saved = false;
         IMainView::RecordEdits edits;
     };
     void saveShownRecord(RecordSaveEnd& end);
     void reportRecordSaveEnd(const RecordSaveEnd& end);
     void DoRemoveRecord();
-    void ShowRecordRemoved(const TDnsRecord* record);
+    void ShowRecordRemoved(RecordId record);
 
     // Acting on what the user sees.
     bool showsZone(const TDnsZone* zone) const;
-    bool showsRecord(const TDnsRecord* record) const;
-    void showNoRecord(const QString& comments);  // main thread
-    void showNoZone();                           // main thread
-    void showZoneCount();                        // main thread
+    int shownRecordIn(const TDnsZone* zone, RecordId selected) const;
+    void showNoZone();     // main thread
+    void showZoneCount();  // main thread
     void showSavedRecords(const TDnsZone& zone);
     // Rewrites the rows of records, while the list shows their zone.
     void showRows(const TDnsZone& zone, const QList<const TDnsRecord*>& records);
@@ -165,9 +170,7 @@ private:
     quint64 m_newZoneSerial = 0;              // guarded by m_requestMutex; tells a re-raised create-zone request apart
     std::atomic<quint64> m_passCount{0};
     std::atomic<quint64> m_pauseCount{0};
-    // The record whose values the record editors show. Written on the main thread while the worker waits (by
-    // DoSelectRecord and the procedures that empty the editors), read by the worker; compared, never followed.
-    const TDnsRecord* m_shownRecord = nullptr;
+    RecordEditor m_editor;  // which record the editors show: filled by DoSelectRecord, emptied by the Show* procedures
     std::optional<RecordDraft> m_refusedAdd;  // the add whose failure the pass is reporting
     // Set by a disconnect request: the server call running now, and those begun before the disconnect is served,
     // give up at once (platform::ThreadStop::cancelRequested). Cleared once the disconnect is served, or when a new

@@ -367,7 +367,7 @@ void TestE2eShownItem::removeTwiceRemovesOneRecord() {
     QCOMPARE(driver().highlightedRow(), -1);
     QVERIFY(!frm().lvRecords->currentIndex().isValid());
     QVERIFY(driver().fieldRows().isEmpty());
-    QCOMPARE(frm().selectedRecord(), nullptr);
+    QVERIFY(frm().selectedRecord().isNull());
 
     driver().click(frm().btnRecordRemove);
     waitPasses(2);
