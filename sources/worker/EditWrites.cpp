@@ -38,13 +38,13 @@ bool EditWrites::save(TDnsZone& zone, qint32 index, const IMainView::RecordEdits
     return true;
 }
 
-bool EditWrites::remove(TDnsZone& zone, qint32 index, const std::function<void()>& dropRow) {
+void EditWrites::remove(TDnsZone& zone, qint32 index, const std::function<void()>& dropRow) {
     TDnsRecord* record = zone.Records.at(index);
     zone.ZoneState = TZoneState::Modified;
     record->RecordState = TRecordState::Deleted;
     if (!zone.Save()) {
         m_calls.logProblem(u"Record can not be removed from secondary zone "_s + zone.ZoneName);
-        return false;
+        return;
     }
     dropRow();
     if (zone.SaveDroppedRecords(record)) {  // compared with the records the save dropped, not followed
@@ -54,7 +54,6 @@ bool EditWrites::remove(TDnsZone& zone, qint32 index, const std::function<void()
     }
     m_calls.logSentAgain(zone, WorkerCalls::WriteKind::Save);
     m_calls.logText(u"Record has been removed."_s);
-    return true;
 }
 
 void EditWrites::saveSettings(TDnsZone& zone, const QString& name, const IMainView::ZoneEdits& edits) {

@@ -29,18 +29,14 @@ public:
     // them. Throws ConvertError for a TTL that is no number.
     bool save(TDnsZone& zone, qint32 index, const IMainView::RecordEdits& edits);
     // Removes the record at index of zone on the server; dropRow takes its row away once the server no longer holds
-    // it. False for a zone that takes no change.
-    bool remove(TDnsZone& zone, qint32 index, const std::function<void()>& dropRow);
+    // it.
+    void remove(TDnsZone& zone, qint32 index, const std::function<void()>& dropRow);
     // Saves the settings boxes' values into zone, named name in the request.
     void saveSettings(TDnsZone& zone, const QString& name, const IMainView::ZoneEdits& edits);
     // After zone added a record of name and type (and reloaded its records): the panes are emptied, and the new
     // record is highlighted once the list shows it.
     void showAdded(const TDnsZone& zone, const QString& name, const QString& type);
 
-    // After a committed save of zone, while the list shows it.
-    void showSaved(const TDnsZone& zone);
-    // The rows of records, rewritten, while the list shows zone.
-    void showRows(const TDnsZone& zone, const QList<const TDnsRecord*>& records);
     // A save raises the serial: an SOA in the editors shows the server's, unless the user is typing there.
     void showSoaAsOnServer(const TDnsZone& zone);
     // Empties the record list and the editors.
@@ -50,6 +46,10 @@ public:
 
 private:
     bool showsZone(const TDnsZone* zone) const;
+    // After a committed save of zone, while the list shows it.
+    void showSaved(const TDnsZone& zone);
+    // The rows of records, rewritten, while the list shows zone.
+    void showRows(const TDnsZone& zone, const QList<const TDnsRecord*>& records);
 
     const TDnsObj& m_dns;
     IMainView& m_view;

@@ -18,7 +18,6 @@
 #include <optional>
 
 class TDnsZone;
-class TDnsRecord;
 
 // The background worker: owns the server connection and serves the window's requests one after the other,
 // in a fixed order, every 200 ms. The window raises requests only through the Request*/Queue* functions
@@ -106,12 +105,14 @@ private:
     void clearRequest(bool& flag);
     QString takeRequest(QString& marker);  // the marker's text; the marker is cleared
     void reportPassError(const std::exception_ptr& error);
+    // Whether the request can be served; when not, logs so.
+    bool connectedFor(const QString& requestWords);
+
+    // What the helpers ask of the thread (WorkerCalls).
     const TDnsZone* shownZone() const override;
     void onMainThread(const std::function<void()>& fn) override;
     void logText(const QString& text) override;
     void logProblem(const QString& text) override;
-    // Whether the request can be served; when not, logs so.
-    bool connectedFor(const QString& requestWords);
     void logSentAgain(const TDnsZone& zone, WriteKind kind) override;
 
     // Connection requests.

@@ -1,6 +1,7 @@
 #include "app/RecordListModel.h"
 #include "app/RecordListView.h"
 #include "model/TDnsRecord.h"
+#include "model/TDnsZone.h"
 #include "worker/RecordIdIndex.h"
 #include "worker/RecordRows.h"
 
@@ -114,6 +115,7 @@ private slots:
     void idIndexOrdersByIdThenPosition();
     void recordsInAnyIdOrderAreFound();
     void recordMadeWhereAFreedOneWasIsAnother();
+    void zoneRecordsAreFoundByIdInAnyOrder();
 
     void filterShowsRowsHoldingText_data();
     void filterShowsRowsHoldingText();
@@ -287,6 +289,29 @@ void TestRecordListModel::recordMadeWhereAFreedOneWasIsAnother() {
     QVERIFY(model.removeRecord(freedId));
     QCOMPARE(shownNames(model), (QStringList{u"host0"_s, u"host2"_s}));
     newcomer->~TDnsRecord();
+}
+
+// A zone holds its records in the order it made them, which a binary search relies on; in any other order they are
+// found all the same, and a record the zone does not hold is not.
+void TestRecordListModel::zoneRecordsAreFoundByIdInAnyOrder() {
+    const auto outside = std::make_unique<TDnsRecord>();
+    for (const QList<int>& order : {QList<int>{0, 1, 2, 3, 4}, QList<int>{3, 0, 4, 2, 1}}) {
+        std::vector<std::unique_ptr<TDnsRecord>> made(static_cast<size_t>(order.size()));
+        for (auto& record : made) {
+            record = std::make_unique<TDnsRecord>();  // ids rising in the order made
+        }
+        TDnsZone zone;
+        QList<RecordId> listed;
+        for (int i : order) {
+            listed.append(made[static_cast<size_t>(i)]->Id());
+            zone.Records.append(std::move(made[static_cast<size_t>(i)]));
+        }
+        for (int position = 0; position < listed.size(); ++position) {
+            QCOMPARE(RecordIdIndex::find(zone, listed[position]), position);
+        }
+        QCOMPARE(RecordIdIndex::find(zone, outside->Id()), -1);
+        QCOMPARE(RecordIdIndex::find(zone, RecordId()), -1);
+    }
 }
 
 void TestRecordListModel::filterShowsRowsHoldingText_data() {
