@@ -136,9 +136,9 @@ private slots:
         const RecordId id = record.Id();
         record.SetRecordType(u"SOA"_s);
         record.TakeAsServerState();
+        record.SetDisabled(true);
         record.RecordState = TRecordState::Deleted;
         record.ChangeMayBeOnServer = true;
-        record.SetDisabled(true);
         QCOMPARE(record.FieldCount, qint32(RecordValues::Count));
         QCOMPARE(record.RecordState, TRecordState::Deleted);
         QVERIFY(record.ChangeMayBeOnServer);
