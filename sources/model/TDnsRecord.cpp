@@ -3,7 +3,19 @@
 #include "RecordTypeCatalogue.h"
 #include "platform/ControlTrim.h"
 
+#include <atomic>
+
 namespace {
+
+// A record of a large zone takes a 128-byte heap block (120 bytes usable, with the allocator's 8-byte header): one
+// byte more would take the next block size for every record. (MSVC starts a new word for a bit-field of another
+// type, so there the record is larger.)
+#ifndef _MSC_VER
+static_assert(sizeof(void*) != 8 || sizeof(TDnsRecord) <= 120, "a record outgrows its heap block");
+#endif
+
+// Records are made on the worker and, for a dialog's scratch record, on the main thread; 0 stays free for no record.
+std::atomic<quint64> lastRecordId{0};
 
 bool isValueIndex(qint32 index) {
     return index >= 0 && index < RecordValues::Count;
@@ -69,6 +81,8 @@ void TDnsRecord::SetValues(const TDataValues& values) {
     }
     Values = RecordValues(trimmed);
 }
+
+TDnsRecord::TDnsRecord() : m_id(lastRecordId.fetch_add(1, std::memory_order_relaxed) + 1) {}
 
 TDnsRecord::~TDnsRecord() = default;
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "RecordId.h"
 #include "RecordValues.h"
 
 #include <QString>
@@ -17,19 +18,24 @@ enum class TRecordState : quint8 {
 // One resource record as the client sees it, with the bookkeeping its zone needs to write it back.
 class TDnsRecord {
 public:
-    // Texts first, then numbers, then flags: a zone keeps a million of these, each in a heap block of its own.
+    // Texts first, then numbers, then flags: a zone keeps a million of these, each in a heap block of its own. The
+    // small numbers and the flags share one word with the private id (bit-fields), so that the record stays in a
+    // 128-byte heap block.
     QString RecordName;
     QString RecordType;  // compared with the catalogue exactly and case-sensitively
     QString Comments;
     RecordValues Values;
     qint32 Ttl = 0;
-    qint32 FieldCount = 0;   // set only by SetRecordType
-    qint32 ServerIndex = 0;  // position in the zone's list as last loaded or saved
-    TRecordState RecordState = TRecordState::New;
+    qint32 ServerIndex = 0;     // position in the zone's list as last loaded or saved
+    qint32 FieldCount : 4 = 0;  // set only by SetRecordType; at most RecordValues::Count
+    TRecordState RecordState : 3 = TRecordState::New;
     // A save of the record failed in a way that may have left it on the server (the answer was lost, or another
     // write overwrote it): a removal sent again that finds the record gone has been done.
-    bool ChangeMayBeOnServer = false;
-    bool Disabled = false;  // out of service: the server keeps it but does not serve it
+    bool ChangeMayBeOnServer : 1 = false;
+    bool Disabled : 1 = false;  // out of service: the server keeps it but does not serve it
+
+    // Taken at construction from a counter of the whole process; the view and the worker know the record by it.
+    RecordId Id() const { return RecordId(m_id); }
 
     void SetRecordName(const QString& name);
     void SetRecordType(const QString& type);
@@ -59,7 +65,7 @@ public:
     // Back to what the server holds, the edits dropped (a change the server refused).
     void DiscardEdits();
 
-    TDnsRecord() = default;
+    TDnsRecord();
     TDnsRecord(const TDnsRecord&) = delete;
     TDnsRecord& operator=(const TDnsRecord&) = delete;
     ~TDnsRecord();
@@ -73,6 +79,8 @@ private:
     };
     void keepServerState();
 
-    bool m_fromServer = false;
+    // In the word of the flags above. 54 bits last for 570 years at a million new records a second.
+    bool m_fromServer : 1 = false;
+    quint64 m_id : 54;
     std::unique_ptr<ServerState> m_onServer;  // only while the record holds edits
 };

@@ -1,6 +1,6 @@
 #include "IMainView.h"
 
-#include "RecordAddressIndex.h"
+#include "RecordIdIndex.h"
 
 IMainView::RecordRowList::RecordRowList(QList<RecordRow> list)
-    : m_rows(std::move(list)), m_byRecord(RecordAddressIndex::build(m_rows)) {}
+    : m_rows(std::move(list)), m_byRecord(RecordIdIndex::build(m_rows)) {}

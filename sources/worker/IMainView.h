@@ -2,6 +2,7 @@
 
 #include "api/ApiTypes.h"
 #include "model/RecordDraft.h"
+#include "model/RecordId.h"
 
 #include <QList>
 #include <QPair>
@@ -10,11 +11,8 @@
 
 #include <optional>
 
-class TDnsRecord;
-
 // What the worker's main-thread procedures may do to the main window. Every call runs on the main thread,
-// only while the worker waits for it. The window copies what it shows: it keeps record pointers only as
-// row identities and never reads a record through them.
+// only while the worker waits for it. The window copies what it shows and knows records only by their ids.
 class IMainView {
 public:
     struct ZoneNode {
@@ -23,14 +21,14 @@ public:
     };
 
     struct RecordRow {
-        const TDnsRecord* record = nullptr;  // identity of the row; never dereferenced by the window
+        RecordId record;  // the record the row stands for; none for a row without a record
         QString name;
         QString type;
         QString data;           // the first FieldCount values joined with ","
         bool disabled = false;  // out of service: kept on the server, not served
     };
 
-    // Rows with the index by which the record list finds the row of a record (RecordAddressIndex), built where the
+    // Rows with the index by which the record list finds the row of a record (RecordIdIndex), built where the
     // rows are built: for a large zone that is the worker, so that the main thread only takes both over.
     // Both are set together, only here, so that the index always matches the rows.
     class RecordRowList {
@@ -108,10 +106,10 @@ public:
     // Record list.
     virtual void setRecordRows(const RecordRowList& rows) = 0;  // replaces all rows in one update
     // Leaves no row selected: the highlight never passes on to a record that nobody chose.
-    virtual void removeRecordRow(const TDnsRecord* record) = 0;
+    virtual void removeRecordRow(RecordId record) = 0;
     // Rewrites the cells of the rows that stand for these records; other rows and the selection stay as they are.
     virtual void updateRecordRows(const QList<RecordRow>& rows) = 0;
-    virtual const TDnsRecord* selectedRecord() const = 0;  // nullptr when no row with a record is selected
+    virtual RecordId selectedRecord() const = 0;  // none when no row with a record is selected
     // The record just added: highlighted and scrolled into view when the list next shows a row with these texts.
     virtual void highlightWhenListed(const RecordRow& row) = 0;
 
@@ -122,12 +120,12 @@ public:
     // the record is alone.
     virtual void setRecordTtlNote(const QString& note) = 0;
     virtual void setFieldRows(const QList<FieldRow>& rows) = 0;  // replaces all rows
-    // Ends every record-save request, also one that saved nothing: record is the record saved (nullptr when none
+    // Ends every record-save request, also one that saved nothing: record is the record saved (none when none
     // was), saved tells whether the server holds the edits, and edits are the values the save took from the window.
-    virtual void recordSaveFinished(const TDnsRecord* record, bool saved, const RecordEdits& edits) = 0;
+    virtual void recordSaveFinished(RecordId record, bool saved, const RecordEdits& edits) = 0;
     // What the server holds now for a record that a save moved without the user typing it (the serial of the SOA,
     // raised by every save): where the editors show that record and hold nothing unsaved, they show this.
-    virtual void showRecordAsOnServer(const TDnsRecord* record, const RecordEdits& onServer) = 0;
+    virtual void showRecordAsOnServer(RecordId record, const RecordEdits& onServer) = 0;
 
     // Zone files. Shows what loading a file would change; true when the user goes ahead, with removeMissing set to
     // whether the RRsets the file lacks go too.

@@ -1,16 +1,13 @@
 #include "TDnsThread.h"
 
-#include "ConvertError.h"
-#include "model/TDnsRecord.h"
+#include "ErrorMessage.h"
+#include "RecordIdIndex.h"
+#include "RecordRows.h"
 #include "model/TDnsZone.h"
-#include "platform/ComError.h"
 #include "platform/ComRuntime.h"
 #include "platform/ThreadStop.h"
 
 #include <QCoreApplication>
-#include <QFile>
-#include <QSaveFile>
-#include <QStringList>
 
 #include <chrono>
 #include <utility>
@@ -21,79 +18,14 @@ namespace {
 
 constexpr std::chrono::milliseconds PassPause{200};
 
-QString errorMessage(const std::exception_ptr& error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const platform::ComError& e) {
-        return e.message();
-    } catch (const ConvertError& e) {
-        return e.message();
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return u"Unknown error"_s;
-    }
-}
-
-// The "Data" cell: the type's fields joined with "," and nothing else. Built for every record of a zone, so a
-// single field is handed on as the record holds it (shared, not copied) and several are joined in one buffer.
-QString joinedData(const TDnsRecord& record) {
-    if (record.FieldCount == 1) {
-        return record.GetValue(0);
-    }
-    QString joined;
-    for (qint32 i = 0; i < record.FieldCount; ++i) {
-        if (i > 0) {
-            joined += u',';
-        }
-        joined += record.GetValue(i);
-    }
-    return joined;
-}
-
-IMainView::RecordRow recordRow(const TDnsRecord& record) {
-    return IMainView::RecordRow{&record, record.RecordName, record.RecordType, joinedData(record), record.Disabled};
-}
-
-// What the editors show of a record.
-IMainView::RecordEdits shownValues(const TDnsRecord& record) {
-    IMainView::RecordEdits shown{QString::number(record.Ttl), record.Comments, {}, record.Disabled};
-    for (qint32 i = 0; i < record.FieldCount; ++i) {
-        shown.fieldValues.append(record.GetValue(i));
-    }
-    return shown;
-}
-
-// How many records share the TTL of the record at index: those of its name and type. A zone lists them one after
-// the other.
-qint32 rrsetSize(const TDnsZone& zone, qint32 index) {
-    const TDnsRecord& record = *zone.Records.at(index);
-    auto sameRRset = [&record](const TDnsRecord& other) {
-        return other.RecordType == record.RecordType &&
-               other.RecordName.compare(record.RecordName, Qt::CaseInsensitive) == 0;
-    };
-    qint32 first = index;
-    while (first > 0 && sameRRset(*zone.Records.at(first - 1))) {
-        --first;
-    }
-    qint32 last = index;
-    while (last + 1 < zone.Records.count() && sameRRset(*zone.Records.at(last + 1))) {
-        ++last;
-    }
-    return last - first + 1;
-}
-
-QString ttlNote(const TDnsRecord& record, qint32 sharing) {
-    if (sharing < 2) {
-        return {};
-    }
-    return QCoreApplication::translate("TDnsThread", "shared by the %1 %2 records of %3")
-        .arg(QString::number(sharing), record.RecordType, record.RecordName);
-}
-
 }  // namespace
 
-TDnsThread::TDnsThread(IMainView& view, bool createSuspended) : m_view(view) {
+TDnsThread::TDnsThread(IMainView& view, bool createSuspended)
+    : m_view(view),
+      m_editor(view),
+      m_zonePanes(view, m_editor),
+      m_zoneFiles(Dns, view, *this),
+      m_writes(Dns, view, m_editor, *this) {
     if (!createSuspended) {
         Start();
     }
@@ -300,8 +232,18 @@ bool TDnsThread::isPending(const QString& marker) {
     return !marker.isEmpty() && !Terminated();
 }
 
+void TDnsThread::clearRequest(bool& flag) {
+    std::lock_guard lock(m_requestMutex);
+    flag = false;
+}
+
+QString TDnsThread::takeRequest(QString& marker) {
+    std::lock_guard lock(m_requestMutex);
+    return std::exchange(marker, QString());
+}
+
 void TDnsThread::reportPassError(const std::exception_ptr& error) {
-    StatusText = errorMessage(error);
+    StatusText = ErrorMessage::of(error);
     // Every pass serves requests of the user: what failed is what the user just asked for.
     IMainView::Problem problem{StatusText, std::exchange(m_refusedAdd, std::nullopt)};
     try {
@@ -310,6 +252,14 @@ void TDnsThread::reportPassError(const std::exception_ptr& error) {
     } catch (...) {
         // Stopping, or the window could not take the line: the loop goes on either way.
     }
+}
+
+const TDnsZone* TDnsThread::shownZone() const {
+    return CurrentZone;
+}
+
+void TDnsThread::onMainThread(const std::function<void()>& fn) {
+    Synchronize(fn);
 }
 
 void TDnsThread::logProblem(const QString& text) {
@@ -323,8 +273,11 @@ void TDnsThread::logText(const QString& text) {
     LogStatus();
 }
 
-void TDnsThread::logNotConnected(const QString& requestWords) {
-    logText(u"Try "_s + requestWords + u": Tool has been disconnected. Please try connect."_s);
+bool TDnsThread::connectedFor(const QString& requestWords) {
+    if (!Dns.Connected) {
+        logText(u"Try "_s + requestWords + u": Tool has been disconnected. Please try connect."_s);
+    }
+    return Dns.Connected;
 }
 
 void TDnsThread::logSentAgain(const TDnsZone& zone, WriteKind kind) {
@@ -358,19 +311,12 @@ void TDnsThread::DoConnect() {
         logText(Dns.LastMessage);
         return;
     }
+    qint32 groupId = 0;
     {
         std::lock_guard lock(m_requestMutex);
-        Dns.GroupId = GroupId;
+        groupId = GroupId;
     }
-    const quint64 listBefore = Dns.ZoneListGeneration();
-    const bool listed = Dns.GetAllZone();
-    if (Dns.ZoneListGeneration() != listBefore) {
-        CurrentZone = nullptr;
-    }
-    if (listed) {
-        ReportConnectionEstablished();
-        logText(u"Found zones: "_s + QString::number(Dns.Zones.count()));
-        FillZoneTree();
+    if (listZones(groupId).listed) {
         ShowConnected();
     } else {
         ShowDisconnected();
@@ -399,27 +345,35 @@ void TDnsThread::DoRefresh() {
         RefreshRequested = false;
         groupId = GroupId;
     }
-    if (!Dns.Connected) {
-        logNotConnected(u"refresh list zones"_s);
+    if (!connectedFor(u"refresh list zones"_s)) {
         return;
     }
-    Dns.GroupId = groupId;
-    const quint64 listBefore = Dns.ZoneListGeneration();
-    const bool listed = Dns.GetAllZone();
-    const bool replaced = Dns.ZoneListGeneration() != listBefore;
-    if (replaced) {
-        CurrentZone = nullptr;
-    }
-    if (listed) {
-        ReportConnectionEstablished();
-        logText(u"Found zones: "_s + QString::number(Dns.Zones.count()));
-        FillZoneTree();
+    const ZoneListing listing = listZones(groupId);
+    if (listing.listed) {
         return;
     }
-    if (replaced) {
+    if (listing.replaced) {
         FillZoneTree();  // the query failed half-way: the tree follows what is left of the list
     }
     logText(Dns.LastMessage);
+}
+
+// Lists the zones of the group and, when that worked, shows them in a fresh tree.
+TDnsThread::ZoneListing TDnsThread::listZones(qint32 groupId) {
+    Dns.GroupId = groupId;
+    const quint64 listBefore = Dns.ZoneListGeneration();
+    ZoneListing listing;
+    listing.listed = Dns.GetAllZone();
+    listing.replaced = Dns.ZoneListGeneration() != listBefore;
+    if (listing.replaced) {
+        CurrentZone = nullptr;
+    }
+    if (listing.listed) {
+        ReportConnectionEstablished();
+        logText(u"Found zones: "_s + QString::number(Dns.Zones.count()));
+        FillZoneTree();
+    }
+    return listing;
 }
 
 void TDnsThread::LogStatus() {
@@ -427,26 +381,12 @@ void TDnsThread::LogStatus() {
 }
 
 void TDnsThread::ShowConnected() {
-    Synchronize([this] {
-        m_view.setBodyEnabled(true);
-        m_view.setConnectionButtons(false, true);
-        m_view.setStatusConnectCaption(u"   Connected   "_s);
-        m_view.setStatusZonesCaption(u"   "_s + QString::number(Dns.Zones.count()) + u"   "_s);
-    });
+    Synchronize([this] { m_zonePanes.showConnected(Dns.Zones.count()); });
 }
 
 void TDnsThread::ShowDisconnected() {
     CurrentZone = nullptr;
-    Synchronize([this] {
-        m_view.setBodyEnabled(false);
-        m_view.setConnectionButtons(true, false);
-        m_view.setStatusConnectCaption(u"   Disconnected   "_s);
-        m_view.setStatusZonesCaption(u"   0   "_s);
-        m_view.setFieldRows({});
-        m_shownRecord = nullptr;
-        m_view.setRecordRows({});
-        m_view.setZoneNodes({});
-    });
+    Synchronize([this] { m_zonePanes.showDisconnected(); });
 }
 
 // The values the connection works with, as the connection object holds them: not what the boxes hold by now. Told
@@ -456,32 +396,18 @@ void TDnsThread::ReportConnectionEstablished() {
 }
 
 void TDnsThread::FillZoneTree() {
-    QList<IMainView::ZoneNode> nodes;
-    nodes.reserve(Dns.Zones.count());
-    for (const auto& entry : Dns.Zones) {
-        nodes.append(IMainView::ZoneNode{entry.object->ZoneName, entry.object->Secondary});
-    }
+    const QList<IMainView::ZoneNode> nodes = ZoneListPanes::nodesOf(Dns);
     // The zone list query freed every zone: no pane may keep showing their settings or records, and no node is
     // selected in the new tree.
     CurrentZone = nullptr;
-    Synchronize([this, &nodes] {
-        m_view.setZoneNodes(nodes);
-        m_view.setRecordRows({});
-        showNoRecord(QString());
-        showNoZone();
-        showZoneCount();
-    });
+    Synchronize([this, &nodes] { m_zonePanes.fill(nodes); });
 }
 
 // ---- Zone and record requests -----------------------------------------------------------------------------
 
 void TDnsThread::DoSelectZone() {
-    {
-        std::lock_guard lock(m_requestMutex);
-        ZoneSelectRequested = false;
-    }
-    if (!Dns.Connected) {
-        logNotConnected(u"get zone"_s);
+    clearRequest(ZoneSelectRequested);
+    if (!connectedFor(u"get zone"_s)) {
         return;
     }
     int position = -1;
@@ -493,7 +419,7 @@ void TDnsThread::DoSelectZone() {
     try {
         zone->GetRecords();
     } catch (...) {
-        clearRecordPanesIfShown(zone);  // the load freed the records the rows point to
+        m_writes.clearPanesIfShown(zone);  // the load freed the records the rows point to
         throw;
     }
     CurrentZone = zone;
@@ -506,45 +432,26 @@ void TDnsThread::ShowZone() {
     }
     // Built here while the worker owns the data; the main thread only hands the copies to the controls.
     const TDnsZone& zone = *CurrentZone;
-    const IMainView::ZoneSettings settings{QString::number(zone.DefaultTtl), QString::number(zone.MinimumTtl),
-                                           zone.Comments, zone.PrimaryIp, zone.Secondary ? u" YES "_s : u"no"_s};
-    QList<IMainView::RecordRow> list;
-    list.reserve(zone.Records.count());
-    for (const auto& entry : zone.Records) {
-        list.append(recordRow(*entry.object));
-    }
-    const IMainView::RecordRowList rows(std::move(list));
+    const IMainView::ZoneSettings settings = ZoneListPanes::settingsOf(zone);
+    const IMainView::RecordRowList rows = RecordRows::ofZone(zone);
     Synchronize([this, &settings, &rows] {
         m_view.showZoneSettings(settings);
         m_view.setRecordRows(rows);
-        showNoRecord(QString());
+        m_editor.showNone(QString());
     });
 }
 
 // Runs on the main thread while the worker waits.
 void TDnsThread::DoSelectRecord() {
-    {
-        std::lock_guard lock(m_requestMutex);
-        RecordSelectRequested = false;
-    }
-    if (!Dns.Connected) {
-        logNotConnected(u"get record info"_s);
+    clearRequest(RecordSelectRequested);
+    if (!connectedFor(u"get record info"_s)) {
         return;
     }
-    const TDnsRecord* selected = m_view.selectedRecord();
-    // The rows show the records of CurrentZone; a pointer it does not hold is never followed.
-    const int index = selected != nullptr && CurrentZone != nullptr ? CurrentZone->Records.indexOf(selected) : -1;
-    if (index < 0) {
-        return;
+    // The rows show the records of CurrentZone: a record is looked for there only.
+    const int index = CurrentZone != nullptr ? RecordIdIndex::find(*CurrentZone, m_view.selectedRecord()) : -1;
+    if (index >= 0) {
+        m_editor.show(*CurrentZone, index);
     }
-    m_view.setRecordBoxes(QString::number(selected->Ttl), selected->Comments, selected->Disabled);
-    m_view.setRecordTtlNote(ttlNote(*selected, rrsetSize(*CurrentZone, index)));
-    QList<IMainView::FieldRow> fields;
-    for (qint32 i = 0; i < selected->FieldCount; ++i) {
-        fields.append(IMainView::FieldRow(selected->FieldCaption(i), selected->GetValue(i)));
-    }
-    m_view.setFieldRows(fields);
-    m_shownRecord = selected;
 }
 
 void TDnsThread::DoCreateZone() {
@@ -566,12 +473,12 @@ void TDnsThread::DoCreateZone() {
         }
     };
     try {
-        if (!Dns.Connected) {
-            logNotConnected(u"create zone"_s);
-        } else if (Dns.CreateZone(name, ip)) {
-            ShowZoneCreated(name);
-        } else {
-            logProblem(u"Error create zone: "_s + name + u". "_s + Dns.LastMessage);
+        if (connectedFor(u"create zone"_s)) {
+            if (Dns.CreateZone(name, ip)) {
+                ShowZoneCreated(name);
+            } else {
+                logProblem(u"Error create zone: "_s + name + u". "_s + Dns.LastMessage);
+            }
         }
     } catch (...) {
         clearSlot();
@@ -581,23 +488,12 @@ void TDnsThread::DoCreateZone() {
 }
 
 void TDnsThread::ShowZoneCreated(const QString& zoneName) {
-    Synchronize([this, &zoneName] {
-        m_view.appendZoneNode(IMainView::ZoneNode{zoneName, false});
-        showZoneCount();
-        m_view.selectZoneNode(m_view.zoneNodeCount() - 1);
-        m_view.tvZonesClick();
-    });
+    Synchronize([this, &zoneName] { m_zonePanes.appendZone(zoneName); });
 }
 
 void TDnsThread::DoRemoveZone() {
-    QString name;
-    {
-        std::lock_guard lock(m_requestMutex);
-        name = ZoneToRemove;
-        ZoneToRemove.clear();
-    }
-    if (!Dns.Connected) {
-        logNotConnected(u"remove zone"_s);
+    const QString name = takeRequest(ZoneToRemove);
+    if (!connectedFor(u"remove zone"_s)) {
         return;
     }
     const int position = Dns.Zones.indexOfName(name);
@@ -610,26 +506,12 @@ void TDnsThread::DoRemoveZone() {
 }
 
 void TDnsThread::ShowZoneRemoved(int position) {
-    Synchronize([this, position] {
-        if (position >= 0 && position < m_view.zoneNodeCount()) {
-            m_view.removeZoneNode(position);
-        }
-        m_view.setRecordRows({});
-        showNoRecord(QString());
-        showNoZone();
-        m_view.setStatusZonesCaption(QString::number(m_view.zoneNodeCount()));
-    });
+    Synchronize([this, position] { m_zonePanes.removeZone(position); });
 }
 
 void TDnsThread::DoSaveZone() {
-    QString name;
-    {
-        std::lock_guard lock(m_requestMutex);
-        name = ZoneToSave;
-        ZoneToSave.clear();
-    }
-    if (!Dns.Connected) {
-        logNotConnected(u"update zone"_s);
+    const QString name = takeRequest(ZoneToSave);
+    if (!connectedFor(u"update zone"_s)) {
         return;
     }
     int position = -1;
@@ -643,18 +525,7 @@ void TDnsThread::DoSaveZone() {
     if (zone == nullptr || !showsZone(zone)) {
         return;
     }
-    zone->ZoneState = TZoneState::Modified;
-    zone->SetComments(edits.comments);
-    zone->SetDefaultTtl(ConvertError::toInt32(edits.defaultTtl));
-    zone->SetMinimumTtl(ConvertError::toInt32(edits.minimumTtl));
-    if (zone->Save()) {
-        showSavedRecords(*zone);
-        showSoaAsOnServer(*zone);
-        logSentAgain(*zone, WriteKind::Save);
-        logText(u"Zone ["_s + name + u"] has been updated"_s);
-    } else {
-        logProblem(u"Error update zone: "_s + name + u"."_s + Dns.LastMessage);
-    }
+    m_writes.saveSettings(*zone, name, edits);
 }
 
 void TDnsThread::DoExportZone() {
@@ -666,27 +537,10 @@ void TDnsThread::DoExportZone() {
         path = ExportPath;
         ZoneToExport.clear();
     }
-    if (!Dns.Connected) {
-        logNotConnected(u"export zone"_s);
+    if (!connectedFor(u"export zone"_s)) {
         return;
     }
-    const int position = Dns.Zones.indexOfName(name);
-    if (position < 0) {
-        return;
-    }
-    const api::MasterFile file = Dns.Zones.at(position)->ExportMasterFile();
-    // Written whole or not at all: a failed write leaves a file that was there as it was.
-    QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly) || out.write(file.text) != file.text.size() || !out.commit()) {
-        logProblem(u"Error export zone: "_s + name + u". Unable to write "_s + path + u": "_s + out.errorString());
-        return;
-    }
-    QString done = u"Zone ["_s + name + u"] has been exported to "_s + path + u": "_s + QString::number(file.records) +
-                   u" records"_s;
-    if (file.disabled > 0) {
-        done += u", "_s + QString::number(file.disabled) + u" disabled ones commented out"_s;
-    }
-    logText(done);
+    m_zoneFiles.exportZone(name, path);
 }
 
 void TDnsThread::DoImportZone() {
@@ -698,62 +552,15 @@ void TDnsThread::DoImportZone() {
         path = ImportPath;
         ZoneToImport.clear();
     }
-    if (!Dns.Connected) {
-        logNotConnected(u"import zone"_s);
+    if (!connectedFor(u"import zone"_s)) {
         return;
     }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        logProblem(u"Error import zone: "_s + name + u". Unable to read "_s + path + u": "_s + file.errorString());
-        return;
-    }
-    const QByteArray fileText = file.readAll();
-    try {
-        const int position = Dns.Zones.indexOfName(name);
-        if (position < 0) {
-            createZoneFromFile(name, path, fileText);
-        } else {
-            importIntoZone(*Dns.Zones.at(position), path, fileText);
-        }
-    } catch (const platform::ComError& error) {
-        logProblem(u"Error import zone: "_s + name + u". "_s + error.message());
-    }
-}
-
-void TDnsThread::importIntoZone(TDnsZone& zone, const QString& path, const QByteArray& fileText) {
-    const api::ImportPreview preview = zone.PreviewImport(fileText);
-    bool removeMissing = false;
-    bool confirmed = false;
-    Synchronize(
-        [this, &preview, &removeMissing, &confirmed] { confirmed = m_view.confirmImport(preview, removeMissing); });
-    if (!confirmed) {
-        logText(u"Import of "_s + path + u" into zone ["_s + zone.ZoneName + u"] cancelled: nothing was changed"_s);
-        return;
-    }
-    zone.ApplyImport(preview, removeMissing);
-    logSentAgain(zone, WriteKind::Import);
-    const qint32 removed = removeMissing ? preview.count(api::ImportChange::Kind::Remove) : 0;
-    logText(u"Zone ["_s + zone.ZoneName + u"] has been loaded from "_s + path + u": "_s +
-            QString::number(preview.count(api::ImportChange::Kind::Add)) + u" RRsets added, "_s +
-            QString::number(preview.count(api::ImportChange::Kind::Replace)) + u" changed, "_s +
-            QString::number(removed) + u" removed"_s);
-    // The records shown are no longer the server's: the zone is shown again as the server holds it now.
-    if (showsZone(&zone)) {
+    const ZoneFileRequests::Loaded loaded = m_zoneFiles.importZone(name, path);
+    if (loaded.zoneCreated) {
+        ShowZoneCreated(loaded.zone->ZoneName);
+    } else if (showsZone(loaded.zone)) {
+        // The records shown are no longer the server's: the zone is shown again as the server holds it now.
         ReloadSelectedZone();
-    }
-}
-
-void TDnsThread::createZoneFromFile(const QString& name, const QString& path, const QByteArray& fileText) {
-    bool confirmed = false;
-    Synchronize([this, &name, &path, &confirmed] { confirmed = m_view.confirmZoneFromFile(name, path); });
-    if (!confirmed) {
-        return;
-    }
-    if (Dns.CreateZoneFromFile(name, fileText)) {
-        logText(u"Zone ["_s + name + u"] has been created from "_s + path);
-        ShowZoneCreated(Dns.Zones.at(Dns.Zones.count() - 1)->ZoneName);
-    } else {
-        logProblem(u"Error create zone: "_s + name + u". "_s + Dns.LastMessage);
     }
 }
 
@@ -768,8 +575,7 @@ void TDnsThread::DoCreateRecord() {
         type = NewRecordType;
         values = NewRecordValues;
     }
-    if (!Dns.Connected) {
-        logNotConnected(u"create record"_s);
+    if (!connectedFor(u"create record"_s)) {
         return;
     }
     int position = -1;
@@ -786,7 +592,7 @@ void TDnsThread::DoCreateRecord() {
         // The reload inside may have freed the records already; the zone is loaded again, so that the list shows
         // what the server holds rather than nothing.
         if (zone == CurrentZone) {
-            clearRecordPanes();
+            m_writes.clearPanes();
             ReloadSelectedZone();
         }
         throw;
@@ -795,17 +601,7 @@ void TDnsThread::DoCreateRecord() {
         logProblem(u"Record can not be created in secondary zone "_s + zone->ZoneName);
         return;
     }
-    const TDnsRecord* added = zone->AddedRecord();
-    const IMainView::RecordRow addedRow = added != nullptr ? recordRow(*added) : IMainView::RecordRow{};
-    clearRecordPanesIfShown(zone);  // reloaded: every earlier record is gone
-    logSentAgain(*zone, WriteKind::Save);
-    const QString record = u"Record ["_s + name + u"("_s + type + u")"_s + u"] in zone "_s + zone->ZoneName;
-    if (added == nullptr) {
-        logText(record + u" already exists; nothing was changed"_s);
-    } else {
-        logText(record + u" has been created"_s);
-        Synchronize([this, &addedRow] { m_view.highlightWhenListed(addedRow); });
-    }
+    m_writes.showAdded(*zone, name, type);
     ReloadSelectedZone();
 }
 
@@ -814,10 +610,7 @@ void TDnsThread::ReloadSelectedZone() {
 }
 
 void TDnsThread::DoSaveRecord() {
-    {
-        std::lock_guard lock(m_requestMutex);
-        SaveRecordRequested = false;
-    }
+    clearRequest(SaveRecordRequested);
     RecordSaveEnd end;
     try {
         saveShownRecord(end);
@@ -827,58 +620,19 @@ void TDnsThread::DoSaveRecord() {
     }
     reportRecordSaveEnd(end);
     if (end.saved && CurrentZone != nullptr) {
-        showSoaAsOnServer(*CurrentZone);
+        m_writes.showSoaAsOnServer(*CurrentZone);
     }
 }
 
 void TDnsThread::saveShownRecord(RecordSaveEnd& end) {
-    if (!Dns.Connected) {
-        logNotConnected(u"save record"_s);
+    if (!connectedFor(u"save record"_s)) {
         return;
     }
-    int position = -1;
-    const TDnsRecord* selected = nullptr;
-    Synchronize([this, &position, &selected, &end] {
-        position = m_view.selectedZoneNode();
-        selected = m_view.selectedRecord();
-        end.edits = m_view.recordEdits();
-    });
-    const IMainView::RecordEdits& edits = end.edits;
-    TDnsZone* zone = zoneAtNode(position);
-    // The editors' values belong to the record they show: only that record, while highlighted, takes them. A
-    // row's record is followed only while the selected zone still holds it.
-    const bool shown = showsZone(zone) && showsRecord(selected);
-    const int index = shown ? zone->Records.indexOf(selected) : -1;
-    if (index < 0) {
-        return;
-    }
-    TDnsRecord* record = zone->Records.at(index);
-    end.record = record;
-    zone->ZoneState = TZoneState::Modified;
-    record->RecordState = TRecordState::Modified;
-    record->SetTtl(ConvertError::toInt32(edits.ttl));
-    record->SetComments(edits.comments.isEmpty() ? u" "_s : edits.comments);
-    for (qsizetype i = 0; i < edits.fieldValues.size(); ++i) {
-        record->SetValue(static_cast<qint32>(i), edits.fieldValues.at(i));
-    }
-    if (edits.disabled != record->Disabled) {
-        record->SetDisabled(edits.disabled);
-    }
-    const qint32 sharing = record->TtlChanged() ? rrsetSize(*zone, index) : 1;
-    const QString ttl = QString::number(record->Ttl);
-    const QString rrsetType = record->RecordType;
-    const QString rrsetName = record->RecordName;
-    if (zone->Save()) {
-        end.saved = true;
-        showSavedRecords(*zone);
-        logSentAgain(*zone, WriteKind::Save);
-        logText(u"Record has been saved."_s);
-        if (sharing > 1) {
-            logText(QCoreApplication::translate("TDnsThread", "The TTL %1 now holds for all %2 %3 records of %4.")
-                        .arg(ttl, QString::number(sharing), rrsetType, rrsetName));
-        }
-    } else {
-        logProblem(u"Record can not be saved in secondary zone "_s + zone->ZoneName);
+    // The editors' values belong to the record they show: only that record, while highlighted, takes them.
+    const HighlightedRecord highlighted = highlightedRecord(&end.edits);
+    if (highlighted.index >= 0) {
+        end.record = highlighted.id;
+        end.saved = m_writes.save(*highlighted.zone, highlighted.index, end.edits);
     }
 }
 
@@ -887,51 +641,26 @@ void TDnsThread::reportRecordSaveEnd(const RecordSaveEnd& end) {
 }
 
 void TDnsThread::DoRemoveRecord() {
-    {
-        std::lock_guard lock(m_requestMutex);
-        RemoveRecordRequested = false;
-    }
-    if (!Dns.Connected) {
-        logNotConnected(u"remove record"_s);
+    clearRequest(RemoveRecordRequested);
+    if (!connectedFor(u"remove record"_s)) {
         return;
     }
-    int position = -1;
-    const TDnsRecord* selected = nullptr;
-    Synchronize([this, &position, &selected] {
-        position = m_view.selectedZoneNode();
-        selected = m_view.selectedRecord();
-    });
-    TDnsZone* zone = zoneAtNode(position);
     // Only the record that the editors show is removed, while it is highlighted.
-    const int index = showsZone(zone) && showsRecord(selected) ? zone->Records.indexOf(selected) : -1;
-    if (index < 0) {
-        return;
-    }
-    TDnsRecord* record = zone->Records.at(index);
-    zone->ZoneState = TZoneState::Modified;
-    record->RecordState = TRecordState::Deleted;
-    if (zone->Save()) {
-        ShowRecordRemoved(record);  // only the row's identity is used: the record itself is gone
-        if (zone->SaveDroppedRecords(record)) {
-            clearRecordPanesIfShown(zone);
-        } else {
-            showRows(*zone, zone->RecordsWrittenBySave());  // the SOA, whose serial the removal raised
-        }
-        logSentAgain(*zone, WriteKind::Save);
-        logText(u"Record has been removed."_s);
-    } else {
-        logProblem(u"Record can not be removed from secondary zone "_s + zone->ZoneName);
+    const HighlightedRecord highlighted = highlightedRecord(nullptr);
+    if (highlighted.index >= 0) {
+        const RecordId removed = highlighted.id;
+        m_writes.remove(*highlighted.zone, highlighted.index, [this, removed] { ShowRecordRemoved(removed); });
     }
 }
 
-void TDnsThread::ShowRecordRemoved(const TDnsRecord* record) {
+void TDnsThread::ShowRecordRemoved(RecordId record) {
     Synchronize([this, record] {
         m_view.removeRecordRow(record);
-        showNoRecord(u" "_s);
+        m_editor.showNone(u" "_s);
     });
 }
 
-// ---- Freed-record safety ----------------------------------------------------------------------------------
+// ---- The zone the user sees ------------------------------------------------------------------------------------
 
 TDnsZone* TDnsThread::zoneAtNode(int position) const {
     if (position < 0 || position >= Dns.Zones.count()) {
@@ -940,72 +669,22 @@ TDnsZone* TDnsThread::zoneAtNode(int position) const {
     return Dns.Zones.at(position);
 }
 
-void TDnsThread::clearRecordPanes() {
-    Synchronize([this] {
-        m_view.setRecordRows({});
-        showNoRecord(QString());
-    });
-}
-
-void TDnsThread::clearRecordPanesIfShown(const TDnsZone* zone) {
-    if (zone == CurrentZone) {
-        clearRecordPanes();
-    }
-}
-
-// ---- Acting on what the user sees -------------------------------------------------------------------------
-
 bool TDnsThread::showsZone(const TDnsZone* zone) const {
     return zone != nullptr && zone == CurrentZone;
 }
 
-bool TDnsThread::showsRecord(const TDnsRecord* record) const {
-    return record != nullptr && record == m_shownRecord;
-}
-
-void TDnsThread::showNoRecord(const QString& comments) {
-    m_view.setRecordBoxes(QString(), comments, false);
-    m_view.setRecordTtlNote(QString());
-    m_view.setFieldRows({});
-    m_shownRecord = nullptr;
-}
-
-void TDnsThread::showNoZone() {
-    m_view.showZoneSettings(IMainView::ZoneSettings{QString(), QString(), QString(), QString(), u"..."_s});
-}
-
-void TDnsThread::showZoneCount() {
-    m_view.setStatusZonesCaption(u"   "_s + QString::number(m_view.zoneNodeCount()) + u"   "_s);
-}
-
-// After a committed save of zone. Where it dropped records, their rows point to freed records and the panes are
-// emptied; else the rows of the records it wrote show them as saved, as long as the list shows their zone.
-void TDnsThread::showSavedRecords(const TDnsZone& zone) {
-    if (zone.SaveDroppedRecords()) {
-        clearRecordPanesIfShown(&zone);
-        return;
-    }
-    showRows(zone, zone.RecordsWrittenBySave());
-}
-
-void TDnsThread::showRows(const TDnsZone& zone, const QList<const TDnsRecord*>& records) {
-    if (!showsZone(&zone) || records.isEmpty()) {
-        return;
-    }
-    QList<IMainView::RecordRow> rows;
-    rows.reserve(records.size());
-    for (const TDnsRecord* record : records) {
-        rows.append(recordRow(*record));
-    }
-    Synchronize([this, &rows] { m_view.updateRecordRows(rows); });
-}
-
-// A save raises the serial: an SOA in the editors shows the server's, unless the user is typing there.
-void TDnsThread::showSoaAsOnServer(const TDnsZone& zone) {
-    if (!showsZone(&zone) || m_shownRecord == nullptr || m_shownRecord->RecordType != u"SOA"_s ||
-        !zone.RecordsWrittenBySave().contains(m_shownRecord)) {
-        return;
-    }
-    const IMainView::RecordEdits onServer = shownValues(*m_shownRecord);
-    Synchronize([this, &onServer] { m_view.showRecordAsOnServer(m_shownRecord, onServer); });
+// The record highlighted in the zone selected, with its position where the editors show it (else -1), and the
+// editors' values where edits is given.
+TDnsThread::HighlightedRecord TDnsThread::highlightedRecord(IMainView::RecordEdits* edits) {
+    int position = -1;
+    RecordId selected;
+    Synchronize([this, &position, &selected, edits] {
+        position = m_view.selectedZoneNode();
+        selected = m_view.selectedRecord();
+        if (edits != nullptr) {
+            *edits = m_view.recordEdits();
+        }
+    });
+    TDnsZone* zone = zoneAtNode(position);
+    return HighlightedRecord{zone, selected, m_writes.shownRecordIn(zone, selected)};
 }

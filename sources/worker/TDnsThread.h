@@ -1,6 +1,11 @@
 #pragma once
 
+#include "EditWrites.h"
 #include "IMainView.h"
+#include "RecordEditor.h"
+#include "WorkerCalls.h"
+#include "ZoneFileRequests.h"
+#include "ZoneListPanes.h"
 #include "model/TDataValues.h"
 #include "model/TDnsObj.h"
 #include "platform/TThread.h"
@@ -13,12 +18,11 @@
 #include <optional>
 
 class TDnsZone;
-class TDnsRecord;
 
 // The background worker: owns the server connection and serves the window's requests one after the other,
 // in a fixed order, every 200 ms. The window raises requests only through the Request*/Queue* functions
 // (thread-safe); results reach the window through procedures run on the main thread while the worker waits.
-class TDnsThread : public platform::TThread {
+class TDnsThread : public platform::TThread, private WorkerCalls {
 public:
     TDnsThread(IMainView& view, bool createSuspended);
     ~TDnsThread() override;
@@ -98,14 +102,18 @@ private:
     bool anyRequestPending() const;  // with m_requestMutex held
     bool isPending(const bool& flag);
     bool isPending(const QString& marker);
+    void clearRequest(bool& flag);
+    QString takeRequest(QString& marker);  // the marker's text; the marker is cleared
     void reportPassError(const std::exception_ptr& error);
-    void logText(const QString& text);
-    // The log line, and the same text where the user looks.
-    void logProblem(const QString& text);
-    void logNotConnected(const QString& requestWords);
-    // After a write that the server failed while busy and that was sent again: says so, before the line of success.
-    enum class WriteKind { Save, Import };
-    void logSentAgain(const TDnsZone& zone, WriteKind kind);
+    // Whether the request can be served; when not, logs so.
+    bool connectedFor(const QString& requestWords);
+
+    // What the helpers ask of the thread (WorkerCalls).
+    const TDnsZone* shownZone() const override;
+    void onMainThread(const std::function<void()>& fn) override;
+    void logText(const QString& text) override;
+    void logProblem(const QString& text) override;
+    void logSentAgain(const TDnsZone& zone, WriteKind kind) override;
 
     // Connection requests.
     void DoConnect();
@@ -116,6 +124,11 @@ private:
     void ShowDisconnected();
     void ReportConnectionEstablished();
     void FillZoneTree();
+    struct ZoneListing {
+        bool listed = false;    // the zones of the group are listed and shown
+        bool replaced = false;  // the old list was freed, also by a listing that failed half-way
+    };
+    ZoneListing listZones(qint32 groupId);
 
     // Zone and record requests.
     void DoSelectZone();
@@ -128,36 +141,28 @@ private:
     void DoSaveZone();
     void DoExportZone();
     void DoImportZone();
-    void importIntoZone(TDnsZone& zone, const QString& path, const QByteArray& fileText);
-    void createZoneFromFile(const QString& name, const QString& path, const QByteArray& fileText);
     void DoCreateRecord();
     void ReloadSelectedZone();
     void DoSaveRecord();
     struct RecordSaveEnd {
-        const TDnsRecord* record = nullptr;
+        RecordId record;
         bool saved = false;
         IMainView::RecordEdits edits;
     };
     void saveShownRecord(RecordSaveEnd& end);
     void reportRecordSaveEnd(const RecordSaveEnd& end);
     void DoRemoveRecord();
-    void ShowRecordRemoved(const TDnsRecord* record);
+    void ShowRecordRemoved(RecordId record);
 
-    // Acting on what the user sees.
-    bool showsZone(const TDnsZone* zone) const;
-    bool showsRecord(const TDnsRecord* record) const;
-    void showNoRecord(const QString& comments);  // main thread
-    void showNoZone();                           // main thread
-    void showZoneCount();                        // main thread
-    void showSavedRecords(const TDnsZone& zone);
-    // Rewrites the rows of records, while the list shows their zone.
-    void showRows(const TDnsZone& zone, const QList<const TDnsRecord*>& records);
-    void showSoaAsOnServer(const TDnsZone& zone);
-
-    // Freed-record safety.
+    // The zone the user sees.
     TDnsZone* zoneAtNode(int position) const;
-    void clearRecordPanes();
-    void clearRecordPanesIfShown(const TDnsZone* zone);
+    bool showsZone(const TDnsZone* zone) const;
+    struct HighlightedRecord {
+        TDnsZone* zone = nullptr;
+        RecordId id;
+        int index = -1;
+    };
+    HighlightedRecord highlightedRecord(IMainView::RecordEdits* edits);
 
     IMainView& m_view;
     std::mutex m_requestMutex;
@@ -165,9 +170,11 @@ private:
     quint64 m_newZoneSerial = 0;              // guarded by m_requestMutex; tells a re-raised create-zone request apart
     std::atomic<quint64> m_passCount{0};
     std::atomic<quint64> m_pauseCount{0};
-    // The record whose values the record editors show. Written on the main thread while the worker waits (by
-    // DoSelectRecord and the procedures that empty the editors), read by the worker; compared, never followed.
-    const TDnsRecord* m_shownRecord = nullptr;
+    // Helpers of the procedures. The editors' record is set by DoSelectRecord and emptied by the Show* procedures.
+    RecordEditor m_editor;
+    ZoneListPanes m_zonePanes;  // main thread
+    ZoneFileRequests m_zoneFiles;
+    EditWrites m_writes;
     std::optional<RecordDraft> m_refusedAdd;  // the add whose failure the pass is reporting
     // Set by a disconnect request: the server call running now, and those begun before the disconnect is served,
     // give up at once (platform::ThreadStop::cancelRequested). Cleared once the disconnect is served, or when a new

@@ -360,7 +360,7 @@ void TestE2eShownItem::removeTwiceRemovesOneRecord() {
     QCOMPARE(driver().highlightedRow(), -1);
     QVERIFY(!control<RecordListView>(frm(), "lvRecords")->currentIndex().isValid());
     QVERIFY(driver().fieldRows().isEmpty());
-    QCOMPARE(frm().selectedRecord(), nullptr);
+    QVERIFY(frm().selectedRecord().isNull());
 
     driver().click(control<QPushButton>(frm(), "btnRecordRemove"));
     waitPasses(2);

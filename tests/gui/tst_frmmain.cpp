@@ -667,7 +667,7 @@ void TestFrmMain::rowsNeverOutliveTheirRecords() {
     }
     QTRY_COMPARE_WITH_TIMEOUT(driver().recordCount(), 0, Timeout);
     QVERIFY(driver().fieldRows().isEmpty());
-    QCOMPARE(frm().selectedRecord(), nullptr);
+    QVERIFY(frm().selectedRecord().isNull());
 
     driver().click(control<QPushButton>(frm(), "btnRecordSave"));
     driver().click(control<QPushButton>(frm(), "btnRecordRemove"));
@@ -705,7 +705,7 @@ void TestFrmMain::largeRecordListKeepsColumns() {
     QList<IMainView::RecordRow> rows;
     rows.reserve(100000);
     for (int i = 0; i < 100000; ++i) {
-        rows.append({nullptr, u"host"_s + QString::number(i) + u".example.com"_s, u"A"_s, u"192.0.2.1"_s});
+        rows.append({RecordId(), u"host"_s + QString::number(i) + u".example.com"_s, u"A"_s, u"192.0.2.1"_s});
     }
     frm().setRecordRows(rows);
     QCOMPARE(control<RecordListView>(frm(), "lvRecords")->model()->rowCount(), 100000);
@@ -900,7 +900,7 @@ void TestFrmMain::findHidingTheEditedRecord() {
     QCOMPARE(driver().findRecord(u"www.example.com"_s, u"A"_s), -1);
     QVERIFY(driver().fieldRows().isEmpty());
     QCOMPARE(control<QLineEdit>(frm(), "edtRecTTL")->text(), QString());
-    QCOMPARE(frm().selectedRecord(), nullptr);
+    QVERIFY(frm().selectedRecord().isNull());
     QVERIFY(!control<QPushButton>(frm(), "btnRecordSave")->isEnabled());
     QVERIFY(!control<QPushButton>(frm(), "btnRecordRemove")->isEnabled());
     // Shown again, the record is not in the editor until it is chosen again.

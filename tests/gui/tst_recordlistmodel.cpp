@@ -1,6 +1,9 @@
 #include "app/recordlist/RecordListModel.h"
 #include "app/recordlist/RecordListView.h"
-#include "worker/RecordAddressIndex.h"
+#include "model/TDnsRecord.h"
+#include "model/TDnsZone.h"
+#include "worker/RecordIdIndex.h"
+#include "worker/RecordRows.h"
 
 #include <QAbstractItemModelTester>
 #include <QItemSelectionModel>
@@ -9,6 +12,8 @@
 #include <QTreeView>
 
 #include <algorithm>
+#include <cstddef>
+#include <memory>
 #include <numeric>
 #include <random>
 
@@ -16,9 +21,9 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// Row identities only: the model never reads through them.
-const TDnsRecord* identity(int n) {
-    return reinterpret_cast<const TDnsRecord*>(quintptr(0x1000 + 16 * n));
+// Row identities only: no record stands behind them.
+RecordId identity(int n) {
+    return RecordId(quint64(n) + 1);
 }
 
 QList<IMainView::RecordRow> makeRows(int count) {
@@ -106,9 +111,11 @@ private slots:
     void fillIsOneReset();
     void removeRecordDropsOnlyItsRow();
     void unknownRecordRemovesNothing();
-    void addressIndexOrdersByAddressThenPosition_data();
-    void addressIndexOrdersByAddressThenPosition();
-    void recordsInAnyAddressOrderAreFound();
+    void idIndexOrdersByIdThenPosition_data();
+    void idIndexOrdersByIdThenPosition();
+    void recordsInAnyIdOrderAreFound();
+    void recordMadeWhereAFreedOneWasIsAnother();
+    void zoneRecordsAreFoundByIdInAnyOrder();
 
     void filterShowsRowsHoldingText_data();
     void filterShowsRowsHoldingText();
@@ -142,7 +149,7 @@ void TestRecordListModel::passesModelTester() {
     model.setFilterText(u"zzz"_s);
     QVERIFY(model.removeRecord(identity(12)));
     model.updateRecords({{identity(30), u"renamed"_s, u"A"_s, u"192.0.2.1"_s}});
-    model.setPinnedRecord(nullptr);
+    model.setPinnedRecord({});
     model.setFilterText({});
     model.sortBy(-1, Qt::AscendingOrder);
     model.setRows(makeRows(3));
@@ -183,54 +190,60 @@ void TestRecordListModel::unknownRecordRemovesNothing() {
     model.setRows(makeRows(2));
     QSignalSpy removals(&model, &QAbstractItemModel::rowsRemoved);
     QVERIFY(!model.removeRecord(identity(7)));
-    QVERIFY(!model.removeRecord(nullptr));
+    QVERIFY(!model.removeRecord({}));
     QCOMPARE(removals.size(), 0);
     QCOMPARE(model.rowCount(), 2);
 }
 
-void TestRecordListModel::addressIndexOrdersByAddressThenPosition_data() {
-    QTest::addColumn<QList<quintptr>>("addresses");  // 0 for a row without a record
-    QTest::newRow("none") << QList<quintptr>{};
-    QTest::newRow("rising") << QList<quintptr>{0x1000, 0x1010, 0x1020};
-    QTest::newRow("falling") << QList<quintptr>{0x1020, 0x1010, 0x1000};
-    QTest::newRow("rows without a record") << QList<quintptr>{0, 0x2000, 0, 0x1000};
-    QTest::newRow("one record in several rows") << QList<quintptr>{0x3000, 0x1000, 0x3000, 0x2000, 0x1000};
-    // Addresses apart by more than one digit of the sort: every pass must keep the order of the ones before.
-    QTest::newRow("far apart") << QList<quintptr>{0x7f00'0000'1230, 0x5500'0000'0010, 0x7f00'0000'0010,
-                                                  0x5500'0001'0010, 0x5500'0000'0010, 0x7eff'ffff'fff0};
+void TestRecordListModel::idIndexOrdersByIdThenPosition_data() {
+    QTest::addColumn<QList<quint64>>("ids");  // 0 for a row without a record
+    QTest::newRow("none") << QList<quint64>{};
+    QTest::newRow("rising") << QList<quint64>{1, 2, 3};
+    QTest::newRow("rising with gaps") << QList<quint64>{5, 0, 90, 91, 4000};
+    QTest::newRow("falling") << QList<quint64>{3, 2, 1};
+    QTest::newRow("rows without a record") << QList<quint64>{0, 0x2000, 0, 0x1000};
+    QTest::newRow("one record in several rows") << QList<quint64>{0x3000, 0x1000, 0x3000, 0x2000, 0x1000};
+    QTest::newRow("one record in rows side by side") << QList<quint64>{7, 7, 8};
+    // Ids apart by more than one digit of the sort: every pass must keep the order of the ones before.
+    QTest::newRow("far apart") << QList<quint64>{0x7f00'0000'1230, 0x5500'0000'0010, 0x7f00'0000'0010,
+                                                 0x5500'0001'0010, 0x5500'0000'0010, 0x7eff'ffff'fff0};
     std::mt19937_64 random(16);
-    QList<quintptr> scattered;
+    QList<quint64> scattered;
     for (int i = 0; i < 5000; ++i) {
-        // A few repeats among heap-like addresses spread over some gigabytes.
-        scattered.append(i % 97 == 0 && i > 0 ? scattered[i / 2] : 0x5500'0000'0000 + (random() % (1ULL << 34)) * 16);
+        // A few repeats among ids spread over a long run of a process.
+        scattered.append(i % 97 == 0 && i > 0 ? scattered[i / 2] : 1 + random() % (1ULL << 34));
     }
     QTest::newRow("scattered") << scattered;
 }
 
-void TestRecordListModel::addressIndexOrdersByAddressThenPosition() {
-    QFETCH(QList<quintptr>, addresses);
+void TestRecordListModel::idIndexOrdersByIdThenPosition() {
+    QFETCH(QList<quint64>, ids);
     QList<IMainView::RecordRow> rows;
     std::vector<int> expected;
-    for (int i = 0; i < addresses.size(); ++i) {
-        rows.append({reinterpret_cast<const TDnsRecord*>(addresses[i]), {}, {}, {}});
-        if (addresses[i] != 0) {
+    for (int i = 0; i < ids.size(); ++i) {
+        rows.append({RecordId(ids[i]), {}, {}, {}});
+        if (ids[i] != 0) {
             expected.push_back(i);
         }
     }
-    std::stable_sort(expected.begin(), expected.end(),
-                     [&addresses](int left, int right) { return addresses[left] < addresses[right]; });
-    QCOMPARE(RecordAddressIndex::build(rows), QList<int>(expected.begin(), expected.end()));
+    std::stable_sort(expected.begin(), expected.end(), [&ids](int left, int right) { return ids[left] < ids[right]; });
+    const QList<int> index = RecordIdIndex::build(rows);
+    QCOMPARE(index, QList<int>(expected.begin(), expected.end()));
+    for (int i = 0; i < ids.size(); ++i) {
+        const qsizetype first = ids.indexOf(ids[i]);
+        QCOMPARE(RecordIdIndex::find(index, rows, RecordId(ids[i])), ids[i] == 0 ? -1 : int(first));
+    }
 }
 
-// The rows are found by their records whatever order the records' addresses are in.
-void TestRecordListModel::recordsInAnyAddressOrderAreFound() {
+// The rows are found by their records whatever order the records' ids are in.
+void TestRecordListModel::recordsInAnyIdOrderAreFound() {
     QList<IMainView::RecordRow> rows = makeRows(300);
     std::mt19937 random(7);
     std::vector<int> identities(300);
     std::iota(identities.begin(), identities.end(), 0);
     std::shuffle(identities.begin(), identities.end(), random);
     for (int i = 0; i < rows.size(); ++i) {
-        rows[i].record = reinterpret_cast<const TDnsRecord*>(quintptr(0x7000'0000'0000) + 4096 * identities[i]);
+        rows[i].record = RecordId((quint64(1) << 40) + 4096 * quint64(identities[i]));
     }
     RecordListModel model;
     model.setRows(rows);
@@ -239,6 +252,66 @@ void TestRecordListModel::recordsInAnyAddressOrderAreFound() {
     QCOMPARE(model.rowOf(rows[123].record), -1);
     QCOMPARE(model.rowOf(rows[124].record), 123);
     QVERIFY(rowOfAgreesWithRows(model));
+}
+
+// A record made in the very block of a freed one (as an allocator hands a freed block back) is another record: the
+// list neither finds the freed record's row for it nor lets it touch that row.
+void TestRecordListModel::recordMadeWhereAFreedOneWasIsAnother() {
+    std::vector<std::unique_ptr<TDnsRecord>> kept;
+    alignas(TDnsRecord) std::byte block[sizeof(TDnsRecord)];
+    auto* freed = new (block) TDnsRecord;
+    QList<const TDnsRecord*> records;
+    for (int i = 0; i < 3; ++i) {
+        TDnsRecord* record = i == 1 ? freed : kept.emplace_back(std::make_unique<TDnsRecord>()).get();
+        record->SetRecordName(u"host"_s + QString::number(i));
+        record->SetRecordType(u"A"_s);
+        record->SetValue(0, u"192.0.2."_s + QString::number(i));
+        records.append(record);
+    }
+    RecordListModel model;
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    model.setRows(RecordRows::of(records));
+    const RecordId freedId = freed->Id();
+    model.setPinnedRecord(freedId);
+    freed->~TDnsRecord();
+    auto* newcomer = new (block) TDnsRecord;
+    newcomer->SetRecordName(u"newcomer"_s);
+    newcomer->SetRecordType(u"A"_s);
+    newcomer->SetValue(0, u"198.51.100.1"_s);
+    const RecordId newId = newcomer->Id();
+    QCOMPARE_NE(newId, freedId);
+    QCOMPARE(model.rowOf(newId), -1);
+    model.updateRecords(RecordRows::of(QList<const TDnsRecord*>{newcomer}));
+    QCOMPARE(shownNames(model), (QStringList{u"host0"_s, u"host1"_s, u"host2"_s}));
+    QVERIFY(!model.removeRecord(newId));
+    QCOMPARE(model.pinnedRecord(), freedId);
+    QCOMPARE(model.rowOf(freedId), 1);
+    QVERIFY(model.removeRecord(freedId));
+    QCOMPARE(shownNames(model), (QStringList{u"host0"_s, u"host2"_s}));
+    newcomer->~TDnsRecord();
+}
+
+// A zone holds its records in the order it made them, which a binary search relies on; in any other order they are
+// found all the same, and a record the zone does not hold is not.
+void TestRecordListModel::zoneRecordsAreFoundByIdInAnyOrder() {
+    const auto outside = std::make_unique<TDnsRecord>();
+    for (const QList<int>& order : {QList<int>{0, 1, 2, 3, 4}, QList<int>{3, 0, 4, 2, 1}}) {
+        std::vector<std::unique_ptr<TDnsRecord>> made(static_cast<size_t>(order.size()));
+        for (auto& record : made) {
+            record = std::make_unique<TDnsRecord>();  // ids rising in the order made
+        }
+        TDnsZone zone;
+        QList<RecordId> listed;
+        for (int i : order) {
+            listed.append(made[static_cast<size_t>(i)]->Id());
+            zone.Records.append(std::move(made[static_cast<size_t>(i)]));
+        }
+        for (int position = 0; position < listed.size(); ++position) {
+            QCOMPARE(RecordIdIndex::find(zone, listed[position]), position);
+        }
+        QCOMPARE(RecordIdIndex::find(zone, outside->Id()), -1);
+        QCOMPARE(RecordIdIndex::find(zone, RecordId()), -1);
+    }
 }
 
 void TestRecordListModel::filterShowsRowsHoldingText_data() {
@@ -314,7 +387,7 @@ void TestRecordListModel::pinnedRowStaysShown() {
     QCOMPARE(shownNames(model), (QStringList{u"Mail.example.com"_s, u"txt.example.com"_s}));
     model.setPinnedRecord(identity(2));  // shown anyway; the unpinned row goes
     QCOMPARE(shownNames(model), QStringList{u"Mail.example.com"_s});
-    model.setPinnedRecord(nullptr);
+    model.setPinnedRecord({});
     QCOMPARE(shownNames(model), QStringList{u"Mail.example.com"_s});
     QVERIFY(rowOfAgreesWithRows(model));
 }
@@ -464,11 +537,11 @@ void TestRecordListModel::selectionFollowsRecordThroughSortAndFilter() {
     view.setSelectionMode(QAbstractItemView::SingleSelection);
     view.setSelectionBehavior(QAbstractItemView::SelectRows);
     model.setRows(zoneRows());
-    const TDnsRecord* chosen = identity(2);  // Mail.example.com
+    const RecordId chosen = identity(2);  // Mail.example.com
     view.setCurrentIndex(model.index(model.rowOf(chosen), 0));
-    const auto selectedRecord = [&]() -> const TDnsRecord* {
+    const auto selectedRecord = [&]() -> RecordId {
         const QModelIndexList rows = view.selectionModel()->selectedRows();
-        return rows.size() == 1 ? model.row(rows.first().row()).record : nullptr;
+        return rows.size() == 1 ? model.row(rows.first().row()).record : RecordId();
     };
     QCOMPARE(selectedRecord(), chosen);
 
@@ -486,7 +559,7 @@ void TestRecordListModel::selectionFollowsRecordThroughSortAndFilter() {
     QCOMPARE(view.currentIndex().row(), model.rowOf(chosen));
 
     model.setFilterText(u"www"_s);
-    QCOMPARE(selectedRecord(), nullptr);
+    QVERIFY(selectedRecord().isNull());
     QVERIFY(view.selectionModel()->selectedIndexes().isEmpty());
 }
 

@@ -12,8 +12,8 @@ namespace {
 
 constexpr int Timeout = 15000;
 
-// Only the address serves: the guard never reads a record.
-const TDnsRecord* const Record = reinterpret_cast<const TDnsRecord*>(&Timeout);
+// Only the id serves: the guard never reads a record.
+constexpr RecordId Record(7);
 
 const IMainView::RecordEdits Loaded{u"3600"_s, u"web"_s, {u"192.0.2.10"_s}, false};
 const IMainView::RecordEdits Typed{u"7200"_s, u"web"_s, {u"192.0.2.10"_s}, false};
@@ -199,7 +199,7 @@ void TestUnsavedEditGuard::serverValuesShowOnlyOverNoEdits() {
     m_editors = edited ? Typed : Loaded;
     m_guard->editorFilled(Record, Loaded);
     const IMainView::RecordEdits onServer{u"60"_s, u"web"_s, {u"192.0.2.10"_s}, false};
-    const TDnsRecord* other = reinterpret_cast<const TDnsRecord*>(&onServer);
+    constexpr RecordId other(8);
     m_guard->showAsOnServer(sameRecord ? Record : other, onServer);
     QCOMPARE(m_editors.ttl, ttlAfter);
     QCOMPARE(m_guard->hasUnsavedEdits(), edited);

@@ -3,6 +3,8 @@
 
 #include <QtTest>
 
+#include <memory>
+
 using namespace Qt::StringLiterals;
 
 // The catalogue's captions label the editor rows the user types into; they must match to the letter.
@@ -111,6 +113,42 @@ private slots:
         QCOMPARE(record.RecordState, TRecordState::New);
         QCOMPARE(record.FieldCount, 0);
         QCOMPARE(record.ServerIndex, 0);
+    }
+
+    // A record keeps its id for life, and no later record gets one that another had, also one made in the heap
+    // block of a freed record.
+    void everyRecordHasAnIdOfItsOwn() {
+        auto first = std::make_unique<TDnsRecord>();
+        const RecordId firstId = first->Id();
+        QVERIFY(!firstId.isNull());
+        first->SetRecordName(u"www"_s);
+        first->SetTtl(60);
+        QCOMPARE(first->Id(), firstId);
+        first.reset();
+        const auto second = std::make_unique<TDnsRecord>();
+        QVERIFY(second->Id() > firstId);
+    }
+
+    // The id, the field count and the flags share one word: setting one leaves the others as they were, at the
+    // highest value each takes.
+    void idAndFlagsKeepTheirValues() {
+        TDnsRecord record;
+        const RecordId id = record.Id();
+        record.SetRecordType(u"SOA"_s);
+        record.TakeAsServerState();
+        record.SetDisabled(true);
+        record.RecordState = TRecordState::Deleted;
+        record.ChangeMayBeOnServer = true;
+        QCOMPARE(record.FieldCount, qint32(RecordValues::Count));
+        QCOMPARE(record.RecordState, TRecordState::Deleted);
+        QVERIFY(record.ChangeMayBeOnServer);
+        QVERIFY(record.Disabled && record.DisabledChanged());
+        QCOMPARE(record.Id(), id);
+        record.DiscardEdits();
+        QVERIFY(!record.Disabled);
+        QCOMPARE(record.FieldCount, qint32(RecordValues::Count));
+        QCOMPARE(record.RecordState, TRecordState::Deleted);
+        QCOMPARE(record.Id(), id);
     }
 
     // Every record is readable: the data of a type outside the catalogue is one field, shown as the server writes it.

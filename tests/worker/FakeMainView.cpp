@@ -119,7 +119,7 @@ void FakeMainView::setRecordRows(const RecordRowList& newRows) {
     }
 }
 
-void FakeMainView::removeRecordRow(const TDnsRecord* record) {
+void FakeMainView::removeRecordRow(RecordId record) {
     for (int i = 0; i < rows.size(); ++i) {
         if (rows.at(i).record == record) {
             rows.removeAt(i);
@@ -139,11 +139,11 @@ void FakeMainView::updateRecordRows(const QList<RecordRow>& updated) {
     }
 }
 
-const TDnsRecord* FakeMainView::selectedRecord() const {
-    if (staleSelection != nullptr) {
+RecordId FakeMainView::selectedRecord() const {
+    if (staleSelection) {
         return staleSelection;
     }
-    return selectedRow >= 0 && selectedRow < rows.size() ? rows.at(selectedRow).record : nullptr;
+    return selectedRow >= 0 && selectedRow < rows.size() ? rows.at(selectedRow).record : RecordId();
 }
 
 IMainView::RecordEdits FakeMainView::recordEdits() const {
@@ -168,13 +168,13 @@ void FakeMainView::setFieldRows(const QList<FieldRow>& newRows) {
     fields = newRows;
 }
 
-void FakeMainView::recordSaveFinished(const TDnsRecord* record, bool saved, const RecordEdits& edits) {
+void FakeMainView::recordSaveFinished(RecordId record, bool saved, const RecordEdits& edits) {
     saveEnds.append({record, saved, edits});
 }
 
-void FakeMainView::showRecordAsOnServer(const TDnsRecord* record, const RecordEdits& onServer) {
+void FakeMainView::showRecordAsOnServer(RecordId record, const RecordEdits& onServer) {
     // The editors here never hold typing of their own: they always take what the server holds.
-    if (record != nullptr && selectedRecord() == record) {
+    if (record && selectedRecord() == record) {
         setRecordBoxes(onServer.ttl, onServer.comments, onServer.disabled);
         for (qsizetype i = 0; i < fields.size() && i < onServer.fieldValues.size(); ++i) {
             fields[i].second = onServer.fieldValues.at(i);

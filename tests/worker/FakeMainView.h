@@ -30,7 +30,7 @@ public:
     QString recordTtlNote;
     QList<FieldRow> fields;
     struct SaveEnd {
-        const TDnsRecord* record = nullptr;
+        RecordId record;
         bool saved = false;
         RecordEdits edits;
     };
@@ -40,10 +40,10 @@ public:
     QList<RecordRow> highlightsAsked;  // every highlightWhenListed, in order
 
     // Test controls.
-    std::function<void()> onZoneClick;           // what a click in the zone tree raises
-    std::function<void(const QString&)> onLog;   // runs after a line was added
-    std::function<void()> onRecordRows;          // runs after the record list was replaced
-    const TDnsRecord* staleSelection = nullptr;  // when set, reported as selected whatever the rows are
+    std::function<void()> onZoneClick;          // what a click in the zone tree raises
+    std::function<void(const QString&)> onLog;  // runs after a line was added
+    std::function<void()> onRecordRows;         // runs after the record list was replaced
+    RecordId staleSelection;                    // when set, reported as selected whatever the rows are
     int zoneClicks = 0;
     // Answers to the zone-file questions, and what was asked.
     bool importAnswer = false;
@@ -76,16 +76,16 @@ public:
     ZoneEdits zoneEdits() const override;
     void showZoneSettings(const ZoneSettings& newSettings) override;
     void setRecordRows(const RecordRowList& newRows) override;
-    void removeRecordRow(const TDnsRecord* record) override;
+    void removeRecordRow(RecordId record) override;
     void updateRecordRows(const QList<RecordRow>& updated) override;
-    const TDnsRecord* selectedRecord() const override;
+    RecordId selectedRecord() const override;
     void highlightWhenListed(const RecordRow& row) override;
     RecordEdits recordEdits() const override;
     void setRecordBoxes(const QString& ttl, const QString& comments, bool disabled) override;
     void setRecordTtlNote(const QString& note) override;
     void setFieldRows(const QList<FieldRow>& newRows) override;
-    void recordSaveFinished(const TDnsRecord* record, bool saved, const RecordEdits& edits) override;
-    void showRecordAsOnServer(const TDnsRecord* record, const RecordEdits& onServer) override;
+    void recordSaveFinished(RecordId record, bool saved, const RecordEdits& edits) override;
+    void showRecordAsOnServer(RecordId record, const RecordEdits& onServer) override;
     bool confirmImport(const api::ImportPreview& preview, bool& removeMissing) override;
     bool confirmZoneFromFile(const QString& zoneName, const QString& path) override;
 };

@@ -26,6 +26,9 @@ QString notConnected(const QString& words) {
     return u"Try "_s + words + u": Tool has been disconnected. Please try connect."_s;
 }
 
+// How a row came to stand for a record that the selected zone does not hold.
+enum Staleness { FreedByRefresh, OfOtherZone, FreedByReload };
+
 }  // namespace
 
 class TestTDnsThread : public QObject {
@@ -1078,31 +1081,40 @@ void TestTDnsThread::recordPanesEmptiedWhenRecordsFreed() {
 
 void TestTDnsThread::staleRowIsNeverFollowed_data() {
     QTest::addColumn<int>("request");
-    QTest::addColumn<bool>("recordOfOtherZone");
-    QTest::newRow("select freed record") << 0 << false;
-    QTest::newRow("save freed record") << 1 << false;
-    QTest::newRow("remove freed record") << 2 << false;
-    QTest::newRow("select record of other zone") << 0 << true;
-    QTest::newRow("save record of other zone") << 1 << true;
-    QTest::newRow("remove record of other zone") << 2 << true;
+    QTest::addColumn<int>("staleness");
+    QTest::newRow("select freed record") << 0 << int(FreedByRefresh);
+    QTest::newRow("save freed record") << 1 << int(FreedByRefresh);
+    QTest::newRow("remove freed record") << 2 << int(FreedByRefresh);
+    QTest::newRow("select record of other zone") << 0 << int(OfOtherZone);
+    QTest::newRow("save record of other zone") << 1 << int(OfOtherZone);
+    QTest::newRow("remove record of other zone") << 2 << int(OfOtherZone);
+    QTest::newRow("select freed record, zone loaded anew") << 0 << int(FreedByReload);
+    QTest::newRow("save freed record, zone loaded anew") << 1 << int(FreedByReload);
+    QTest::newRow("remove freed record, zone loaded anew") << 2 << int(FreedByReload);
 }
 
 // A row that outlived its record (or a record of a zone other than the selected one) is never followed:
-// under AddressSanitizer a read through the freed record would end the test.
+// under AddressSanitizer a read through the freed record would end the test. Nor is it taken for a record of the
+// zone loaded anew, which may well sit where the freed one was.
 void TestTDnsThread::staleRowIsNeverFollowed() {
     QFETCH(int, request);
-    QFETCH(bool, recordOfOtherZone);
+    QFETCH(int, staleness);
     QVERIFY(connectToFake());
     QVERIFY(selectZone(0));
-    const TDnsRecord* stale = m_view->rows.at(m_view->rowOf(u"www.a.test"_s, u"A"_s)).record;
-    if (recordOfOtherZone) {
+    const RecordId stale = m_view->rows.at(m_view->rowOf(u"www.a.test"_s, u"A"_s)).record;
+    if (staleness == OfOtherZone) {
         QVERIFY(selectZone(1));
-    } else {
+    } else if (staleness == FreedByRefresh) {
         m_view->log.clear();
         m_thread->RequestRefresh(0);  // frees every zone with its records
         QVERIFY(waitForLog(u"Found zones: 2"_s));
         DisposalThreadProbe::drain();  // the records are certainly freed by now
         m_view->selectedNode = 0;
+    } else {
+        QVERIFY(selectZone(0));
+        DisposalThreadProbe::drain();  // the first load's records are freed: their blocks are free for the next
+        QVERIFY(selectZone(0));
+        QVERIFY(m_view->rowOf(u"www.a.test"_s, u"A"_s) >= 0);
     }
     m_view->staleSelection = stale;
     m_view->recordTtl = u"5"_s;

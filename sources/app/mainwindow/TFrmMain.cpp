@@ -571,7 +571,7 @@ void TFrmMain::setRecordRows(const RecordRowList& rows) {
     m_recordList->setRows(rows, selectedZoneNodeText());
 }
 
-void TFrmMain::removeRecordRow(const TDnsRecord* record) {
+void TFrmMain::removeRecordRow(RecordId record) {
     m_recordList->removeRecord(record);
 }
 
@@ -579,7 +579,7 @@ void TFrmMain::updateRecordRows(const QList<RecordRow>& rows) {
     m_recordList->updateRows(rows);
 }
 
-const TDnsRecord* TFrmMain::selectedRecord() const {
+RecordId TFrmMain::selectedRecord() const {
     return m_recordList->selectedRecord();
 }
 
@@ -597,7 +597,7 @@ void TFrmMain::setRecordTtlNote(const QString& note) {
 
 void TFrmMain::setFieldRows(const QList<FieldRow>& rows) {
     m_recordEditor->setFieldRows(rows);
-    m_editGuard->editorFilled(rows.isEmpty() ? nullptr : selectedRecord(), recordEdits());
+    m_editGuard->editorFilled(rows.isEmpty() ? RecordId() : selectedRecord(), recordEdits());
     // An SOA is never out of service: a zone without one is not served at all.
     const int shownRow = m_recordList->rowOf(m_editGuard->editorRecord());
     m_recordEditor->allowOutOfService(shownRow >= 0 && m_recordList->row(shownRow).type != u"SOA"_s);
@@ -607,11 +607,11 @@ void TFrmMain::setFieldRows(const QList<FieldRow>& rows) {
     showFieldNameHints();
 }
 
-void TFrmMain::recordSaveFinished(const TDnsRecord* record, bool saved, const RecordEdits& edits) {
+void TFrmMain::recordSaveFinished(RecordId record, bool saved, const RecordEdits& edits) {
     m_editGuard->saveFinished(record, saved, edits);
 }
 
-void TFrmMain::showRecordAsOnServer(const TDnsRecord* record, const RecordEdits& onServer) {
+void TFrmMain::showRecordAsOnServer(RecordId record, const RecordEdits& onServer) {
     m_editGuard->showAsOnServer(record, onServer);
 }
 
@@ -659,7 +659,7 @@ void TFrmMain::copyHighlightedRecord() {
 void TFrmMain::showRecordListMenu(const QPoint& position) {
     m_ui->actRecordSave->setEnabled(m_ui->btnRecordSave->isEnabled());
     m_ui->actRecordRemove->setEnabled(m_ui->btnRecordRemove->isEnabled());
-    m_ui->actRecordCopy->setEnabled(selectedRecord() != nullptr);
+    m_ui->actRecordCopy->setEnabled(!selectedRecord().isNull());
     m_ui->mnuRecordList->popup(m_ui->lvRecords->viewport()->mapToGlobal(position));
 }
 
@@ -676,7 +676,7 @@ QString TFrmMain::editedRecordCaption() const {
 }
 
 bool TFrmMain::requestRecordSave() {
-    if (selectedZoneNode() < 0 || selectedRecord() == nullptr) {
+    if (selectedZoneNode() < 0 || !selectedRecord()) {
         return false;
     }
     m_recordEditor->commitOpenCell();

@@ -78,16 +78,16 @@ public:
     ZoneEdits zoneEdits() const override;
     void showZoneSettings(const ZoneSettings& settings) override;
     void setRecordRows(const RecordRowList& rows) override;
-    void removeRecordRow(const TDnsRecord* record) override;
+    void removeRecordRow(RecordId record) override;
     void updateRecordRows(const QList<RecordRow>& rows) override;
-    const TDnsRecord* selectedRecord() const override;
+    RecordId selectedRecord() const override;
     void highlightWhenListed(const RecordRow& row) override;
     RecordEdits recordEdits() const override;
     void setRecordBoxes(const QString& ttl, const QString& comments, bool disabled) override;
     void setRecordTtlNote(const QString& note) override;
     void setFieldRows(const QList<FieldRow>& rows) override;
-    void recordSaveFinished(const TDnsRecord* record, bool saved, const RecordEdits& edits) override;
-    void showRecordAsOnServer(const TDnsRecord* record, const RecordEdits& onServer) override;
+    void recordSaveFinished(RecordId record, bool saved, const RecordEdits& edits) override;
+    void showRecordAsOnServer(RecordId record, const RecordEdits& onServer) override;
     bool confirmImport(const api::ImportPreview& preview, bool& removeMissing) override;
     bool confirmZoneFromFile(const QString& zoneName, const QString& path) override;
 

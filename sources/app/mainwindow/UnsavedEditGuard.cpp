@@ -13,13 +13,13 @@ using namespace Qt::StringLiterals;
 UnsavedEditGuard::UnsavedEditGuard(QWidget& window, Hooks hooks)
     : QObject(&window), m_window(window), m_hooks(std::move(hooks)) {}
 
-void UnsavedEditGuard::editorFilled(const TDnsRecord* record, const IMainView::RecordEdits& shown) {
+void UnsavedEditGuard::editorFilled(RecordId record, const IMainView::RecordEdits& shown) {
     m_editorRecord = record;
     m_baseline = shown;
 }
 
 bool UnsavedEditGuard::hasUnsavedEdits() const {
-    return m_editorRecord != nullptr && m_hooks.currentEdits() != m_baseline;
+    return m_editorRecord && m_hooks.currentEdits() != m_baseline;
 }
 
 void UnsavedEditGuard::leave(const std::function<void()>& then) {
@@ -62,9 +62,9 @@ void UnsavedEditGuard::ask() {
     }
 }
 
-void UnsavedEditGuard::saveFinished(const TDnsRecord* record, bool saved, const IMainView::RecordEdits& edits) {
+void UnsavedEditGuard::saveFinished(RecordId record, bool saved, const IMainView::RecordEdits& edits) {
     m_saveInFlight = false;
-    if (saved && record != nullptr && record == m_editorRecord) {
+    if (saved && record && record == m_editorRecord) {
         m_baseline = edits;
     }
     const std::function<void()> then = std::exchange(m_afterSave, {});
@@ -74,8 +74,8 @@ void UnsavedEditGuard::saveFinished(const TDnsRecord* record, bool saved, const 
     }
 }
 
-void UnsavedEditGuard::showAsOnServer(const TDnsRecord* record, const IMainView::RecordEdits& onServer) {
-    if (record == nullptr || record != m_editorRecord || hasUnsavedEdits()) {
+void UnsavedEditGuard::showAsOnServer(RecordId record, const IMainView::RecordEdits& onServer) {
+    if (!record || record != m_editorRecord || hasUnsavedEdits()) {
         return;
     }
     m_hooks.showEdits(onServer);

@@ -7,7 +7,6 @@
 #include <functional>
 
 class QWidget;
-class TDnsRecord;
 
 // Edits in the record editors that are not saved yet are never thrown away unasked: whatever would replace them
 // (another record or zone, a reload, Add, Refresh, Disconnect, closing) waits for the answer to Save, Discard or
@@ -28,8 +27,8 @@ public:
     UnsavedEditGuard(QWidget& window, Hooks hooks);
 
     // The editors were filled with record (none: emptied) and hold shown.
-    void editorFilled(const TDnsRecord* record, const IMainView::RecordEdits& shown);
-    const TDnsRecord* editorRecord() const { return m_editorRecord; }
+    void editorFilled(RecordId record, const IMainView::RecordEdits& shown);
+    RecordId editorRecord() const { return m_editorRecord; }
     // What the editors held when filled, or after their last save.
     const IMainView::RecordEdits& baseline() const { return m_baseline; }
 
@@ -45,16 +44,16 @@ public:
     void leave(const std::function<void()>& then);
 
     void saveStarted() { m_saveInFlight = true; }
-    void saveFinished(const TDnsRecord* record, bool saved, const IMainView::RecordEdits& edits);
+    void saveFinished(RecordId record, bool saved, const IMainView::RecordEdits& edits);
     // The server's values of the record in the editors, shown unless the user has edits there.
-    void showAsOnServer(const TDnsRecord* record, const IMainView::RecordEdits& onServer);
+    void showAsOnServer(RecordId record, const IMainView::RecordEdits& onServer);
 
 private:
     void ask();
 
     QWidget& m_window;
     Hooks m_hooks;
-    const TDnsRecord* m_editorRecord = nullptr;  // the record the editors were filled with, as a row identity
+    RecordId m_editorRecord;  // the record the editors were filled with
     IMainView::RecordEdits m_baseline;           // what the editors held then, or after its last save
     bool m_saveInFlight = false;                 // a record save was asked for and has not finished
     bool m_asking = false;                       // the question is queued or open: the highlight stays

@@ -1,6 +1,7 @@
 #include "app/recordlist/RecordListModel.h"
 
 #include "app/recordlist/RecordSorter.h"
+#include "worker/RecordIdIndex.h"
 
 #include <QGuiApplication>
 #include <QPainter>
@@ -8,7 +9,6 @@
 #include <QPixmap>
 
 #include <algorithm>
-#include <functional>
 
 using namespace Qt::StringLiterals;
 
@@ -149,7 +149,7 @@ void RecordListModel::clear() {
     endResetModel();
 }
 
-bool RecordListModel::removeRecord(const TDnsRecord* record) {
+bool RecordListModel::removeRecord(RecordId record) {
     const int source = sourceOf(record);
     if (source < 0) {
         return false;
@@ -163,7 +163,7 @@ bool RecordListModel::removeRecord(const TDnsRecord* record) {
         endRemoveRows();
     }
     if (record == m_pinned) {
-        m_pinned = nullptr;  // the record is gone; its address may come back as another record's
+        m_pinned = {};  // the record is gone from the list
     }
     return true;
 }
@@ -186,7 +186,7 @@ void RecordListModel::updateRecords(const QList<IMainView::RecordRow>& rows) {
     }
 }
 
-int RecordListModel::rowOf(const TDnsRecord* record) const {
+int RecordListModel::rowOf(RecordId record) const {
     const int source = sourceOf(record);
     return source < 0 ? -1 : m_visibleRowOf[source];
 }
@@ -205,7 +205,7 @@ void RecordListModel::setFilterText(const QString& text) {
     showRows(std::move(visible), NoLayoutChangeHint);
 }
 
-void RecordListModel::setPinnedRecord(const TDnsRecord* record) {
+void RecordListModel::setPinnedRecord(RecordId record) {
     if (record == m_pinned) {
         return;
     }
@@ -231,15 +231,8 @@ void RecordListModel::sortBy(int column, Qt::SortOrder order) {
     showRows(rowsInOrder([this](int source) { return m_visibleRowOf[source] >= 0; }), VerticalSortHint);
 }
 
-int RecordListModel::sourceOf(const TDnsRecord* record) const {
-    if (record == nullptr) {
-        return -1;
-    }
-    const auto found =
-        std::lower_bound(m_byRecord.begin(), m_byRecord.end(), record, [this](int source, const TDnsRecord* wanted) {
-            return std::less<const TDnsRecord*>()(m_rows.at(source).record, wanted);
-        });
-    return found != m_byRecord.end() && m_rows.at(*found).record == record ? *found : -1;
+int RecordListModel::sourceOf(RecordId record) const {
+    return RecordIdIndex::find(m_byRecord, m_rows, record);
 }
 
 std::vector<int> RecordListModel::sortedRows() const {

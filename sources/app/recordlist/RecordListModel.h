@@ -9,8 +9,8 @@
 
 #include <vector>
 
-// The rows of the record list: name, type and joined data of each record, with the record's address kept only as
-// the row's identity. The model holds every row in the server's order and shows those that pass the filter text,
+// The rows of the record list: name, type and joined data of each record, with the record's id as the row's
+// identity. The model holds every row in the server's order and shows those that pass the filter text,
 // in the order of the sort column. Rows, indexes and rowOf() speak of shown rows. Filling replaces all rows in one
 // reset, so a view redraws once however many rows there are; a filter or sort change is one layout change that
 // moves the view's selection and current index with their records.
@@ -34,12 +34,12 @@ public:
     // Drops all rows; the filter text, the pinned record and the sort stay for the next rows.
     void clear();
     // Removes the row that stands for record, shown or not; false when no row does.
-    bool removeRecord(const TDnsRecord* record);
+    bool removeRecord(RecordId record);
     // Replaces the cells of the rows that stand for the records of rows; a record without a row is skipped. The rows
     // stay where they are, shown, until the filter or the sort changes.
     void updateRecords(const QList<IMainView::RecordRow>& rows);
     // The shown row that stands for record; -1 when none does.
-    int rowOf(const TDnsRecord* record) const;
+    int rowOf(RecordId record) const;
     // Every row, shown or not.
     int totalCount() const { return static_cast<int>(m_rows.size()); }
     const IMainView::RecordRow& row(int index) const { return m_rows.at(m_visible.at(static_cast<size_t>(index))); }
@@ -47,9 +47,9 @@ public:
     // Shows only the rows whose name, type or data holds text, without regard to case; an empty text shows all.
     void setFilterText(const QString& text);
     QString filterText() const { return m_filter.text(); }
-    // The row of record stays shown whatever the filter text; nullptr pins no row. Removing the record's row unpins.
-    void setPinnedRecord(const TDnsRecord* record);
-    const TDnsRecord* pinnedRecord() const { return m_pinned; }
+    // The row of record stays shown whatever the filter text; no record pins no row. Removing the record's row unpins.
+    void setPinnedRecord(RecordId record);
+    RecordId pinnedRecord() const { return m_pinned; }
     // Orders the shown rows by column (a Column); -1 returns to the server's order. Rows that tie stay in the
     // server's order, in both directions.
     void sortBy(int column, Qt::SortOrder order);
@@ -61,7 +61,7 @@ public:
     static QIcon outOfServiceIcon();
 
 private:
-    int sourceOf(const TDnsRecord* record) const;
+    int sourceOf(RecordId record) const;
     std::vector<int> sortedRows() const;
     void resortIfStale();
     template <typename Keep>
@@ -74,13 +74,13 @@ private:
 
     QList<IMainView::RecordRow> m_rows;  // every row, in the server's order
     // Indices into m_rows; four bytes a record each, as zones run to a million records.
-    QList<int> m_byRecord;            // the rows that stand for a record, by the record's address (shared)
+    QList<int> m_byRecord;            // the rows that stand for a record, by the record's id (shared)
     std::vector<int> m_sorted;        // all rows in the sort order; empty while in the server's order
     std::vector<int> m_visible;       // the shown rows, in order
     std::vector<int> m_visibleRowOf;  // for each row, its shown row; -1 when hidden
 
     RecordTextFilter m_filter;
-    const TDnsRecord* m_pinned = nullptr;
+    RecordId m_pinned;
     int m_sortColumn = -1;
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
     bool m_sortStale = false;         // a row's sorted cell changed after the sort

@@ -70,13 +70,13 @@ void RecordListPanel::setRows(const IMainView::RecordRowList& rows, const QStrin
     if (!rows.rows().isEmpty()) {
         m_filteredZone = zone;
     }
-    m_model.setPinnedRecord(nullptr);
+    m_model.setPinnedRecord({});
     m_model.setRows(rows);
     showCount();
     highlightPendingAddition();
 }
 
-void RecordListPanel::removeRecord(const TDnsRecord* record) {
+void RecordListPanel::removeRecord(RecordId record) {
     const auto filling = m_moves.whileFilling();
     m_model.removeRecord(record);
     showCount();
@@ -94,23 +94,23 @@ int RecordListPanel::selectedRow() const {
         return -1;
     }
     const int row = rows.first().row();
-    return m_model.row(row).record != nullptr ? row : -1;
+    return m_model.row(row).record ? row : -1;
 }
 
-const TDnsRecord* RecordListPanel::selectedRecord() const {
+RecordId RecordListPanel::selectedRecord() const {
     const int row = selectedRow();
-    return row < 0 ? nullptr : m_model.row(row).record;
+    return row < 0 ? RecordId() : m_model.row(row).record;
 }
 
 const IMainView::RecordRow& RecordListPanel::row(int row) const {
     return m_model.row(row);
 }
 
-int RecordListPanel::rowOf(const TDnsRecord* record) const {
+int RecordListPanel::rowOf(RecordId record) const {
     return m_model.rowOf(record);
 }
 
-void RecordListPanel::highlightRecord(const TDnsRecord* record) {
+void RecordListPanel::highlightRecord(RecordId record) {
     const auto filling = m_moves.whileFilling();
     const int row = m_model.rowOf(record);
     if (row < 0) {
@@ -136,8 +136,8 @@ void RecordListPanel::highlightPendingAddition() {
     }
 }
 
-bool RecordListPanel::takeFocusRequest(const TDnsRecord* record) {
-    return std::exchange(m_focusEditorFor, nullptr) == record && record != nullptr;
+bool RecordListPanel::takeFocusRequest(RecordId record) {
+    return std::exchange(m_focusEditorFor, {}) == record && record;
 }
 
 std::optional<RecordDraft> RecordListPanel::draftOfHighlighted(const QString& zone) const {
@@ -179,9 +179,9 @@ void RecordListPanel::selectionChanged() {
     if (m_moves.filling()) {
         return;
     }
-    const TDnsRecord* target = selectedRecord();
+    const RecordId target = selectedRecord();
     const bool editsWait = m_editGuard.editsWait();
-    if (m_editGuard.editorRecord() != nullptr && target == m_editGuard.editorRecord()) {
+    if (m_editGuard.editorRecord() && target == m_editGuard.editorRecord()) {
         // Back on the record the editors hold: a reload would overwrite what is typed there.
         if (!editsWait && m_moves.movedWithoutClick(m_list)) {
             m_hooks.requestLoad();
@@ -193,7 +193,7 @@ void RecordListPanel::selectionChanged() {
         m_editGuard.leave([this, target] { moveTo(target); });
         return;
     }
-    if (target == nullptr) {
+    if (!target) {
         m_hooks.emptyEditor();  // a Ctrl-click took the highlight away: the editor shows no record either
         return;
     }
@@ -206,8 +206,8 @@ void RecordListPanel::clicked() {
     if (m_editGuard.moveWaits()) {
         return;  // a move waits for the question or the save; the highlight was put back
     }
-    const TDnsRecord* clicked = selectedRecord();
-    if (clicked != nullptr && clicked == m_editGuard.editorRecord() &&
+    const RecordId clicked = selectedRecord();
+    if (clicked && clicked == m_editGuard.editorRecord() &&
         (m_editGuard.saveInFlight() || m_editGuard.hasUnsavedEdits())) {
         return;  // a click on the record being edited keeps its edits
     }
@@ -215,8 +215,8 @@ void RecordListPanel::clicked() {
 }
 
 void RecordListPanel::openHighlighted() {
-    const TDnsRecord* record = selectedRecord();
-    if (record == nullptr) {
+    const RecordId record = selectedRecord();
+    if (!record) {
         return;
     }
     if (record == m_editGuard.editorRecord()) {
@@ -227,9 +227,9 @@ void RecordListPanel::openHighlighted() {
     clicked();
 }
 
-void RecordListPanel::moveTo(const TDnsRecord* record) {
+void RecordListPanel::moveTo(RecordId record) {
     highlightRecord(record);
-    if (record == nullptr) {
+    if (!record) {
         m_hooks.emptyEditor();
         return;
     }
@@ -239,10 +239,10 @@ void RecordListPanel::moveTo(const TDnsRecord* record) {
 void RecordListPanel::filter(const QString& text) {
     const auto filling = m_moves.whileFilling();
     // The record whose edits are on screen stays in the list until they are saved or discarded.
-    m_model.setPinnedRecord(m_editGuard.hasUnsavedEdits() ? m_editGuard.editorRecord() : nullptr);
+    m_model.setPinnedRecord(m_editGuard.hasUnsavedEdits() ? m_editGuard.editorRecord() : RecordId());
     m_model.setFilterText(text);
     emptyEditorIfHidden();
-    if (selectedRecord() == nullptr && m_editGuard.editorRecord() != nullptr) {
+    if (!selectedRecord() && m_editGuard.editorRecord()) {
         highlightRecord(m_editGuard.editorRecord());  // shown again: highlighted again, as before it was hidden
     }
     keepHighlightInView();
@@ -292,7 +292,7 @@ void RecordListPanel::highlightFirstRecord() {
 
 // Edits that wait keep their record in the list (it is pinned); without any, the editors show no hidden record.
 void RecordListPanel::emptyEditorIfHidden() {
-    if (m_editGuard.editorRecord() == nullptr || m_model.rowOf(m_editGuard.editorRecord()) >= 0) {
+    if (!m_editGuard.editorRecord() || m_model.rowOf(m_editGuard.editorRecord()) >= 0) {
         return;
     }
     m_hooks.emptyEditor();

@@ -12,7 +12,6 @@ class QLineEdit;
 class QWidget;
 class RecordListModel;
 class RecordListView;
-class TDnsRecord;
 class UnsavedEditGuard;
 class ViewMoveTracker;
 
@@ -35,20 +34,20 @@ public:
 
     // The rows of zone. What was being looked for holds across reloads of the same zone, not into another zone.
     void setRows(const IMainView::RecordRowList& rows, const QString& zone);
-    void removeRecord(const TDnsRecord* record);
+    void removeRecord(RecordId record);
     void updateRows(const QList<IMainView::RecordRow>& rows);
 
     // The highlighted row that stands for a record; -1 when there is none.
     int selectedRow() const;
-    const TDnsRecord* selectedRecord() const;
+    RecordId selectedRecord() const;
     const IMainView::RecordRow& row(int row) const;
     // The shown row of record; -1 when it is not shown.
-    int rowOf(const TDnsRecord* record) const;
+    int rowOf(RecordId record) const;
 
     // The record just added: highlighted and loaded when the list next shows a row with these texts.
     void highlightWhenListed(const IMainView::RecordRow& row) { m_pendingHighlight = row; }
     // Enter asked for the fields of record before it was loaded; asks only once.
-    bool takeFocusRequest(const TDnsRecord* record);
+    bool takeFocusRequest(RecordId record);
     // The highlighted record as the add dialog takes it, with the values it was loaded with; none for the SOA or a
     // type the dialog does not offer.
     std::optional<RecordDraft> draftOfHighlighted(const QString& zone) const;
@@ -64,9 +63,9 @@ private:
     // Enter takes the keyboard into the record's fields; a record still loading gets them once it is shown.
     void openHighlighted();
     // Highlights the record's row and scrolls to it, without loading it; no row is highlighted when it is not shown.
-    void highlightRecord(const TDnsRecord* record);
+    void highlightRecord(RecordId record);
     // Highlights the record and loads it; none empties the editors.
-    void moveTo(const TDnsRecord* record);
+    void moveTo(RecordId record);
     void highlightPendingAddition();
     // Finding and sorting records: the rows shown change, the highlight stays on its record.
     void filter(const QString& text);
@@ -86,5 +85,5 @@ private:
     Hooks m_hooks;
     QString m_filteredZone;                                  // the zone whose records the find box was last applied to
     std::optional<IMainView::RecordRow> m_pendingHighlight;  // a record just added, until the list shows it
-    const TDnsRecord* m_focusEditorFor = nullptr;  // Enter asked for this record's editor before it was loaded
+    RecordId m_focusEditorFor;  // Enter asked for this record's editor before it was loaded
 };
