@@ -187,7 +187,7 @@ void ZoneLoader::readRRset(JsonReader& reader, Parsed& parsed) {
             }
             rrset.type = parsed.typeIndex(spelling);
         } else if (key == "ttl") {
-            rrset.ttl = rrset.savedTtl = static_cast<qint32>(reader.readInteger());
+            rrset.ttl = static_cast<qint32>(reader.readInteger());
         } else if (key == "records" && reader.peekArray()) {
             readRecords(reader, parsed, position);
         } else if (key == "comments" && reader.peekArray()) {

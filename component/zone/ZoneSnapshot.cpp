@@ -119,7 +119,6 @@ void ZoneSnapshot::markSaved() {
     m_soaIndex = soaIndex;
     ++m_generation;  // positions may have closed up
     for (RRset& rrset : m_rrsets) {
-        rrset.savedTtl = rrset.ttl;
         rrset.touched = rrset.ttlSet = rrset.commentSet = false;
     }
     m_savedComment = m_comment;
@@ -196,7 +195,7 @@ void ZoneSnapshot::mergeRecordsOutOfService(const QString& name, const QString& 
         RRset rrset;
         rrset.name.set(name, &m_source);
         rrset.type = typeIndex(serverType, RecordDataCodec::mnemonicFromServerType(serverType));
-        rrset.ttl = rrset.savedTtl = found.ttl;
+        rrset.ttl = found.ttl;
         m_rrsets.push_back(std::move(rrset));
         rrsetIndex = static_cast<qint32>(m_rrsets.size() - 1);
         m_rrsetByKey.insert(rrsetKey(name, serverType), rrsetIndex);
@@ -230,7 +229,7 @@ void ZoneSnapshot::mergeRRsetsOf(const ZoneSnapshot& part, const QString& name, 
             RRset rrset;
             rrset.name.set(part.nameOf(readRRset), &m_source);
             rrset.type = typeIndex(serverType, part.mnemonicOf(readRRset));
-            rrset.ttl = rrset.savedTtl = readRRset.ttl;
+            rrset.ttl = readRRset.ttl;
             rrset.comment.set(part.commentOf(readRRset), &m_source);
             m_rrsets.push_back(std::move(rrset));
             rrsetIndex = static_cast<qint32>(m_rrsets.size() - 1);
@@ -459,7 +458,7 @@ qint32 ZoneSnapshot::addRecord(const QString& name, const QString& type, const Q
         RRset rrset;
         rrset.name.set(recordName, &m_source);
         rrset.type = typeIndex(serverType, mnemonic);
-        rrset.ttl = rrset.savedTtl = m_defaultTtl;
+        rrset.ttl = m_defaultTtl;
         m_rrsets.push_back(std::move(rrset));
         rrsetIndex = static_cast<qint32>(m_rrsets.size() - 1);
         m_rrsetByKey.insert(rrsetKey(recordName, serverType), rrsetIndex);

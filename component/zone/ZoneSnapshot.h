@@ -36,7 +36,6 @@ public:
         LazyText comment;  // the RRset's comments, one per line
         qint32 type = 0;   // index into the zone's type table
         qint32 ttl = 0;
-        qint32 savedTtl = 0;
         bool touched = false;     // holds an edit of the user
         bool ttlSet = false;      // the user set the TTL
         bool commentSet = false;  // the user set the comment
