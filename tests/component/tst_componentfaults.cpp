@@ -95,6 +95,23 @@ QString failureOf(const std::function<void()>& call, api::ApiError::Outcome* out
     return u"<no failure>"_s;
 }
 
+struct Failure {
+    QString message;
+    api::ApiError::Outcome outcome = api::ApiError::Outcome::NotSaved;
+    api::ApiError::Kind kind = api::ApiError::Kind::Failed;
+};
+
+// Runs the call on a thread of its own that setting cancel gives up, as a Disconnect does the worker's calls.
+std::future<Failure> failureOnCancellableThread(std::function<void()> call, std::atomic<bool>& cancel) {
+    return std::async(std::launch::async, [call = std::move(call), &cancel] {
+        platform::ThreadStop::installCancel(&cancel);
+        Failure failure;
+        failure.message = failureOf(call, &failure.outcome, &failure.kind);
+        platform::ThreadStop::installCancel(nullptr);
+        return failure;
+    });
+}
+
 }  // namespace
 
 void TestComponentFaults::initTestCase() {
@@ -435,20 +452,19 @@ void TestComponentFaults::disconnectCancelsARunningCall() {
     m_server.suspend();
     std::atomic<bool> cancel{false};
     std::atomic<bool> started{false};
-    api::ApiError::Kind kind = api::ApiError::Kind::Failed;
-    auto result = std::async(std::launch::async, [&] {
-        platform::ThreadStop::installCancel(&cancel);
-        started = true;
-        const QString message = failureOf([&] { connection->GetZoneList(0); }, nullptr, &kind);
-        platform::ThreadStop::installCancel(nullptr);
-        return message;
-    });
+    auto result = failureOnCancellableThread(
+        [&] {
+            started = true;
+            connection->GetZoneList(0);
+        },
+        cancel);
     QTRY_VERIFY_WITH_TIMEOUT(started.load(), 15000);
     QTest::qWait(300);  // let the request reach the silent server
     cancel = true;
     QTRY_VERIFY_WITH_TIMEOUT(result.wait_for(std::chrono::seconds(0)) == std::future_status::ready, 15000);
-    QCOMPARE(result.get(), component::HttpClient::disconnectedMessage());
-    QCOMPARE(kind, api::ApiError::Kind::Cancelled);
+    const Failure failure = result.get();
+    QCOMPARE(failure.message, component::HttpClient::disconnectedMessage());
+    QCOMPARE(failure.kind, api::ApiError::Kind::Cancelled);
 }
 
 void TestComponentFaults::serverTextReachesTheServerAsStated_data() {
@@ -636,23 +652,15 @@ void TestComponentFaults::disconnectEndsThePauseBeforeAnotherAttempt() {
     const quint64 pausesBefore = component::WriteRetry::pausesBegun();
     m_proxy.failNext("PATCH", FaultProxy::Fault::Busy500, 3);
     std::atomic<bool> cancel{false};
-    api::ApiError::Outcome outcome = api::ApiError::Outcome::NotSaved;
-    api::ApiError::Kind kind = api::ApiError::Kind::Failed;
-    auto result = std::async(std::launch::async, [&] {
-        platform::ThreadStop::installCancel(&cancel);
-        const QString message =
-            failureOf([&] { connection->UpdateZone(zone, api::UpdateAllChanges); }, &outcome, &kind);
-        platform::ThreadStop::installCancel(nullptr);
-        return message;
-    });
+    auto result = failureOnCancellableThread([&] { connection->UpdateZone(zone, api::UpdateAllChanges); }, cancel);
     QTRY_VERIFY_WITH_TIMEOUT(component::WriteRetry::pausesBegun() > pausesBefore, 30000);
     cancel = true;
     QTRY_VERIFY_WITH_TIMEOUT(result.wait_for(std::chrono::seconds(0)) == std::future_status::ready, 15000);
-    const QString message = result.get();
-    QVERIFY2(message.startsWith(component::HttpClient::disconnectedMessage()), qPrintable(message));
-    QVERIFY2(message.contains(u"The server does not hold the change"_s), qPrintable(message));
-    QCOMPARE(outcome, api::ApiError::Outcome::Unconfirmed);
-    QCOMPARE(kind, api::ApiError::Kind::Cancelled);  // told with more words, still a cancelled call
+    const Failure failure = result.get();
+    QVERIFY2(failure.message.startsWith(component::HttpClient::disconnectedMessage()), qPrintable(failure.message));
+    QVERIFY2(failure.message.contains(u"The server does not hold the change"_s), qPrintable(failure.message));
+    QCOMPARE(failure.outcome, api::ApiError::Outcome::Unconfirmed);
+    QCOMPARE(failure.kind, api::ApiError::Kind::Cancelled);  // told with more words, still a cancelled call
     QCOMPARE(requestsStartingWith("PATCH ") - patchesBefore, 1);
     QCOMPARE(m_server.dig(u"cancelled.fault.test"_s, u"A"_s), QStringList());
 }
@@ -717,21 +725,14 @@ void TestComponentFaults::disconnectDuringALargeSaveIsNotTakenForItsSize() {
     const int postsBefore = requestsStartingWith("POST ");
     m_proxy.failNext("POST", FaultProxy::Fault::Stall);
     std::atomic<bool> cancel{false};
-    api::ApiError::Outcome outcome = api::ApiError::Outcome::NotSaved;
-    api::ApiError::Kind kind = api::ApiError::Kind::Failed;
-    auto result = std::async(std::launch::async, [&] {
-        platform::ThreadStop::installCancel(&cancel);
-        const QString message =
-            failureOf([&] { connection->UpdateZone(zone, api::UpdateAllChanges); }, &outcome, &kind);
-        platform::ThreadStop::installCancel(nullptr);
-        return message;
-    });
+    auto result = failureOnCancellableThread([&] { connection->UpdateZone(zone, api::UpdateAllChanges); }, cancel);
     QTRY_VERIFY_WITH_TIMEOUT(requestsStartingWith("POST ") > postsBefore, 60000);
     cancel = true;
     QTRY_VERIFY_WITH_TIMEOUT(result.wait_for(std::chrono::seconds(0)) == std::future_status::ready, 15000);
-    QCOMPARE(result.get(), component::HttpClient::disconnectedMessage());
-    QCOMPARE(kind, api::ApiError::Kind::Cancelled);
-    QVERIFY(outcome != api::ApiError::Outcome::Refused);  // the changes stay to be saved again
+    const Failure failure = result.get();
+    QCOMPARE(failure.message, component::HttpClient::disconnectedMessage());
+    QCOMPARE(failure.kind, api::ApiError::Kind::Cancelled);
+    QVERIFY(failure.outcome != api::ApiError::Outcome::Refused);  // the changes stay to be saved again
     QCOMPARE(m_server.dig(u"cut.test"_s, u"SOA"_s), QStringList());
 }
 
