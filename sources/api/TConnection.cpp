@@ -1,7 +1,7 @@
-#include "TConnection.h"
+#include "api/TConnection.h"
 
-#include "ApiError.h"
-#include "ClassIds.h"
+#include "api/ApiError.h"
+#include "api/ClassIds.h"
 #include "platform/ComRuntime.h"
 
 namespace api {

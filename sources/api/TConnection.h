@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Interfaces.h"
+#include "api/Interfaces.h"
 
 #include <memory>
 

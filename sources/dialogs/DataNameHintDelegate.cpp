@@ -1,6 +1,6 @@
-#include "DataNameHintDelegate.h"
+#include "dialogs/DataNameHintDelegate.h"
 
-#include "DataNameHints.h"
+#include "dialogs/DataNameHints.h"
 
 #include <QApplication>
 #include <QFontMetricsF>

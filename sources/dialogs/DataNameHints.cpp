@@ -1,6 +1,6 @@
-#include "DataNameHints.h"
+#include "dialogs/DataNameHints.h"
 
-#include "DataNameHintDelegate.h"
+#include "dialogs/DataNameHintDelegate.h"
 #include "model/DataFieldName.h"
 
 #include <QMessageBox>

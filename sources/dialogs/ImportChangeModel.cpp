@@ -1,4 +1,4 @@
-#include "ImportChangeModel.h"
+#include "dialogs/ImportChangeModel.h"
 
 using namespace Qt::StringLiterals;
 

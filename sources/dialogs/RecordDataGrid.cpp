@@ -1,4 +1,4 @@
-#include "RecordDataGrid.h"
+#include "dialogs/RecordDataGrid.h"
 
 #include <QFocusEvent>
 #include <QHeaderView>

@@ -1,9 +1,9 @@
-#include "TFrmAddRec.h"
+#include "dialogs/TFrmAddRec.h"
 
-#include "DataNameHints.h"
-#include "DialogLayout.h"
-#include "RecordDataGrid.h"
-#include "WindowLook.h"
+#include "dialogs/DataNameHints.h"
+#include "dialogs/DialogLayout.h"
+#include "dialogs/RecordDataGrid.h"
+#include "dialogs/WindowLook.h"
 #include "model/RecordOwnerName.h"
 #include "model/RecordTypeCatalogue.h"
 

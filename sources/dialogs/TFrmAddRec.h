@@ -1,6 +1,6 @@
 #pragma once
 
-#include "RecordDataGrid.h"
+#include "dialogs/RecordDataGrid.h"
 #include "model/RecordDraft.h"
 #include "model/TDataValues.h"
 #include "model/TDnsRecord.h"

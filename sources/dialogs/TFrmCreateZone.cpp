@@ -1,7 +1,7 @@
-#include "TFrmCreateZone.h"
+#include "dialogs/TFrmCreateZone.h"
 
-#include "DialogLayout.h"
-#include "WindowLook.h"
+#include "dialogs/DialogLayout.h"
+#include "dialogs/WindowLook.h"
 #include "platform/TRegExpr.h"
 
 #include <QKeyEvent>

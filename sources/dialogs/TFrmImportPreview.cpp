@@ -1,7 +1,7 @@
-#include "TFrmImportPreview.h"
+#include "dialogs/TFrmImportPreview.h"
 
-#include "ImportChangeModel.h"
-#include "WindowLook.h"
+#include "dialogs/ImportChangeModel.h"
+#include "dialogs/WindowLook.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>

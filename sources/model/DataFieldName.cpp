@@ -1,4 +1,4 @@
-#include "DataFieldName.h"
+#include "model/DataFieldName.h"
 
 #include "dnsname/DnsName.h"
 #include "platform/ControlTrim.h"

@@ -1,4 +1,4 @@
-#include "MasterFileLine.h"
+#include "model/MasterFileLine.h"
 
 #include "api/RecordTypeTable.h"
 #include "dnsname/DnsName.h"

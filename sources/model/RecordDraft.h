@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TDataValues.h"
+#include "model/TDataValues.h"
 
 #include <QString>
 

@@ -1,4 +1,4 @@
-#include "RecordOwnerName.h"
+#include "model/RecordOwnerName.h"
 
 #include "dnsname/DnsName.h"
 

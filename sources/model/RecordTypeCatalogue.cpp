@@ -1,4 +1,4 @@
-#include "RecordTypeCatalogue.h"
+#include "model/RecordTypeCatalogue.h"
 
 #include "api/RecordTypeTable.h"
 

@@ -1,4 +1,4 @@
-#include "RecordValues.h"
+#include "model/RecordValues.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "TDnsObj.h"
+#include "model/TDnsObj.h"
 
 #include "api/ApiError.h"
 #include "platform/ComError.h"

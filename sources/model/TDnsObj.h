@@ -1,9 +1,9 @@
 #pragma once
 
-#include "NamedObjectList.h"
-#include "TDnsZone.h"
 #include "api/ApiError.h"
 #include "api/TConnection.h"
+#include "model/NamedObjectList.h"
+#include "model/TDnsZone.h"
 #include "platform/TRegExpr.h"
 
 #include <QString>

@@ -1,6 +1,6 @@
-#include "TDnsRecord.h"
+#include "model/TDnsRecord.h"
 
-#include "RecordTypeCatalogue.h"
+#include "model/RecordTypeCatalogue.h"
 #include "platform/ControlTrim.h"
 
 #include <atomic>

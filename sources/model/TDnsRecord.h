@@ -1,7 +1,7 @@
 #pragma once
 
-#include "RecordId.h"
-#include "RecordValues.h"
+#include "model/RecordId.h"
+#include "model/RecordValues.h"
 
 #include <QString>
 

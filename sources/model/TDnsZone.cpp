@@ -1,8 +1,8 @@
-#include "TDnsZone.h"
+#include "model/TDnsZone.h"
 
-#include "RecordOwnerName.h"
 #include "api/ApiError.h"
 #include "api/TConnection.h"
+#include "model/RecordOwnerName.h"
 #include "platform/ControlTrim.h"
 #include "platform/DisposalThread.h"
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "NamedObjectList.h"
-#include "RecordValues.h"
-#include "TDataValues.h"
-#include "TDnsRecord.h"
+#include "model/NamedObjectList.h"
+#include "model/RecordValues.h"
+#include "model/TDataValues.h"
+#include "model/TDnsRecord.h"
 
 #include <QList>
 #include <QString>

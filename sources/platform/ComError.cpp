@@ -1,4 +1,4 @@
-#include "ComError.h"
+#include "platform/ComError.h"
 
 namespace platform {
 

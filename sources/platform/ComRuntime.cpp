@@ -1,6 +1,6 @@
-#include "ComRuntime.h"
+#include "platform/ComRuntime.h"
 
-#include "ComError.h"
+#include "platform/ComError.h"
 
 #include <QHash>
 

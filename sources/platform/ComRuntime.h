@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ComObject.h"
+#include "platform/ComObject.h"
 
 #include <QUuid>
 

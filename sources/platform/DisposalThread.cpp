@@ -1,4 +1,4 @@
-#include "DisposalThread.h"
+#include "platform/DisposalThread.h"
 
 namespace platform {
 

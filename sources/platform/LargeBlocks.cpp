@@ -1,4 +1,4 @@
-#include "LargeBlocks.h"
+#include "platform/LargeBlocks.h"
 
 #include <cstdlib>  // defines __GLIBC__ where the C library is glibc
 

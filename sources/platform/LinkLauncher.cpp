@@ -1,4 +1,4 @@
-#include "LinkLauncher.h"
+#include "platform/LinkLauncher.h"
 
 #include <QProcess>
 #include <QUrl>

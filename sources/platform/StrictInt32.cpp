@@ -1,4 +1,4 @@
-#include "StrictInt32.h"
+#include "platform/StrictInt32.h"
 
 namespace platform {
 

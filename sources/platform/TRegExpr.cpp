@@ -1,4 +1,4 @@
-#include "TRegExpr.h"
+#include "platform/TRegExpr.h"
 
 namespace platform {
 

@@ -1,6 +1,6 @@
-#include "TThread.h"
+#include "platform/TThread.h"
 
-#include "ThreadStop.h"
+#include "platform/ThreadStop.h"
 
 #include <QCoreApplication>
 #include <QEvent>

@@ -1,4 +1,4 @@
-#include "ThreadStop.h"
+#include "platform/ThreadStop.h"
 
 namespace platform {
 

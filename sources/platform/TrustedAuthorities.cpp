@@ -1,4 +1,4 @@
-#include "TrustedAuthorities.h"
+#include "platform/TrustedAuthorities.h"
 
 #include <QFile>
 #include <QFileInfo>

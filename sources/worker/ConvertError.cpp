@@ -1,4 +1,4 @@
-#include "ConvertError.h"
+#include "worker/ConvertError.h"
 
 #include "platform/StrictInt32.h"
 

@@ -1,12 +1,12 @@
-#include "EditWrites.h"
+#include "worker/EditWrites.h"
 
-#include "ConvertError.h"
-#include "RecordEditor.h"
-#include "RecordIdIndex.h"
-#include "RecordRows.h"
-#include "WorkerCalls.h"
 #include "model/TDnsObj.h"
 #include "model/TDnsZone.h"
+#include "worker/ConvertError.h"
+#include "worker/RecordEditor.h"
+#include "worker/RecordIdIndex.h"
+#include "worker/RecordRows.h"
+#include "worker/WorkerCalls.h"
 
 #include <QCoreApplication>
 

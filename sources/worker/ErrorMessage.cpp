@@ -1,7 +1,7 @@
-#include "ErrorMessage.h"
+#include "worker/ErrorMessage.h"
 
-#include "ConvertError.h"
 #include "platform/ComError.h"
+#include "worker/ConvertError.h"
 
 using namespace Qt::StringLiterals;
 

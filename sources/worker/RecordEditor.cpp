@@ -1,8 +1,8 @@
-#include "RecordEditor.h"
+#include "worker/RecordEditor.h"
 
-#include "ConvertError.h"
 #include "model/TDnsRecord.h"
 #include "model/TDnsZone.h"
+#include "worker/ConvertError.h"
 
 #include <QCoreApplication>
 

@@ -1,4 +1,4 @@
-#include "RecordIdIndex.h"
+#include "worker/RecordIdIndex.h"
 
 #include "model/TDnsZone.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "IMainView.h"
+#include "worker/IMainView.h"
 
 #include <QList>
 

@@ -1,4 +1,4 @@
-#include "RecordRows.h"
+#include "worker/RecordRows.h"
 
 #include "model/TDnsRecord.h"
 #include "model/TDnsZone.h"

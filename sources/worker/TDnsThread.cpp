@@ -1,11 +1,11 @@
-#include "TDnsThread.h"
+#include "worker/TDnsThread.h"
 
-#include "ErrorMessage.h"
-#include "RecordIdIndex.h"
-#include "RecordRows.h"
 #include "model/TDnsZone.h"
 #include "platform/ComRuntime.h"
 #include "platform/ThreadStop.h"
+#include "worker/ErrorMessage.h"
+#include "worker/RecordIdIndex.h"
+#include "worker/RecordRows.h"
 
 #include <QCoreApplication>
 

@@ -1,14 +1,14 @@
 #pragma once
 
-#include "EditWrites.h"
-#include "IMainView.h"
-#include "RecordEditor.h"
-#include "WorkerCalls.h"
-#include "ZoneFileRequests.h"
-#include "ZoneListPanes.h"
 #include "model/TDataValues.h"
 #include "model/TDnsObj.h"
 #include "platform/TThread.h"
+#include "worker/EditWrites.h"
+#include "worker/IMainView.h"
+#include "worker/RecordEditor.h"
+#include "worker/WorkerCalls.h"
+#include "worker/ZoneFileRequests.h"
+#include "worker/ZoneListPanes.h"
 
 #include <QString>
 

@@ -1,4 +1,4 @@
-#include "ZoneFileRequests.h"
+#include "worker/ZoneFileRequests.h"
 
 #include "model/TDnsObj.h"
 #include "model/TDnsZone.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "IMainView.h"
-#include "WorkerCalls.h"
+#include "worker/IMainView.h"
+#include "worker/WorkerCalls.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,8 +1,8 @@
-#include "ZoneListPanes.h"
+#include "worker/ZoneListPanes.h"
 
-#include "RecordEditor.h"
 #include "model/TDnsObj.h"
 #include "model/TDnsZone.h"
+#include "worker/RecordEditor.h"
 
 using namespace Qt::StringLiterals;
 
