@@ -53,10 +53,10 @@ private:
 
     QWidget& m_window;
     Hooks m_hooks;
-    RecordId m_editorRecord;  // the record the editors were filled with
-    IMainView::RecordEdits m_baseline;           // what the editors held then, or after its last save
-    bool m_saveInFlight = false;                 // a record save was asked for and has not finished
-    bool m_asking = false;                       // the question is queued or open: the highlight stays
-    std::function<void()> m_afterAnswer;         // what waits for the answer to the question
-    std::function<void()> m_afterSave;           // what waits for the record save to be done
+    RecordId m_editorRecord;              // the record the editors were filled with
+    IMainView::RecordEdits m_baseline;    // what the editors held then, or after its last save
+    bool m_saveInFlight = false;          // a record save was asked for and has not finished
+    bool m_asking = false;                // the question is queued or open: the highlight stays
+    std::function<void()> m_afterAnswer;  // what waits for the answer to the question
+    std::function<void()> m_afterSave;    // what waits for the record save to be done
 };
