@@ -1,8 +1,10 @@
 #include "FakeComponent.h"
 
 #include "FakeCallText.h"
+#include "FakeDnssecRules.h"
 #include "FakeServerRules.h"
 #include "FakeState.h"
+#include "FakeZoneDnssecObject.h"
 #include "FakeZoneListObject.h"
 #include "FakeZoneObject.h"
 #include "api/ApiError.h"
@@ -140,6 +142,15 @@ void FakeComponent::UpdateZone(const std::shared_ptr<api::_Zone>& zone, qint32 m
         FakeServerRules::markSaved(snapshot, *stored);
         snapshot.writeAttempts = m_state->writeAttempts;
     }
+}
+
+std::shared_ptr<api::_ZoneDnssec> FakeComponent::GetZoneDnssec(const QString& name) {
+    auto lock = enter(QStringLiteral("GetZoneDnssec"), fakeCallText(QStringLiteral("GetZoneDnssec"), {name}), false);
+    const FakeZoneContent* zone = m_state->findZone(FakeServerRules::zoneName(name));
+    if (!zone) {
+        throw api::ApiError(missingZoneMessage(FakeServerRules::zoneName(name)));
+    }
+    return std::make_shared<FakeZoneDnssecObject>(m_state, zone->name);
 }
 
 QString FakeComponent::missingZoneMessage(const QString& name) {
@@ -289,6 +300,12 @@ std::vector<FakeRecordContent> FakeComponent::records(const QString& zoneName) c
     std::lock_guard lock(m_state->mutex);
     const FakeZoneContent* found = m_state->findZone(zoneName);
     return found ? found->records : std::vector<FakeRecordContent>{};
+}
+
+std::optional<api::ZoneDnssec> FakeComponent::dnssec(const QString& zoneName) const {
+    std::lock_guard lock(m_state->mutex);
+    const FakeZoneContent* found = m_state->findZone(zoneName);
+    return found ? std::optional<api::ZoneDnssec>(FakeDnssecRules::stateOf(*found)) : std::nullopt;
 }
 
 int FakeComponent::initCount() const {
