@@ -152,10 +152,9 @@ KeyActionCheck::Result KeyActionCheck::check(Action action, qint32 keyId) const 
             {}};
     }
     if (changesNothing(action, *key)) {
-        return {
-            Verdict::Refuse,
-            tr("%1 is already %2: there is nothing to change.").arg(KeyLabel::describe(*key), KeyLabel::state(*key)),
-            {}};
+        return {Verdict::Refuse,
+                tr("Nothing to change: %1 is already %2.").arg(KeyLabel::describe(*key), KeyLabel::state(*key)),
+                {}};
     }
     if (const QString refusal = refusalOf(action, *key); !refusal.isEmpty()) {
         return {Verdict::Refuse, refusal, {}};
@@ -166,14 +165,16 @@ KeyActionCheck::Result KeyActionCheck::check(Action action, qint32 keyId) const 
 QString KeyActionCheck::refusalOf(Action action, const CryptoKey& key) const {
     const QString name = KeyLabel::describe(key);
     if ((action == Action::Unpublish || action == Action::Remove) && key.active) {
-        return tr("%1 is active: validating resolvers need its DNSKEY to check the signatures it makes, and without it "
+        return tr("Not while %1 is active: validating resolvers need its DNSKEY to check the signatures it makes, and "
+                  "without it "
                   "they would treat the records it signs as bogus. Deactivate it first, then wait until its signatures "
                   "have expired from resolvers' caches (the zone's largest TTL).")
             .arg(name);
     }
     if (action == Action::Deactivate && m_zone.isSigned && signsRecords(key) &&
         std::count_if(m_zone.keys.begin(), m_zone.keys.end(), signsRecords) == 1) {
-        return tr("%1 is the last active key that signs the records of %2 (a ZSK or CSK). Without it validating "
+        return tr("Not possible: %1 is the last active key that signs the records of %2 (a ZSK or CSK). Without it "
+                  "validating "
                   "resolvers would get records without the signatures they expect and treat %2 as bogus. Activate "
                   "another ZSK or CSK first, or unsign the zone.")
             .arg(name, m_zone.zone);
@@ -186,14 +187,15 @@ QString KeyActionCheck::whatHappens(Action action, const CryptoKey& key) const {
     switch (action) {
         case Action::Activate:
             if (key.role == KeyRole::Zsk) {
-                return tr("%1 will sign the records of %2.").arg(name, m_zone.zone);
+                return tr("Once active, %1 signs the records of %2.").arg(name, m_zone.zone);
             }
             if (key.role == KeyRole::Ksk) {
-                return tr("%1 will sign the DNSKEY set of %2.").arg(name, m_zone.zone);
+                return tr("Once active, %1 signs the DNSKEY set of %2.").arg(name, m_zone.zone);
             }
-            return tr("%1 will sign the records and the DNSKEY set of %2.").arg(name, m_zone.zone);
+            return tr("Once active, %1 signs the records and the DNSKEY set of %2.").arg(name, m_zone.zone);
         case Action::Deactivate:
-            return tr("%1 stops signing. Its DNSKEY stays published, so that signatures it made which resolvers have "
+            return tr("Once inactive, %1 stops signing. Its DNSKEY stays published, so that signatures it made which "
+                      "resolvers have "
                       "cached still check out.")
                 .arg(name);
         case Action::Publish:
@@ -202,7 +204,7 @@ QString KeyActionCheck::whatHappens(Action action, const CryptoKey& key) const {
         case Action::Unpublish:
             return tr("The DNSKEY of %1 will no longer be served.").arg(name);
         case Action::Remove:
-            return tr("%1 and its private key will be deleted from the server for good.").arg(name);
+            return tr("This deletes %1 and its private key from the server for good.").arg(name);
         case Action::Unsign:
             break;
     }
@@ -289,13 +291,13 @@ void KeyActionCheck::judgeParentDs(Action action, const CryptoKey& key, const st
                 .arg(parentName(), m_zone.zone, parentDsLines()));
     } else if (vouched && chainAfter.empty() && action == Action::Remove) {
         findings.add(Verdict::ConfirmTwice,
-                     tr("The DS records that %1 holds for %2 point to %3 and to no key that signs the DNSKEY set: "
-                        "validating resolvers see the zone as bogus already, and activating %3 again is the way back. "
-                        "Once it is deleted, only a new DS record at the parent mends the zone.\n%4")
-                         .arg(parentName(), m_zone.zone, name, parentDsLines()));
+                     tr("%1 holds DS records for %2 that point to %3 and to no key that signs the DNSKEY set: "
+                        "validating resolvers see the zone as bogus already, and activating %4 again is the way back. "
+                        "Once it is deleted, only a new DS record at the parent mends the zone.\n%5")
+                         .arg(parentName(), m_zone.zone, name, KeyLabel::shortName(key), parentDsLines()));
     } else if (vouched && chainAfter.empty()) {
         findings.add(Verdict::Confirm,
-                     tr("The DS records that %1 holds for %2 point to %3 and to no key that signs the DNSKEY set: "
+                     tr("%1 holds DS records for %2 that point to %3 and to no key that signs the DNSKEY set: "
                         "validating resolvers see the zone as bogus, and will until a key the DS records point to "
                         "signs again.\n%4")
                          .arg(parentName(), m_zone.zone, name, parentDsLines()));

@@ -126,15 +126,15 @@ void RolloverPlan::planStart(const CryptoKey& key) {
     const QString algorithm =
         add.newKey.bits > 0 ? tr("%1, %2 bits").arg(add.newKey.algorithm).arg(add.newKey.bits) : add.newKey.algorithm;
     if (m_kind == Kind::Zsk) {
-        m_situation =
-            tr("No ZSK rollover is under way: %1 signs the records of %2.").arg(KeyLabel::describe(key), m_zone);
+        m_situation = tr("No ZSK rollover is under way; the records of %1 are signed by %2.")
+                          .arg(m_zone, KeyLabel::describe(key));
         add.newKey.active = false;
         add.newKey.published = true;
         add.text = tr("Add a new ZSK (%1), published but not yet active.").arg(algorithm);
         m_reminder = tr("Then wait for the DNSKEY TTL to pass before the next step.");
     } else {
-        m_situation = tr("No %1 rollover is under way: %2 signs the DNSKEY set of %3.")
-                          .arg(KeyLabel::roleName(key.role), KeyLabel::describe(key), m_zone);
+        m_situation = tr("No %1 rollover is under way; the DNSKEY set of %2 is signed by %3.")
+                          .arg(KeyLabel::roleName(key.role), m_zone, KeyLabel::describe(key));
         add.newKey.active = true;
         add.newKey.published = true;
         add.text = tr("Add a new %1 (%2), active and published.").arg(KeyLabel::roleName(key.role), algorithm);
@@ -148,12 +148,12 @@ void RolloverPlan::planZsk(const CryptoKey& oldKey, const CryptoKey& newKey) {
     const QString newName = KeyLabel::describe(newKey);
     if (signsAndServed(oldKey) && !newKey.active && !newKey.published) {
         m_step = Step::PublishNewKey;
-        m_situation = tr("%1 signs; the new %2 is neither active nor published.").arg(oldName, newName);
+        m_situation = tr("The old %1 signs; the new %2 is neither active nor published.").arg(oldName, newName);
         addFlags(newKey, false, true, tr("Publish %1, still inactive.").arg(KeyLabel::shortName(newKey)));
         m_reminder = tr("Then wait for the DNSKEY TTL to pass before the next step.");
     } else if (signsAndServed(oldKey) && !newKey.active && newKey.published) {
         m_step = Step::WaitForNewDnskey;
-        m_situation = tr("%1 signs; the new %2 is published and waits.").arg(oldName, newName);
+        m_situation = tr("The old %1 signs; the new %2 is published and waits.").arg(oldName, newName);
         m_waitingFor = tr("Resolvers may hold the DNSKEY set of %1 from before %2 was published. Wait until the "
                           "DNSKEY TTL has passed since it was first served, so that every resolver knows the new key "
                           "before it signs.")
@@ -190,7 +190,7 @@ void RolloverPlan::planKsk(const CryptoKey& oldKey, const CryptoKey& newKey) {
     const QString newName = KeyLabel::describe(newKey);
     if (signsAndServed(oldKey) && !signsAndServed(newKey)) {
         m_step = Step::ActivateNewKey;
-        m_situation = tr("%1 signs; the new %2 is not yet both active and published.").arg(oldName, newName);
+        m_situation = tr("The old %1 signs; the new %2 is not yet both active and published.").arg(oldName, newName);
         addFlags(newKey, true, true, tr("Activate and publish %1.").arg(KeyLabel::shortName(newKey)));
         m_reminder = tr("Then give the parent zone the new key's DS record:\n%1").arg(dsLines(newKey));
     } else if (signsAndServed(oldKey) && signsAndServed(newKey)) {
