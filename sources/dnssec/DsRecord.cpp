@@ -141,6 +141,11 @@ QString DsRecord::recordLine(const DnsName& zone) const {
     return zone.withDot() + u" IN DS "_s + data();
 }
 
+QString DsRecord::dnskeyLine(const DnsName& zone, QStringView dnskeyData) {
+    const std::optional<DnskeyRecord> key = DnskeyRecord::parse(dnskeyData);
+    return key ? key->recordLine(zone) : QString();
+}
+
 DsRecord::RegistrarFields DsRecord::registrarFields(const std::optional<DnskeyRecord>& key) const {
     RegistrarFields fields;
     fields.keyTag = QString::number(m_keyTag);

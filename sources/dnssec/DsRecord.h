@@ -62,6 +62,9 @@ public:
     QString data() const;
     // "example.com. IN DS 12345 13 2 ABCD..."
     QString recordLine(const DnsName& zone) const;
+    // "example.com. IN DNSKEY 257 3 13 base64" for the DNSKEY data of a key, for parents that take the key itself;
+    // empty when the data is no DNSKEY.
+    static QString dnskeyLine(const DnsName& zone, QStringView dnskeyData);
     // The fields of a registrar's form; those of the DNSKEY too when the key is given.
     RegistrarFields registrarFields(const std::optional<DnskeyRecord>& key = std::nullopt) const;
 

@@ -238,6 +238,10 @@ KeyActionCheck::Result KeyActionCheck::checkKeyChange(Action action, const Crypt
 }
 
 void KeyActionCheck::judgeAlgorithms(const std::vector<CryptoKey>& after, Findings& findings) const {
+    // Keys published in a zone that nothing signs are no concern of validators: the zone is unsigned to them.
+    if (std::none_of(after.begin(), after.end(), [](const CryptoKey& key) { return key.active; })) {
+        return;
+    }
     const std::set<qint32> before = algorithmsWithoutSigner(m_zone.keys);
     for (const qint32 algorithm : algorithmsWithoutSigner(after)) {
         if (before.count(algorithm) != 0) {

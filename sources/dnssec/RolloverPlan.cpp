@@ -74,6 +74,11 @@ RolloverPlan RolloverPlan::of(const api::ZoneDnssec& zone, Kind kind) {
                 tr("its only %1 is not both active and published: %2").arg(plan.kindName(), describeAll(keys)));
             return plan;
         }
+        if (!DnssecAlgorithm::isKnown(keys.front().algorithm)) {
+            plan.m_situation = tr("%1 signs with %2, which the client cannot make new keys for.")
+                                   .arg(zone.zone, DnssecAlgorithm::mnemonic(keys.front().algorithm));
+            return plan;
+        }
         plan.planStart(keys.front());
         return plan;
     }

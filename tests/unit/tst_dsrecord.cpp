@@ -166,6 +166,8 @@ private slots:
         const DsRecord ds = *DsRecord::parse(testkeys::KskADs);
         QCOMPARE(ds.recordLine(zone),
                  u"example.com. IN DS 14461 13 2 CDD2921E09118E420113C5F9E32E37853E715F770CA371C4886F1C08D1A5376D"_s);
+        QCOMPARE(DsRecord::dnskeyLine(zone, testkeys::KskA), u"example.com. IN DNSKEY "_s + testkeys::KskA);
+        QVERIFY(DsRecord::dnskeyLine(zone, u"257 3 13"_s).isEmpty());
         const DnskeyRecord key = *DnskeyRecord::parse(RfcRsaKey);
         QVERIFY(!key.isSecureEntryPoint());
         QCOMPARE(

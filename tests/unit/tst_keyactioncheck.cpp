@@ -98,6 +98,8 @@ private slots:
         QTest::newRow("publish an algorithm nothing signs with")
             << zone({k1, z2, zsk(5, RsaZsk, Inactive)}) << dsA << Action::Publish << 5 << Verdict::Confirm
             << QStringList{u"RSASHA256 keys while no active RSASHA256 key signs"_s};
+        QTest::newRow("publish a key in a zone that nothing signs")
+            << zone({zsk(5, RsaZsk, Inactive)}) << noDs << Action::Publish << 5 << Verdict::Proceed << QStringList{};
         QTest::newRow("activate the published key of a new algorithm")
             << zone({k1, z2, zsk(5, RsaZsk, Published)}) << dsA << Action::Activate << 5 << Verdict::Proceed
             << QStringList{};

@@ -164,6 +164,9 @@ private slots:
                                             << Step::Unexplained << 2 << 3 << QStringList{} << QStringList{};
         QTest::newRow("ZSK: the only one inactive") << zone({k1, zsk(2, ZskA, Published)}) << Kind::Zsk
                                                     << Step::Unexplained << 0 << 0 << QStringList{} << QStringList{};
+        QTest::newRow("ZSK: an algorithm the client does not know")
+            << zone({k1, key(2, api::KeyRole::Zsk, u"256 3 253 AwEAAQ=="_s, Live)}) << Kind::Zsk << Step::NotPossible
+            << 0 << 0 << QStringList{} << QStringList{};
         QTest::newRow("ZSK: a zone with a CSK only")
             << zone({c1}) << Kind::Zsk << Step::NotPossible << 0 << 0 << QStringList{} << QStringList{};
 
