@@ -67,6 +67,7 @@ private slots:
     void keyActionsAreCheckedFirst_data();
     void keyActionsAreCheckedFirst();
     void addKey();
+    void switchNsecAndRectify();
     void failedActionShowsWhyAndTheStateReadAgain();
     void secondaryZoneIsReadOnly();
 
@@ -267,6 +268,21 @@ void TestFrmDnssec::tablesShowTheState() {
                  QStringList({fields.at(0), u"ECDSAP256SHA256"_s, digestTypes.at(row), fields.at(3).toUpper()}));
     }
     QVERIFY(control<QLabel>(*dialog, "lblDnssecSituation")->text().contains(u"The parent zone test on this server"_s));
+    // By keyboard: the tables and every button take the focus by Tab, and the buttons have mnemonics.
+    QList<QWidget*> tabbed;
+    for (QWidget* widget = dialog->nextInFocusChain(); widget != dialog; widget = widget->nextInFocusChain()) {
+        if ((widget->focusPolicy() & Qt::TabFocus) != 0 && widget->isVisible()) {
+            tabbed << widget;
+        }
+    }
+    QVERIFY(tabbed.contains(keys) && tabbed.contains(ds));
+    for (QPushButton* button : dialog->findChildren<QPushButton*>()) {
+        if (button->window() != dialog) {
+            continue;  // the add-key dialog's own
+        }
+        QVERIFY2(tabbed.contains(button), qPrintable(button->objectName()));
+        QVERIFY2(button->objectName().isEmpty() || button->text().contains(u'&'), qPrintable(button->text()));
+    }
     QVERIFY(!control<QLabel>(*dialog, "lblDnssecReadOnly")->isVisible());
 }
 
@@ -407,6 +423,25 @@ void TestFrmDnssec::addKey() {
     QVERIFY(answer.appeared());
     QTRY_COMPARE_WITH_TIMEOUT(control<QTableWidget>(*dialog, "tblDnssecKeys")->rowCount(), 2, Timeout);
     QCOMPARE(m_fake->countCalls(u"AddKey(zsk,ECDSAP256SHA256,0,1,1)"_s), 1);
+}
+
+void TestFrmDnssec::switchNsecAndRectify() {
+    signInFake(false);
+    connectAndOpen(Zone);
+    FrmDnssec* dialog = openDnssecWindow();
+    QVERIFY(dialog != nullptr);
+    auto* switchNsec = control<QPushButton>(*dialog, "btnDnssecSwitchNsec");
+    QCOMPARE(switchNsec->text(), u"S&witch to NSEC3..."_s);
+    MessageBoxAnswers answers({QMessageBox::Yes});
+    QTest::mouseClick(switchNsec, Qt::LeftButton);
+    QCOMPARE(answers.seen().size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(control<QLabel>(frm(), "lblZoneDnssec")->text(), u"DNSSEC: signed, NSEC3"_s, Timeout);
+    QCOMPARE(m_fake->dnssec(Zone)->nsec3param, u"1 0 0 -"_s);
+    QTRY_COMPARE_WITH_TIMEOUT(switchNsec->text(), u"S&witch to NSEC..."_s, Timeout);
+    QTRY_VERIFY_WITH_TIMEOUT(control<QPushButton>(*dialog, "btnDnssecRectify")->isEnabled(), Timeout);
+    QTest::mouseClick(control<QPushButton>(*dialog, "btnDnssecRectify"), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(driver().logMessages().contains(u"Zone [a.test] has been rectified"_s), Timeout);
+    QCOMPARE(m_fake->countCalls(u"Rectify()"_s), 1);
 }
 
 void TestFrmDnssec::failedActionShowsWhyAndTheStateReadAgain() {

@@ -128,6 +128,7 @@ void DnssecCommands::handle(const DnssecReply& reply) {
             m_frmDnssec = new FrmDnssec([this](const DnssecRequest& next) { m_queue(next); }, &m_window);
         }
         m_frmDnssec->openOn(request.zone);
+        m_frmDnssec->focusDs();
         return;
     }
     if (request.action == DnssecRequest::Action::Unsign && !reply.ok) {

@@ -87,7 +87,7 @@ void FrmAddKey::prepare(const QString& zone, Mode mode) {
     setWindowTitle(import ? tr("Import key") : tr("Add key"));
     m_title->setText(import ? tr("Import a private key into %1.").arg(zone)
                             : tr("Have the server make a new key for %1.").arg(zone));
-    m_ok->setText(import ? tr("&Import") : tr("&Add"));
+    m_ok->setText(import ? tr("&Import") : tr("A&dd"));
     m_role->setCurrentIndex(0);
     m_algorithm->algorithmBox()->setCurrentIndex(0);
     for (QWidget* control : std::initializer_list<QWidget*>{m_algorithm->algorithmLabel(), m_algorithm->algorithmBox(),

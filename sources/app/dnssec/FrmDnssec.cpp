@@ -14,6 +14,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -144,7 +145,7 @@ QWidget* FrmDnssec::buildKeyButtons() {
     m_publish = newButton(strip, u"btnDnssecPublish"_s, tr("&Publish"));
     m_unpublish = newButton(strip, u"btnDnssecUnpublish"_s, tr("U&npublish"));
     m_remove = newButton(strip, u"btnDnssecRemove"_s, tr("&Remove..."));
-    m_add = newButton(strip, u"btnDnssecAddKey"_s, tr("Add &key..."));
+    m_add = newButton(strip, u"btnDnssecAddKey"_s, tr("Add ke&y..."));
     m_import = newButton(strip, u"btnDnssecImportKey"_s, tr("&Import key..."));
     for (QPushButton* button : {m_activate, m_deactivate, m_publish, m_unpublish, m_remove}) {
         row->addWidget(button);
@@ -173,6 +174,12 @@ QWidget* FrmDnssec::buildDsButtons() {
     row->addWidget(m_copyFields);
     row->addWidget(m_copyDnskey);
     row->addStretch(1);
+    m_switchNsec = newButton(strip, u"btnDnssecSwitchNsec"_s, tr("S&witch to NSEC3..."));
+    m_rectify = newButton(strip, u"btnDnssecRectify"_s, tr("Rec&tify"));
+    row->addWidget(m_switchNsec);
+    row->addWidget(m_rectify);
+    connect(m_switchNsec, &QPushButton::clicked, this, [this] { switchNsec(); });
+    connect(m_rectify, &QPushButton::clicked, this, [this] { rectify(); });
     // The same in the table's context menu; Ctrl+C in the table copies the DS line.
     const struct {
         QPushButton* button;
@@ -326,6 +333,9 @@ void FrmDnssec::updateButtons() {
     m_remove->setEnabled(key != nullptr);
     m_add->setEnabled(changeable);
     m_import->setEnabled(changeable);
+    m_switchNsec->setText(m_state.nsec3param.isEmpty() ? tr("S&witch to NSEC3...") : tr("S&witch to NSEC..."));
+    m_switchNsec->setEnabled(changeable && m_state.isSigned);
+    m_rectify->setEnabled(changeable && m_state.isSigned);
     const bool ds = highlightedDs().has_value();
     m_copyDs->setEnabled(ds);
     m_copyFields->setEnabled(ds);
@@ -382,6 +392,47 @@ void FrmDnssec::addKey(FrmAddKey::Mode mode) {
     request.zone = m_zone;
     request.newKey = m_addKey->newKey();
     send(request);
+}
+
+// NSEC3 as current advice has it (RFC 9276): no extra iterations, no salt, no opt-out.
+void FrmDnssec::switchNsec() {
+    if (!m_stateKnown || m_waiting || readOnly() || !m_state.isSigned) {
+        return;
+    }
+    const QString nsec3param = m_state.nsec3param.isEmpty() ? u"1 0 0 -"_s : QString();
+    const QString text =
+        nsec3param.isEmpty()
+            ? tr("Switch %1 to NSEC? Names in the zone can then be listed by walking its NSEC records.").arg(m_zone)
+            : tr("Switch %1 to NSEC3 (%2)? Names in the zone are then proved absent by their hashes.")
+                  .arg(m_zone, nsec3param);
+    QMessageBox box(QMessageBox::Question, tr("NSEC or NSEC3"),
+                    text + u"\n\n"_s + tr("The server rectifies the zone afterwards."),
+                    QMessageBox::Yes | QMessageBox::No, this);
+    box.setObjectName(u"ConfirmDnssecNsec"_s);
+    box.setDefaultButton(QMessageBox::Yes);
+    if (box.exec() != QMessageBox::Yes) {
+        return;
+    }
+    DnssecRequest request;
+    request.action = DnssecRequest::Action::SetNsec;
+    request.zone = m_zone;
+    request.asSeen = m_state;
+    request.nsec3param = nsec3param;
+    send(request);
+}
+
+void FrmDnssec::rectify() {
+    if (!m_stateKnown || m_waiting || readOnly()) {
+        return;
+    }
+    DnssecRequest request;
+    request.action = DnssecRequest::Action::Rectify;
+    request.zone = m_zone;
+    send(request);
+}
+
+void FrmDnssec::focusDs() {
+    m_ds->setFocus(Qt::OtherFocusReason);
 }
 
 std::optional<dnssec::DsRecord> FrmDnssec::highlightedDs() const {

@@ -20,7 +20,8 @@ class QTableWidget;
 // The DNSSEC window of one zone: its keys, the DS records to hand to the parent zone (as a DS line, as the fields of
 // a registrar's form, or as the DNSKEY line), and the changes to its keys. Every change is first judged by
 // KeyActionCheck against the keys and the parent's DS as last read, and goes to the worker only when the user agrees;
-// the window then shows the state the worker read again. A secondary or presigned zone is shown read-only.
+// the window then shows the state the worker read again. A signed zone switches between NSEC and NSEC3 (no extra
+// iterations, no salt) and is rectified from here too. A secondary or presigned zone is shown read-only.
 class FrmDnssec : public QDialog {
     Q_OBJECT
 
@@ -34,6 +35,8 @@ public:
 
     // Shows the dialog for the zone and reads its state.
     void openOn(const QString& zone);
+    // The DS table takes the focus: what the user hands to the parent next.
+    void focusDs();
     const QString& zone() const { return m_zone; }
     // A reply to a request about the dialog's zone.
     void showReply(const DnssecReply& reply);
@@ -53,6 +56,8 @@ private:
     const api::CryptoKey* highlightedKey() const;
     void changeKey(dnssec::KeyActionCheck::Action action);
     void addKey(FrmAddKey::Mode mode);
+    void switchNsec();
+    void rectify();
 
     std::optional<dnssec::DsRecord> highlightedDs() const;
     const api::CryptoKey* keyOfHighlightedDs() const;
@@ -84,5 +89,7 @@ private:
     QPushButton* m_copyDs = nullptr;
     QPushButton* m_copyFields = nullptr;
     QPushButton* m_copyDnskey = nullptr;
+    QPushButton* m_switchNsec = nullptr;
+    QPushButton* m_rectify = nullptr;
     FrmAddKey* m_addKey = nullptr;
 };
