@@ -202,6 +202,11 @@ void FakeComponent::setZoneComments(const QString& zoneName, const QString& comm
     seededZone(zoneName).comments = comments;
 }
 
+void FakeComponent::setZonePresigned(const QString& zoneName, bool presigned) {
+    std::lock_guard lock(m_state->mutex);
+    seededZone(zoneName).presigned = presigned;
+}
+
 void FakeComponent::setZoneTtls(const QString& zoneName, qint32 defaultTtl, qint32 minimumTtl) {
     std::lock_guard lock(m_state->mutex);
     FakeZoneContent& zone = seededZone(zoneName);

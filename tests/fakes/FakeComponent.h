@@ -56,6 +56,8 @@ public:
     void addRecord(const QString& zone, const QString& name, const QString& type, qint32 ttl, const QString& comment,
                    const QStringList& values);
     void setZoneComments(const QString& zone, const QString& comments);
+    // A zone signed elsewhere, whose signatures the server only serves.
+    void setZonePresigned(const QString& zone, bool presigned);
     void setZoneTtls(const QString& zone, qint32 defaultTtl, qint32 minimumTtl);
     void setZoneServerNames(const QString& zone, const QString& nameServer, const QString& hostmaster);
     // What zone objects answer to get_WriteAttempts after a save that wrote something (1 unless set): more stands
