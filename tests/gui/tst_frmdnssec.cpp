@@ -69,7 +69,8 @@ private slots:
     void addKey();
     void switchNsecAndRectify();
     void failedActionShowsWhyAndTheStateReadAgain();
-    void secondaryZoneIsReadOnly();
+    void readOnlyZones_data();
+    void readOnlyZones();
 
 private:
     TFrmMain& frm() const { return m_windows->frmMain(); }
@@ -465,18 +466,33 @@ void TestFrmDnssec::failedActionShowsWhyAndTheStateReadAgain() {
     QVERIFY(driver().logMessages().contains(u"Error deactivate key: a.test. "_s + message->text()));
 }
 
-void TestFrmDnssec::secondaryZoneIsReadOnly() {
-    connectAndOpen(u"b.test"_s);
-    QVERIFY(!control<QAction>(frm(), "actZoneSign")->isEnabled());
-    QVERIFY(!control<QAction>(frm(), "actZoneUnsign")->isEnabled());
+void TestFrmDnssec::readOnlyZones_data() {
+    QTest::addColumn<QString>("zone");
+    QTest::addColumn<QString>("why");  // in the read-only line
+    QTest::newRow("secondary") << u"b.test"_s << u"secondary"_s;
+    QTest::newRow("presigned") << Zone << u"presigned"_s;
+}
+
+void TestFrmDnssec::readOnlyZones() {
+    QFETCH(QString, zone);
+    QFETCH(QString, why);
+    if (why == u"presigned"_s) {
+        m_fake->setZonePresigned(Zone, true);
+    }
+    connectAndOpen(zone);
+    if (why == u"secondary"_s) {
+        QVERIFY(!control<QAction>(frm(), "actZoneSign")->isEnabled());
+        QVERIFY(!control<QAction>(frm(), "actZoneUnsign")->isEnabled());
+    }
     control<QAction>(frm(), "actZoneDnssec")->trigger();
     FrmDnssec* dialog = nullptr;
     QTRY_VERIFY_WITH_TIMEOUT((dialog = frm().findChild<FrmDnssec*>(u"FrmDnssec"_s)) != nullptr &&
                                  control<QLabel>(*dialog, "lblDnssecReadOnly")->isVisible(),
                              Timeout);
-    QVERIFY(control<QLabel>(*dialog, "lblDnssecReadOnly")->text().contains(u"secondary"_s));
-    for (const char* name : {"btnDnssecActivate", "btnDnssecDeactivate", "btnDnssecPublish", "btnDnssecUnpublish",
-                             "btnDnssecRemove", "btnDnssecAddKey", "btnDnssecImportKey"}) {
+    QVERIFY(control<QLabel>(*dialog, "lblDnssecReadOnly")->text().contains(why));
+    for (const char* name :
+         {"btnDnssecActivate", "btnDnssecDeactivate", "btnDnssecPublish", "btnDnssecUnpublish", "btnDnssecRemove",
+          "btnDnssecAddKey", "btnDnssecImportKey", "btnDnssecSwitchNsec", "btnDnssecRectify"}) {
         QVERIFY2(!control<QPushButton>(*dialog, name)->isEnabled(), name);
     }
     // Esc closes the window.
