@@ -82,7 +82,7 @@ FrmDnssec::FrmDnssec(Send send, QWidget* parent) : QDialog(parent), m_send(std::
     setObjectName(u"FrmDnssec"_s);
     buildControls();
     m_addKey = new FrmAddKey(this);
-    resize(720, 520);
+    resize(sizeHint().expandedTo(QSize(720, 560)));
 }
 
 void FrmDnssec::buildControls() {
@@ -90,7 +90,6 @@ void FrmDnssec::buildControls() {
     m_situation = new QLabel(this);
     m_situation->setObjectName(u"lblDnssecSituation"_s);
     m_situation->setTextFormat(Qt::PlainText);
-    m_situation->setWordWrap(true);
     m_readOnly = new QLabel(this);
     m_readOnly->setObjectName(u"lblDnssecReadOnly"_s);
     m_readOnly->setTextFormat(Qt::PlainText);
@@ -110,6 +109,8 @@ void FrmDnssec::buildControls() {
                       {tr("ID"), tr("Role"), tr("Algorithm"), tr("Size"), tr("Active"), tr("Published")},
                       tr("DNSSEC keys of the zone"));
     keysLabel->setBuddy(m_keys);
+    m_keys->setMinimumHeight(m_keys->horizontalHeader()->sizeHint().height() +
+                             3 * m_keys->verticalHeader()->defaultSectionSize());
     layout->addWidget(keysLabel);
     layout->addWidget(m_keys, 1);
     layout->addWidget(buildKeyButtons());
@@ -118,6 +119,8 @@ void FrmDnssec::buildControls() {
     m_ds = newTable(this, u"tblDnssecDs"_s, {tr("Key tag"), tr("Algorithm"), tr("Digest type"), tr("Digest")},
                     tr("DS records for the parent zone"));
     dsLabel->setBuddy(m_ds);
+    m_ds->setMinimumHeight(m_ds->horizontalHeader()->sizeHint().height() +
+                           3 * m_ds->verticalHeader()->defaultSectionSize());
     layout->addWidget(dsLabel);
     layout->addWidget(m_ds, 1);
     layout->addWidget(buildDsButtons());
@@ -258,6 +261,9 @@ void FrmDnssec::showSituation() {
     }
     if (!m_parent.isKnown()) {
         text += u'\n' + tr("The parent zone is not on this server: which DS records it holds is not known here.");
+    } else if (m_parent.ds.isEmpty()) {
+        text +=
+            u'\n' + tr("The parent zone %1 on this server holds no DS record for this zone.").arg(m_parent.parentZone);
     } else {
         text += u'\n' + tr("The parent zone %1 on this server holds %n DS record(s) for this zone.", nullptr,
                            static_cast<int>(m_parent.ds.size()))
