@@ -2,6 +2,7 @@
 
 #include "api/ApiError.h"
 #include "component/PowerDnsZone.h"
+#include "component/PowerDnsZoneDnssec.h"
 #include "component/PowerDnsZoneList.h"
 #include "component/serverapi/PowerDnsApi.h"
 #include "component/serverapi/PowerDnsNaming.h"
@@ -105,6 +106,20 @@ void PowerDnsConnection::UpdateZone(const std::shared_ptr<api::_Zone>& zone, qin
         }
         ours->noteWriteAttempts(saver.writeAttempts());
     });
+}
+
+std::shared_ptr<api::_ZoneDnssec> PowerDnsConnection::GetZoneDnssec(const QString& name) {
+    std::shared_ptr<api::_ZoneDnssec> dnssec;
+    guarded([&] {
+        const QString wanted = PowerDnsNaming::zoneName(name);
+        const auto server = api();
+        // The zone's own spelling of its name, and a clear failure now for a zone the server does not hold.
+        const QJsonObject settings = server->getZoneSettings(wanted);
+        const QString served = PowerDnsNaming::withoutTrailingDot(settings.value(u"name"_s).toString());
+        ZoneLoader::checkName(served, wanted);
+        dnssec = std::make_shared<PowerDnsZoneDnssec>(server, served);
+    });
+    return dnssec;
 }
 
 std::shared_ptr<PowerDnsApi> PowerDnsConnection::api() const {

@@ -26,6 +26,7 @@ public:
     std::shared_ptr<api::_ZoneList> GetZoneList(qint32 groupId) override;
     void DeleteZone(const QString& name) override;
     void UpdateZone(const std::shared_ptr<api::_Zone>& zone, qint32 mode) override;
+    std::shared_ptr<api::_ZoneDnssec> GetZoneDnssec(const QString& name) override;
 
 private:
     std::shared_ptr<PowerDnsApi> api() const;

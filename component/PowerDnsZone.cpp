@@ -69,6 +69,14 @@ QString PowerDnsZone::get_PrimaryIp() {
     return m_zone->primaryIp();
 }
 
+api::ComBool PowerDnsZone::get_Dnssec() {
+    return m_zone->dnssec() ? 1 : 0;
+}
+
+QString PowerDnsZone::get_Nsec3Param() {
+    return m_zone->nsec3param();
+}
+
 api::MasterFile PowerDnsZone::ExportMasterFile() {
     m_zone->readAll();
     MasterFileWriter::Written written = MasterFileWriter::write(*m_zone);

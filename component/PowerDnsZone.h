@@ -30,6 +30,8 @@ public:
     qint32 get_DefaultTtl() override;
     void put_DefaultTtl(qint32 ttl) override;
     QString get_PrimaryIp() override;
+    api::ComBool get_Dnssec() override;
+    QString get_Nsec3Param() override;
     api::MasterFile ExportMasterFile() override;
     api::ImportPreview PreviewImport(const QByteArray& fileText) override;
     void ApplyImport(const api::ImportPreview& preview, api::ComBool removeMissing) override;

@@ -39,7 +39,8 @@ PowerDnsZoneList::PowerDnsZoneList(const QJsonArray& zones, qint32 groupId) {
         const QString primary = secondary && !masters.isEmpty()
                                     ? PowerDnsNaming::addressWithoutPort(masters.first().toString())
                                     : QString();
-        m_items.push_back(std::make_shared<PowerDnsZoneListItem>(name, secondary, primary));
+        const bool dnssec = zone.value(u"dnssec"_s).toBool();
+        m_items.push_back(std::make_shared<PowerDnsZoneListItem>(name, secondary, primary, dnssec));
     }
     std::stable_sort(m_items.begin(), m_items.end(), [](const auto& a, const auto& b) {
         return a->get_Name().compare(b->get_Name(), Qt::CaseInsensitive) < 0;

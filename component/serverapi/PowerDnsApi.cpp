@@ -47,7 +47,8 @@ QString PowerDnsApi::zoneId(const QString& zoneName) {
 }
 
 QJsonArray PowerDnsApi::listZones() {
-    const HttpResponse response = send("GET", u"/zones?dnssec=false"_s);
+    // The list tells for each zone whether it is signed, which the server looks up zone by zone.
+    const HttpResponse response = send("GET", u"/zones"_s);
     check(response, Subject::Server, {});
     const QJsonDocument document = parse(response);
     if (!document.isArray()) {
@@ -138,6 +139,76 @@ void PowerDnsApi::deleteMetadata(const QString& zoneName, const QString& kind) {
     check(send("DELETE", zonePath(zoneName) + u"/metadata/"_s + kind), Subject::Zone, zoneName, true);
 }
 
+QJsonObject PowerDnsApi::getZoneSettings(const QString& zoneName) {
+    const HttpResponse response = send("GET", zonePath(zoneName) + u"?rrsets=false"_s);
+    check(response, Subject::Zone, zoneName);
+    const QJsonDocument document = parse(response);
+    if (!document.isObject() || !document.object().value(u"name"_s).isString()) {
+        throw api::ApiError(
+            tr("The server's answer for the zone %1 could not be read: it is not the expected JSON zone.")
+                .arg(zoneName));
+    }
+    return document.object();
+}
+
+std::optional<QJsonArray> PowerDnsApi::findRRsets(const QString& zoneName, const QString& name, const QString& type) {
+    const HttpResponse response = send("GET", zonePath(zoneName) + rrsetQuery(name, type));
+    if (response.status == 404 && isApiError(response)) {
+        return std::nullopt;
+    }
+    check(response, Subject::Zone, zoneName);
+    const QJsonValue rrsets = parse(response).object().value(u"rrsets"_s);
+    if (!rrsets.isArray()) {
+        throw api::ApiError(
+            tr("The server's answer for the zone %1 could not be read: it is not the expected JSON zone.")
+                .arg(zoneName));
+    }
+    return rrsets.toArray();
+}
+
+void PowerDnsApi::rectifyZone(const QString& zoneName) {
+    check(send("PUT", zonePath(zoneName) + u"/rectify"_s, {}, Work::WholeZone), Subject::Zone, zoneName, true);
+}
+
+QJsonArray PowerDnsApi::listCryptoKeys(const QString& zoneName) {
+    const HttpResponse response = send("GET", zonePath(zoneName) + u"/cryptokeys"_s);
+    check(response, Subject::Zone, zoneName);
+    const QJsonDocument document = parse(response);
+    if (!document.isArray()) {
+        throw api::ApiError(
+            tr("The server's DNSSEC keys of the zone %1 could not be read: they are not the expected JSON list.")
+                .arg(zoneName));
+    }
+    return document.array();
+}
+
+QJsonObject PowerDnsApi::createCryptoKey(const QString& zoneName, const QJsonObject& key) {
+    const QByteArray body = QJsonDocument(key).toJson(QJsonDocument::Compact);
+    const HttpResponse response = send("POST", zonePath(zoneName) + u"/cryptokeys"_s, body);
+    check(response, Subject::Zone, zoneName, true);
+    QJsonObject made = parse(response).object();
+    made.remove(u"privatekey"_s);  // the component never holds a private key longer than it takes to send it
+    if (!made.value(u"id"_s).isDouble()) {
+        throw api::ApiError(
+            tr("The server made a DNSSEC key for the zone %1 but its answer could not be read: it names no key.")
+                .arg(zoneName),
+            api::ApiError::Outcome::Unconfirmed);
+    }
+    return made;
+}
+
+void PowerDnsApi::putCryptoKey(const QString& zoneName, qint32 keyId, bool active, bool published) {
+    const QJsonObject flags{{u"active"_s, active}, {u"published"_s, published}};
+    const QByteArray body = QJsonDocument(flags).toJson(QJsonDocument::Compact);
+    check(send("PUT", zonePath(zoneName) + u"/cryptokeys/"_s + QString::number(keyId), body), Subject::CryptoKey,
+          zoneName, true, keyId);
+}
+
+void PowerDnsApi::deleteCryptoKey(const QString& zoneName, qint32 keyId) {
+    check(send("DELETE", zonePath(zoneName) + u"/cryptokeys/"_s + QString::number(keyId)), Subject::CryptoKey, zoneName,
+          true, keyId);
+}
+
 HttpResponse PowerDnsApi::send(const QByteArray& method, const QString& path, const QByteArray& body, Work work) {
     HttpRequest request;
     request.slowStart = work == Work::WholeZone;
@@ -183,7 +254,8 @@ void PowerDnsApi::checkLarge(const HttpResponse& response, Subject subject, cons
     check(response, subject, zoneName, true);
 }
 
-void PowerDnsApi::check(const HttpResponse& response, Subject subject, const QString& zoneName, bool write) const {
+void PowerDnsApi::check(const HttpResponse& response, Subject subject, const QString& zoneName, bool write,
+                        qint32 keyId) const {
     const long status = response.status;
     if (status >= 200 && status < 300) {
         return;
@@ -198,6 +270,12 @@ void PowerDnsApi::check(const HttpResponse& response, Subject subject, const QSt
     // at that address (a gateway that cannot reach the server, another program).
     if (status == 404 && subject == Subject::Zone && isApiError(response)) {
         throw api::ApiError(u"The zone %1 does not exist on the server."_s.arg(zoneName));
+    }
+    // The server says the same for a missing key as for a missing zone; the caller read both just before.
+    if (status == 404 && subject == Subject::CryptoKey && isApiError(response)) {
+        throw api::ApiError(
+            tr("The DNSSEC key %1 of the zone %2 is no longer on the server.").arg(QString::number(keyId), zoneName),
+            api::ApiError::Outcome::Conflict);
     }
     if (status == 404) {
         throw api::ApiError(

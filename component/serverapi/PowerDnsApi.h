@@ -3,19 +3,25 @@
 #include "component/transport/HttpClient.h"
 #include "component/transport/ServerAddress.h"
 
+#include <QCoreApplication>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QString>
 #include <QStringList>
+
+#include <optional>
 
 namespace component {
 
 // The PowerDNS HTTP API calls the component makes, with the server's answers turned into JSON or into
 // api::ApiError messages a user understands. Zone names are given without the trailing dot.
 class PowerDnsApi {
+    Q_DECLARE_TR_FUNCTIONS(PowerDnsApi)
+
 public:
     PowerDnsApi(ServerAddress address, QString apiKey);
 
+    // Every zone with its settings, whether it is signed among them.
     QJsonArray listZones();
     // The zone's JSON text as the server sent it (read by ZoneLoader).
     QByteArray getZone(const QString& zoneName);
@@ -35,11 +41,26 @@ public:
     void putMetadata(const QString& zoneName, const QString& kind, const QStringList& values);
     void deleteMetadata(const QString& zoneName, const QString& kind);
 
+    // The zone's settings without its records: kind, dnssec, nsec3param, nsec3narrow, api_rectify...
+    QJsonObject getZoneSettings(const QString& zoneName);
+    // The zone's RRsets of this name and type, or none when the server holds no zone of that name (the walk up to a
+    // parent zone asks for zones that may not exist).
+    std::optional<QJsonArray> findRRsets(const QString& zoneName, const QString& name, const QString& type);
+    void rectifyZone(const QString& zoneName);
+
+    // DNSSEC keys, without their private parts.
+    QJsonArray listCryptoKeys(const QString& zoneName);
+    // Makes or imports a key; the server's answer, its private part left out.
+    QJsonObject createCryptoKey(const QString& zoneName, const QJsonObject& key);
+    // The server takes both flags together: it refuses a change that leaves "active" out.
+    void putCryptoKey(const QString& zoneName, qint32 keyId, bool active, bool published);
+    void deleteCryptoKey(const QString& zoneName, qint32 keyId);
+
     // The zone's id in a URL: absolute name with every character outside [A-Za-z0-9.-] written as =XX.
     static QString zoneId(const QString& zoneName);
 
 private:
-    enum class Subject { Server, Zone, NewZone };
+    enum class Subject { Server, Zone, NewZone, CryptoKey };
     // How much the server goes through before it answers: a whole zone takes it long for a large one.
     enum class Work { Small, WholeZone };
 
@@ -47,7 +68,8 @@ private:
                       Work work = Work::Small);
     // Sends a request that writes a whole zone's worth of changes.
     HttpResponse sendLarge(const QByteArray& method, const QString& path, const QByteArray& body);
-    void check(const HttpResponse& response, Subject subject, const QString& zoneName, bool write = false) const;
+    void check(const HttpResponse& response, Subject subject, const QString& zoneName, bool write = false,
+               qint32 keyId = 0) const;
     void checkLarge(const HttpResponse& response, Subject subject, const QString& zoneName, qint64 bodySize) const;
     static QString rrsetQuery(const QString& name, const QString& type);
     static QJsonDocument parse(const HttpResponse& response);

@@ -141,6 +141,10 @@ void ZoneLoader::readZone(JsonReader& reader, ZoneSnapshot::Loaded& zone, Parsed
             zone.name = PowerDnsNaming::withoutTrailingDot(reader.readString());
         } else if (key == "soa_edit_api") {
             zone.soaEditApi = reader.readString();
+        } else if (key == "dnssec") {
+            zone.dnssec = reader.readBool();
+        } else if (key == "nsec3param") {
+            zone.nsec3param = reader.readString().simplified();
         } else if (key == "kind") {
             zone.secondary = PowerDnsNaming::isSecondaryKind(reader.readString());
         } else if (key == "masters" && reader.peekArray()) {

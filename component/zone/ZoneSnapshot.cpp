@@ -56,6 +56,8 @@ void ZoneSnapshot::load(Loaded loaded) {
     m_name = std::move(loaded.name);
     m_soaEditApi = std::move(loaded.soaEditApi);
     m_primaryIp = std::move(loaded.primaryIp);
+    m_dnssec = loaded.dnssec;
+    m_nsec3param = std::move(loaded.nsec3param);
     m_soaIndex = loaded.soaIndex;
     m_source = std::move(loaded.source);
     m_types = std::move(loaded.types);

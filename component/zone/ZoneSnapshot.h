@@ -70,6 +70,8 @@ public:
         QString soaEditApi;
         bool secondary = false;
         QString primaryIp;             // a secondary's first primary, without its port
+        bool dnssec = false;           // the server signs the zone
+        QString nsec3param;            // empty for NSEC
         qint32 soaIndex = -1;          // position of the apex SOA record, -1 without one
         QByteArray source;             // the answer's texts, UTF-8, without the rest of it
         std::vector<TypeNames> types;  // the few distinct types, shared by the RRsets
@@ -127,6 +129,9 @@ public:
     const QString& name() const { return m_name; }
     bool isNew() const { return m_isNew; }
     const QString& primaryIp() const { return m_primaryIp; }
+    // Whether the server signed the zone, and its NSEC3 parameters, when the zone was read.
+    bool dnssec() const { return m_dnssec; }
+    const QString& nsec3param() const { return m_nsec3param; }
 
     QString nameServer() const;
     void setNameServer(const QString& nameServer);
@@ -202,6 +207,8 @@ private:
     QString m_name;  // without the trailing dot
     bool m_isNew = false;
     QString m_primaryIp;
+    bool m_dnssec = false;
+    QString m_nsec3param;
     qint32 m_soaIndex = -1;  // position of the apex SOA record, -1 when the zone has none (yet)
     QString m_soaEditApi;
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "api/ApiTypes.h"
+#include "api/DnssecTypes.h"
 #include "platform/ComObject.h"
 
 #include <QString>
@@ -61,6 +62,9 @@ public:
     virtual qint32 get_DefaultTtl() = 0;
     virtual void put_DefaultTtl(qint32 ttl) = 0;
     virtual QString get_PrimaryIp() = 0;  // empty unless secondary
+    // Whether the server signs the zone, and its NSEC3 parameters (empty for NSEC), as read with the zone.
+    virtual ComBool get_Dnssec() = 0;
+    virtual QString get_Nsec3Param() = 0;
     // The whole zone as the server holds it now, as a master file.
     virtual MasterFile ExportMasterFile() = 0;
     // What loading this master file (UTF-8) into the zone would change, against the zone as the server holds it
@@ -81,6 +85,31 @@ public:
     virtual QString get_PrimaryIp() = 0;
     virtual ComBool get_Secondary() = 0;
     virtual QString get_Name() = 0;
+    virtual ComBool get_Dnssec() = 0;  // the server signs the zone, as the zone list said
+};
+
+// The DNSSEC keys and signing of one zone. Every change reads what it touches just before it writes and refuses
+// with Outcome::Conflict, changing nothing, when the server no longer holds what the caller saw (asSeen); it
+// returns only once the server is seen to hold the change. A change that needs several requests undoes what it
+// did when a later one fails, so that nothing is left half done; a secondary zone refuses every change.
+class _ZoneDnssec : public platform::ComObject {
+public:
+    virtual QString get_Name() = 0;
+    // The zone's signing and keys as the server holds them now (read at each call).
+    virtual ZoneDnssec get_State() = 0;
+    // Makes or imports a key; returns it as the server holds it.
+    virtual CryptoKey AddKey(const NewCryptoKey& key) = 0;
+    virtual void SetKeyFlags(const CryptoKey& asSeen, ComBool active, ComBool published) = 0;
+    virtual void RemoveKey(const CryptoKey& asSeen) = 0;
+    // Signs an unsigned zone: makes its keys, sets NSEC or NSEC3, and rectifies it. Returns the new state.
+    virtual ZoneDnssec Sign(const SigningPlan& plan) = 0;
+    // Removes every key and the NSEC3 settings; the zone is then served without DNSSEC records.
+    virtual void Unsign(const ZoneDnssec& asSeen) = 0;
+    // Switches between NSEC (empty nsec3param) and NSEC3, and rectifies the zone.
+    virtual void SetNsec(const ZoneDnssec& asSeen, const QString& nsec3param, ComBool narrow) = 0;
+    virtual void Rectify() = 0;
+    // The DS records for this zone in the closest enclosing zone on the same server (read now).
+    virtual ParentDs get_ParentDs() = 0;
 };
 
 class _ZoneList : public platform::ComObject {
@@ -101,6 +130,8 @@ public:
     virtual std::shared_ptr<_ZoneList> GetZoneList(qint32 groupId) = 0;
     virtual void DeleteZone(const QString& name) = 0;
     virtual void UpdateZone(const std::shared_ptr<_Zone>& zone, qint32 mode) = 0;
+    // The DNSSEC of a zone of the server (any group); throws when the server has no such zone.
+    virtual std::shared_ptr<_ZoneDnssec> GetZoneDnssec(const QString& name) = 0;
 };
 
 }  // namespace api

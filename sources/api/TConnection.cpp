@@ -63,4 +63,8 @@ void TConnection::UpdateZone(const std::shared_ptr<_Zone>& zone, qint32 mode) {
     DefaultInterface()->UpdateZone(zone, mode);
 }
 
+std::shared_ptr<_ZoneDnssec> TConnection::GetZoneDnssec(const QString& name) {
+    return DefaultInterface()->GetZoneDnssec(name);
+}
+
 }  // namespace api

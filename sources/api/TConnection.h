@@ -31,6 +31,7 @@ public:
     std::shared_ptr<_ZoneList> GetZoneList(qint32 groupId);
     void DeleteZone(const QString& name);
     void UpdateZone(const std::shared_ptr<_Zone>& zone, qint32 mode);
+    std::shared_ptr<_ZoneDnssec> GetZoneDnssec(const QString& name);
 
     static QString assertionMessage();
 

@@ -321,6 +321,30 @@ bool DnsName::isPartOf(const DnsName& zone) const {
     return isPartOfIn(Labels<QStringView>{m_text, m_root}, Labels<QStringView>{zone.m_text, zone.m_root});
 }
 
+QByteArray DnsName::canonicalWire() const {
+    constexpr qsizetype LongestLabel = 63;
+    constexpr qsizetype LongestName = 255;
+    if (isEmpty()) {
+        return {};
+    }
+    QByteArray wire;
+    QByteArray label;
+    OctetReader<QStringView> reader(m_text);
+    for (int octet = reader.next(); octet != NameEnd; octet = reader.next()) {
+        if (octet != LabelEnd) {
+            label.append(static_cast<char>(octet));
+            continue;
+        }
+        if (label.isEmpty() || label.size() > LongestLabel) {
+            return {};
+        }
+        wire.append(static_cast<char>(label.size())).append(label);
+        label.clear();
+    }
+    wire.append('\0');
+    return wire.size() <= LongestName ? wire : QByteArray();
+}
+
 bool operator==(const DnsName& a, const DnsName& b) {
     return a.m_root == b.m_root && sameOctets(OctetReader<QStringView>(a.m_text), OctetReader<QStringView>(b.m_text));
 }

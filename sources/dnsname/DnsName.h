@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
 #include <QStringView>
@@ -40,6 +41,11 @@ public:
     QString relativeTo(const DnsName& zone) const;
 
     bool isPartOf(const DnsName& zone) const;
+
+    // The name as it goes on the wire in canonical form (RFC 4034 6.2): each label's octets, letters in lower case,
+    // after a length octet, and the root's zero octet at the end. Empty for no name, an empty label,
+    // a label over 63 octets or a name over 255.
+    QByteArray canonicalWire() const;
 
     friend bool operator==(const DnsName& a, const DnsName& b);
     friend std::weak_ordering operator<=>(const DnsName& a, const DnsName& b);

@@ -103,6 +103,7 @@ void TDnsObj::appendListedZone(api::_ZoneList& list, qint32 index) {
     zone->SetZoneName(list.get_Item(index)->get_Name());
     zone->SetPrimaryIp(list.get_Item(index)->get_PrimaryIp());
     zone->SetSecondary(list.get_Item(index)->get_Secondary() != 0);
+    zone->Dnssec = list.get_Item(index)->get_Dnssec() != 0;
     zone->Connection = &Connection;
     zone->ZoneState = TZoneState::Listed;
     Zones.append(list.get_Item(index)->get_Name(), std::move(zone));

@@ -106,6 +106,8 @@ bool TDnsZone::GetRecords() {
     Comments = zone->get_Comments();
     NameServer = zone->get_NameServer();
     Hostmaster = zone->get_Hostmaster();
+    Dnssec = zone->get_Dnssec() != 0;
+    Nsec3Param = zone->get_Nsec3Param();
     m_settingsOnServer = currentSettings();
 
     const qint32 count = zone->get_Records()->get_Count();

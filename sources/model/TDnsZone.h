@@ -46,6 +46,10 @@ public:
     QString Hostmaster;
     QString PrimaryIp;
     bool Secondary = false;
+    // Whether the server signs the zone, and its NSEC3 parameters (empty for NSEC), as last read: from the zone list,
+    // then with the zone, and after each change of its signing.
+    bool Dnssec = false;
+    QString Nsec3Param;
     TZoneState ZoneState = TZoneState::Listed;
     NamedObjectList<TDnsRecord, &TDnsRecord::RecordName> Records;
 

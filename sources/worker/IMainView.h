@@ -3,6 +3,7 @@
 #include "api/ApiTypes.h"
 #include "model/RecordDraft.h"
 #include "model/RecordId.h"
+#include "worker/DnssecReply.h"
 
 #include <QList>
 #include <QPair>
@@ -18,6 +19,7 @@ public:
     struct ZoneNode {
         QString name;
         bool secondary = false;  // image 1 instead of image 0
+        bool dnssec = false;     // the server signs the zone: the node carries the signed mark
     };
 
     struct RecordRow {
@@ -49,6 +51,7 @@ public:
         QString comments;
         QString primaryIp;
         QString secondaryCaption;  // " YES ", "no" or "..."
+        QString dnssec{};          // "DNSSEC: signed, NSEC3", ...; empty while no zone is shown
     };
 
     struct ZoneEdits {
@@ -132,4 +135,7 @@ public:
     virtual bool confirmImport(const api::ImportPreview& preview, bool& removeMissing) = 0;
     // The group has no zone of this name: true when the user wants it made from the file.
     virtual bool confirmZoneFromFile(const QString& zoneName, const QString& path) = 0;
+
+    // DNSSEC: every DnssecRequest ends here, done or failed, with the zone's signing as the server holds it after.
+    virtual void dnssecReplied(const DnssecReply& reply) = 0;
 };

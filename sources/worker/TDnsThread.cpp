@@ -25,6 +25,7 @@ TDnsThread::TDnsThread(IMainView& view, bool createSuspended)
       m_editor(view),
       m_zonePanes(view, m_editor),
       m_zoneFiles(Dns, view, *this),
+      m_dnssec(Dns, view, *this),
       m_writes(Dns, view, m_editor, *this) {
     if (!createSuspended) {
         Start();
@@ -122,6 +123,13 @@ void TDnsThread::QueueRecordCreate(const QString& name, const QString& type, con
     NewRecordName = name;
 }
 
+quint64 TDnsThread::QueueDnssec(DnssecRequest request) {
+    const RaisingLock lock(*this);
+    request.serial = ++m_dnssecSerial;
+    m_dnssecQueue.push_back(std::move(request));
+    return m_dnssecSerial;
+}
+
 // ---- The loop ---------------------------------------------------------------------------------------------
 
 void TDnsThread::Execute() {
@@ -178,6 +186,9 @@ void TDnsThread::runPass() {
     if (isPending(ZoneToImport)) {
         DoImportZone();
     }
+    while (isPending(m_dnssecQueue)) {
+        DoDnssec();
+    }
     if (isPending(NewRecordName)) {
         DoCreateRecord();
     }
@@ -218,18 +229,8 @@ void TDnsThread::PauseBetweenPasses() {
 bool TDnsThread::anyRequestPending() const {
     return ConnectRequested || DisconnectRequested || ZoneSelectRequested || RecordSelectRequested ||
            !NewZoneName.isEmpty() || !ZoneToRemove.isEmpty() || !ZoneToSave.isEmpty() || !ZoneToExport.isEmpty() ||
-           !ZoneToImport.isEmpty() || !NewRecordName.isEmpty() || SaveRecordRequested || RemoveRecordRequested ||
-           RefreshRequested;
-}
-
-bool TDnsThread::isPending(const bool& flag) {
-    std::lock_guard lock(m_requestMutex);
-    return flag && !Terminated();
-}
-
-bool TDnsThread::isPending(const QString& marker) {
-    std::lock_guard lock(m_requestMutex);
-    return !marker.isEmpty() && !Terminated();
+           !ZoneToImport.isEmpty() || !m_dnssecQueue.empty() || !NewRecordName.isEmpty() || SaveRecordRequested ||
+           RemoveRecordRequested || RefreshRequested;
 }
 
 void TDnsThread::clearRequest(bool& flag) {
@@ -278,18 +279,6 @@ bool TDnsThread::connectedFor(const QString& requestWords) {
         logText(u"Try "_s + requestWords + u": Tool has been disconnected. Please try connect."_s);
     }
     return Dns.Connected;
-}
-
-void TDnsThread::logSentAgain(const TDnsZone& zone, WriteKind kind) {
-    const qint32 attempts = zone.WriteAttempts();
-    if (attempts <= 1) {
-        return;
-    }
-    logText(kind == WriteKind::Import
-                ? QCoreApplication::translate(
-                      "TDnsThread", "The server was busy; the import was tried again (%n attempts).", nullptr, attempts)
-                : QCoreApplication::translate(
-                      "TDnsThread", "The server was busy; the save was tried again (%n attempts).", nullptr, attempts));
 }
 
 // ---- Connection requests ----------------------------------------------------------------------------------
@@ -561,6 +550,20 @@ void TDnsThread::DoImportZone() {
     } else if (showsZone(loaded.zone)) {
         // The records shown are no longer the server's: the zone is shown again as the server holds it now.
         ReloadSelectedZone();
+    }
+}
+
+void TDnsThread::DoDnssec() {
+    DnssecRequest request;
+    {
+        std::lock_guard lock(m_requestMutex);
+        request = std::move(m_dnssecQueue.front());
+        m_dnssecQueue.pop_front();
+    }
+    if (connectedFor(DnssecRequests::wordsOf(request))) {
+        m_dnssec.serve(request);
+    } else {
+        m_dnssec.replyNotServed(request, StatusText);  // the line connectedFor logged
     }
 }
 

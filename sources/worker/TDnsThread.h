@@ -3,6 +3,7 @@
 #include "model/TDataValues.h"
 #include "model/TDnsObj.h"
 #include "platform/TThread.h"
+#include "worker/DnssecRequests.h"
 #include "worker/EditWrites.h"
 #include "worker/IMainView.h"
 #include "worker/RecordEditor.h"
@@ -14,6 +15,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <deque>
 #include <mutex>
 #include <optional>
 
@@ -75,6 +77,8 @@ public:
     // the zone from it when the group has no zone of that name and the user agrees (IMainView::confirmZoneFromFile).
     void QueueZoneImport(const QString& name, const QString& path);
     void QueueRecordCreate(const QString& name, const QString& type, const TDataValues& values);
+    // A zone's DNSSEC: served in order, each answered through IMainView::dnssecReplied. Returns the request's serial.
+    quint64 QueueDnssec(DnssecRequest request);
 
     // Passes finished so far (served or ended by an error) and pauses taken after them; for diagnostics.
     quint64 passCount() const { return m_passCount.load(std::memory_order_acquire); }
@@ -100,8 +104,15 @@ private:
     void runPass();
     void PauseBetweenPasses();
     bool anyRequestPending() const;  // with m_requestMutex held
-    bool isPending(const bool& flag);
-    bool isPending(const QString& marker);
+    // Whether the slot holds a request, while the thread is not asked to stop.
+    template <class Slot>
+    bool isPending(const Slot& slot) {
+        std::lock_guard lock(m_requestMutex);
+        return holdsRequest(slot) && !Terminated();
+    }
+    static bool holdsRequest(bool flag) { return flag; }
+    static bool holdsRequest(const QString& marker) { return !marker.isEmpty(); }
+    static bool holdsRequest(const std::deque<DnssecRequest>& queue) { return !queue.empty(); }
     void clearRequest(bool& flag);
     QString takeRequest(QString& marker);  // the marker's text; the marker is cleared
     void reportPassError(const std::exception_ptr& error);
@@ -113,7 +124,6 @@ private:
     void onMainThread(const std::function<void()>& fn) override;
     void logText(const QString& text) override;
     void logProblem(const QString& text) override;
-    void logSentAgain(const TDnsZone& zone, WriteKind kind) override;
 
     // Connection requests.
     void DoConnect();
@@ -141,6 +151,7 @@ private:
     void DoSaveZone();
     void DoExportZone();
     void DoImportZone();
+    void DoDnssec();
     void DoCreateRecord();
     void ReloadSelectedZone();
     void DoSaveRecord();
@@ -174,6 +185,9 @@ private:
     RecordEditor m_editor;
     ZoneListPanes m_zonePanes;  // main thread
     ZoneFileRequests m_zoneFiles;
+    DnssecRequests m_dnssec;
+    std::deque<DnssecRequest> m_dnssecQueue;  // guarded by m_requestMutex
+    quint64 m_dnssecSerial = 0;               // guarded by m_requestMutex
     EditWrites m_writes;
     std::optional<RecordDraft> m_refusedAdd;  // the add whose failure the pass is reporting
     // Set by a disconnect request: the server call running now, and those begun before the disconnect is served,

@@ -22,5 +22,5 @@ public:
     // The log line, and the same text where the user looks.
     virtual void logProblem(const QString& text) = 0;
     // After a write that the server failed while busy and that was sent again: says so, before the line of success.
-    virtual void logSentAgain(const TDnsZone& zone, WriteKind kind) = 0;
+    void logSentAgain(const TDnsZone& zone, WriteKind kind);
 };

@@ -4,20 +4,34 @@
 #include "model/TDnsZone.h"
 #include "worker/RecordEditor.h"
 
+#include <QCoreApplication>
+
 using namespace Qt::StringLiterals;
 
 QList<IMainView::ZoneNode> ZoneListPanes::nodesOf(const TDnsObj& dns) {
     QList<IMainView::ZoneNode> nodes;
     nodes.reserve(dns.Zones.count());
     for (const auto& entry : dns.Zones) {
-        nodes.append(IMainView::ZoneNode{entry.object->ZoneName, entry.object->Secondary});
+        nodes.append(IMainView::ZoneNode{entry.object->ZoneName, entry.object->Secondary, entry.object->Dnssec});
     }
     return nodes;
 }
 
 IMainView::ZoneSettings ZoneListPanes::settingsOf(const TDnsZone& zone) {
-    return IMainView::ZoneSettings{QString::number(zone.DefaultTtl), QString::number(zone.MinimumTtl), zone.Comments,
-                                   zone.PrimaryIp, zone.Secondary ? u" YES "_s : u"no"_s};
+    return IMainView::ZoneSettings{QString::number(zone.DefaultTtl),
+                                   QString::number(zone.MinimumTtl),
+                                   zone.Comments,
+                                   zone.PrimaryIp,
+                                   zone.Secondary ? u" YES "_s : u"no"_s,
+                                   dnssecCaption(zone.Dnssec, zone.Nsec3Param)};
+}
+
+QString ZoneListPanes::dnssecCaption(bool isSigned, const QString& nsec3param) {
+    if (!isSigned) {
+        return QCoreApplication::translate("ZoneListPanes", "DNSSEC: not signed");
+    }
+    return nsec3param.isEmpty() ? QCoreApplication::translate("ZoneListPanes", "DNSSEC: signed, NSEC")
+                                : QCoreApplication::translate("ZoneListPanes", "DNSSEC: signed, NSEC3");
 }
 
 void ZoneListPanes::showConnected(int zoneCount) {

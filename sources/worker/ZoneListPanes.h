@@ -20,6 +20,8 @@ public:
     static QList<IMainView::ZoneNode> nodesOf(const TDnsObj& dns);
     // What the settings strip shows of zone.
     static IMainView::ZoneSettings settingsOf(const TDnsZone& zone);
+    // "DNSSEC: signed, NSEC3", "DNSSEC: signed, NSEC" or "DNSSEC: not signed".
+    static QString dnssecCaption(bool isSigned, const QString& nsec3param);
 
     void showConnected(int zoneCount);
     // Also empties the tree, the record list and the field editor.

@@ -21,6 +21,7 @@ public:
     std::shared_ptr<_ZoneList> GetZoneList(qint32) override { return {}; }
     void DeleteZone(const QString&) override {}
     void UpdateZone(const std::shared_ptr<_Zone>&, qint32) override {}
+    std::shared_ptr<_ZoneDnssec> GetZoneDnssec(const QString&) override { return {}; }
 };
 
 class NotAConnection : public platform::ComObject {};

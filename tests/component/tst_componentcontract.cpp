@@ -3,6 +3,7 @@
 #include "api/ApiError.h"
 #include "fakes/FakeComponent.h"
 
+#include <QRegularExpression>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -26,6 +27,10 @@ private slots:
     void savedChangesAreWhatTheServerHolds();
     void refusalsLeaveTheServerAsItWas_data();
     void refusalsLeaveTheServerAsItWas();
+    void dnssecChangesAreWhatTheServerHolds_data();
+    void dnssecChangesAreWhatTheServerHolds();
+    void dnssecRefusalsLeaveTheServerAsItWas_data();
+    void dnssecRefusalsLeaveTheServerAsItWas();
 
 private:
     // The row's partner, and a second client of the same server.
@@ -36,6 +41,9 @@ private:
     // stands for the zone).
     void makeZone(const QString& zone, qint32 group, const QStringList& records) const;
     QStringList listed(qint32 group, const QStringList& among) const;
+    // A zone's DNSSEC in one line, with what the zone list and a zone object tell of it.
+    QString describeDnssec(const QString& zone) const;
+    void makeSecondaryZone(const QString& zone);
 
     PdnsServer m_server;
     std::shared_ptr<FakeComponent> m_fake;
@@ -451,6 +459,212 @@ void TestComponentContract::refusalsLeaveTheServerAsItWas() {
     if (refused == u"conflict"_s) {
         // The refused change stays in the zone object, to be seen and made anew.
         QVERIFY(indexOf(zone, u"www."_s + z, u"A"_s, u"192.0.2.20"_s) >= 0);
+    }
+}
+
+namespace {
+
+// "CSK 13 active published ds3": the role, the algorithm, the flags, and how many DS texts of the server's form.
+QString describeKey(const api::CryptoKey& key) {
+    static const QRegularExpression dsForm(u"^\\d+ \\d+ [124] [0-9a-f]+$"_s);
+    const QString role = key.role == api::KeyRole::Ksk ? u"KSK"_s : key.role == api::KeyRole::Zsk ? u"ZSK"_s : u"CSK"_s;
+    qsizetype wellFormed = 0;
+    for (const QString& ds : key.ds) {
+        wellFormed += dsForm.match(ds).hasMatch() ? 1 : 0;
+    }
+    const bool dnskeyFits = key.dnskey.startsWith((key.role == api::KeyRole::Zsk ? u"256 3 "_s : u"257 3 "_s) +
+                                                  QString::number(key.algorithm) + u' ');
+    return u"%1 %2 %3 %4 ds%5%6"_s.arg(role, QString::number(key.algorithm), key.active ? u"active"_s : u"inactive"_s,
+                                       key.published ? u"published"_s : u"unpublished"_s, QString::number(wellFormed),
+                                       dnskeyFits ? QString() : u" (DNSKEY "_s + key.dnskey + u')');
+}
+
+api::SigningPlan planOf(bool splitKeys, const QString& algorithm, const QString& nsec3param, bool narrow) {
+    api::SigningPlan plan;
+    plan.splitKeys = splitKeys;
+    plan.algorithm = algorithm;
+    plan.nsec3param = nsec3param;
+    plan.nsec3narrow = narrow;
+    return plan;
+}
+
+}  // namespace
+
+QString TestComponentContract::describeDnssec(const QString& zone) const {
+    const api::ZoneDnssec state = connection()->GetZoneDnssec(zone)->get_State();
+    QStringList keys;
+    for (const api::CryptoKey& key : state.keys) {
+        keys << describeKey(key);
+    }
+    QString listedAs;
+    const auto list = connection()->GetZoneList(0);
+    for (qint32 i = 0; i < list->get_Count(); ++i) {
+        if (list->get_Item(i)->get_Name() == zone) {
+            listedAs = list->get_Item(i)->get_Dnssec() != 0 ? u"listed signed"_s : u"listed unsigned"_s;
+        }
+    }
+    const auto read = connection()->GetZone(zone);
+    const QString zoneAs = (read->get_Dnssec() != 0 ? u"zone signed "_s : u"zone unsigned "_s) + read->get_Nsec3Param();
+    return QStringList{state.isSigned ? u"signed"_s : u"unsigned"_s,
+                       state.nsec3param,
+                       state.nsec3narrow ? u"narrow"_s : QString(),
+                       keys.join(u", "_s),
+                       listedAs,
+                       zoneAs.trimmed()}
+        .join(u'|');
+}
+
+void TestComponentContract::makeSecondaryZone(const QString& zone) {
+    QFETCH(QString, backend);
+    if (backend == Fake) {
+        m_fake->addZone(zone, 0, true, u"127.0.0.9"_s);
+        return;
+    }
+    QString error;
+    QVERIFY2(m_server.createSecondaryZone(zone, u"127.0.0.9"_s, {}, &error), qPrintable(error));
+}
+
+void TestComponentContract::dnssecChangesAreWhatTheServerHolds_data() {
+    QTest::addColumn<QString>("backend");
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QString>("after");  // describeDnssec
+    const QString csk = u"CSK 13 active published ds3"_s;
+    const QString signedCsk = u"signed|||"_s + csk + u"|listed signed|zone signed"_s;
+    forBoth(u"sign: one CSK, NSEC"_s, u"sign csk"_s, signedCsk);
+    forBoth(u"sign: KSK and ZSK, NSEC3 in narrow mode"_s, u"sign split"_s,
+            u"signed|1 0 0 -|narrow|KSK 13 active published ds3, ZSK 13 active published ds0|listed signed|zone "
+            "signed 1 0 0 -"_s);
+    // The server tells a key's role from the keys beside it: a CSK with a ZSK of its algorithm is a KSK.
+    forBoth(u"add a ZSK beside a CSK"_s, u"add zsk"_s,
+            u"signed|||KSK 13 active published ds3, ZSK 13 active published ds0|listed signed|zone signed"_s);
+    forBoth(u"deactivate the only key"_s, u"deactivate"_s,
+            u"unsigned|||CSK 13 inactive published ds3|listed unsigned|zone unsigned"_s);
+    forBoth(u"unpublish"_s, u"unpublish"_s, u"signed|||CSK 13 active unpublished ds3|listed signed|zone signed"_s);
+    forBoth(u"remove the ZSK: the KSK is a CSK again"_s, u"remove zsk"_s, signedCsk);
+    forBoth(u"switch to NSEC3"_s, u"nsec3"_s, u"signed|1 0 1 ab||"_s + csk + u"|listed signed|zone signed 1 0 1 ab"_s);
+    forBoth(u"rectify"_s, u"rectify"_s, signedCsk);
+    forBoth(u"unsign"_s, u"unsign"_s, u"unsigned||||listed unsigned|zone unsigned"_s);
+}
+
+void TestComponentContract::dnssecChangesAreWhatTheServerHolds() {
+    QFETCH(QString, change);
+    QFETCH(QString, after);
+    const QString z = freshZone(u"dnssec"_s);
+    makeZone(z, 0, StartRecords);
+    QCOMPARE(describeDnssec(z), u"unsigned||||listed unsigned|zone unsigned"_s);
+    const auto dnssec = connection()->GetZoneDnssec(z);
+    QCOMPARE(dnssec->get_Name(), z);
+    const bool split = change == u"sign split"_s || change == u"remove zsk"_s;
+    const api::ZoneDnssec state = dnssec->Sign(planOf(
+        split, u"ECDSAP256SHA256"_s, change == u"sign split"_s ? u"1 0 0 -"_s : QString(), change == u"sign split"_s));
+    QCOMPARE(state, dnssec->get_State());
+    api::NewCryptoKey zsk;
+    zsk.role = api::KeyRole::Zsk;
+    zsk.algorithm = u"ECDSAP256SHA256"_s;
+    if (change == u"add zsk"_s) {
+        const api::CryptoKey added = dnssec->AddKey(zsk);
+        QCOMPARE(added, dnssec->get_State().keys.back());
+    } else if (change == u"deactivate"_s) {
+        dnssec->SetKeyFlags(state.keys.front(), 0, 1);
+    } else if (change == u"unpublish"_s) {
+        dnssec->SetKeyFlags(state.keys.front(), 1, 0);
+    } else if (change == u"remove zsk"_s) {
+        dnssec->RemoveKey(state.keys.back());
+    } else if (change == u"nsec3"_s) {
+        dnssec->SetNsec(state, u"1 0 1 AB"_s, 0);
+    } else if (change == u"rectify"_s) {
+        dnssec->Rectify();
+    } else if (change == u"unsign"_s) {
+        dnssec->Unsign(state);
+    }
+    QCOMPARE(describeDnssec(z), after);
+}
+
+void TestComponentContract::dnssecRefusalsLeaveTheServerAsItWas_data() {
+    QTest::addColumn<QString>("backend");
+    QTest::addColumn<QString>("refused");
+    QTest::addColumn<int>("outcome");    // api::ApiError::Outcome
+    QTest::addColumn<QString>("words");  // the start of the message; {z} is the zone, {k} the first key
+    const int refusedOutcome = static_cast<int>(api::ApiError::Outcome::Refused);
+    const int conflict = static_cast<int>(api::ApiError::Outcome::Conflict);
+    forBoth(u"signing a signed zone"_s, u"sign twice"_s, refusedOutcome, u"The zone {z} holds DNSSEC keys already"_s);
+    forBoth(u"an unknown algorithm"_s, u"unknown algorithm"_s, refusedOutcome,
+            u"The server refused the request: Unknown algorithm: NO-SUCH"_s);
+    forBoth(u"RSA without a size"_s, u"rsa without bits"_s, refusedOutcome,
+            u"The server refused the request: Creating an algorithm 8 (RSASHA256) key requires the size"_s);
+    forBoth(u"NSEC3 iterations above the server's limit"_s, u"iterations"_s, refusedOutcome,
+            u"The server refused the request: NSEC3PARAMs provided for zone '{z}.' are invalid."_s);
+    forBoth(u"malformed NSEC3 parameters"_s, u"malformed nsec3"_s, refusedOutcome,
+            u"\"1 0\" are no NSEC3 parameters for the zone {z}"_s);
+    forBoth(u"a private key that cannot be read"_s, u"bad private key"_s, refusedOutcome,
+            u"The server refused the request: Key could not be parsed"_s);
+    forBoth(u"a key changed by another client"_s, u"key conflict"_s, conflict,
+            u"The DNSSEC key {k} of the zone {z} has been changed or removed on the server since it was read."_s);
+    forBoth(u"unsigning from a view another client changed"_s, u"unsign conflict"_s, conflict,
+            u"The DNSSEC of the zone {z} has been changed on the server since it was read."_s);
+    forBoth(u"a secondary zone"_s, u"secondary"_s, refusedOutcome, u"The zone {z} is a secondary zone"_s);
+    forBoth(u"a zone that does not exist"_s, u"missing"_s, static_cast<int>(api::ApiError::Outcome::NotSaved),
+            u"The zone missing-{z} does not exist on the server."_s);
+}
+
+void TestComponentContract::dnssecRefusalsLeaveTheServerAsItWas() {
+    QFETCH(QString, refused);
+    QFETCH(int, outcome);
+    QFETCH(QString, words);
+    const QString z = freshZone(u"dnssec-refused"_s);
+    if (refused == u"secondary"_s) {
+        makeSecondaryZone(z);
+    } else {
+        makeZone(z, 0, StartRecords);
+    }
+    const auto partner = connection();
+    const auto dnssec = partner->GetZoneDnssec(z);
+    api::ZoneDnssec seen = dnssec->get_State();
+    if (refused == u"sign twice"_s || refused.endsWith(u"conflict"_s)) {
+        seen = dnssec->Sign(planOf(false, u"ECDSAP256SHA256"_s, QString(), false));
+    }
+    const qint32 firstKey = seen.keys.empty() ? 0 : seen.keys.front().id;
+    QString before = refused == u"missing"_s || refused == u"secondary"_s ? QString() : describeDnssec(z);
+    api::NewCryptoKey key;
+    key.algorithm = u"ECDSAP256SHA256"_s;
+    try {
+        if (refused == u"sign twice"_s || refused == u"secondary"_s) {
+            dnssec->Sign(planOf(true, u"ECDSAP256SHA256"_s, QString(), false));
+        } else if (refused == u"unknown algorithm"_s) {
+            dnssec->Sign(planOf(false, u"NO-SUCH-ALGORITHM"_s, QString(), false));
+        } else if (refused == u"rsa without bits"_s) {
+            dnssec->Sign(planOf(true, u"RSASHA256"_s, QString(), false));
+        } else if (refused == u"iterations"_s) {
+            dnssec->Sign(planOf(true, u"ECDSAP256SHA256"_s, u"1 0 500 -"_s, false));
+        } else if (refused == u"malformed nsec3"_s) {
+            dnssec->Sign(planOf(false, u"ECDSAP256SHA256"_s, u"1 0"_s, false));
+        } else if (refused == u"bad private key"_s) {
+            key.privateKey = u"Private-key-format: v1.2\nnothing of a key\n"_s;
+            dnssec->AddKey(key);
+        } else if (refused == u"key conflict"_s) {
+            otherClient()->GetZoneDnssec(z)->SetKeyFlags(seen.keys.front(), 0, 1);
+            before = describeDnssec(z);
+            dnssec->SetKeyFlags(seen.keys.front(), 1, 0);
+        } else if (refused == u"unsign conflict"_s) {
+            otherClient()->GetZoneDnssec(z)->AddKey(key);
+            before = describeDnssec(z);
+            dnssec->Unsign(seen);
+        } else if (refused == u"missing"_s) {
+            partner->GetZoneDnssec(u"missing-"_s + z);
+        } else {
+            QFAIL("unknown row");
+        }
+        QFAIL("Nothing was refused");
+    } catch (const api::ApiError& error) {
+        const QString start = words.replace(u"{z}"_s, z).replace(u"{k}"_s, QString::number(firstKey));
+        QVERIFY2(error.message().startsWith(start), qPrintable(error.message()));
+        QCOMPARE(static_cast<int>(error.outcome()), outcome);
+    }
+    if (refused == u"secondary"_s) {
+        const api::ZoneDnssec state = dnssec->get_State();
+        QVERIFY(state.secondary && state.keys.empty());
+    } else if (refused != u"missing"_s) {
+        QCOMPARE(describeDnssec(z), before);
     }
 }
 

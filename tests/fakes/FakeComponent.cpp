@@ -1,8 +1,10 @@
 #include "FakeComponent.h"
 
 #include "FakeCallText.h"
+#include "FakeDnssecRules.h"
 #include "FakeServerRules.h"
 #include "FakeState.h"
+#include "FakeZoneDnssecObject.h"
 #include "FakeZoneListObject.h"
 #include "FakeZoneObject.h"
 #include "api/ApiError.h"
@@ -142,6 +144,15 @@ void FakeComponent::UpdateZone(const std::shared_ptr<api::_Zone>& zone, qint32 m
     }
 }
 
+std::shared_ptr<api::_ZoneDnssec> FakeComponent::GetZoneDnssec(const QString& name) {
+    auto lock = enter(QStringLiteral("GetZoneDnssec"), fakeCallText(QStringLiteral("GetZoneDnssec"), {name}), false);
+    const FakeZoneContent* zone = m_state->findZone(FakeServerRules::zoneName(name));
+    if (!zone) {
+        throw api::ApiError(missingZoneMessage(FakeServerRules::zoneName(name)));
+    }
+    return std::make_shared<FakeZoneDnssecObject>(m_state, zone->name);
+}
+
 QString FakeComponent::missingZoneMessage(const QString& name) {
     return u"The zone " + name + u" does not exist on the server.";
 }
@@ -189,6 +200,11 @@ void FakeComponent::addRecord(const QString& zoneName, const QString& name, cons
 void FakeComponent::setZoneComments(const QString& zoneName, const QString& comments) {
     std::lock_guard lock(m_state->mutex);
     seededZone(zoneName).comments = comments;
+}
+
+void FakeComponent::setZonePresigned(const QString& zoneName, bool presigned) {
+    std::lock_guard lock(m_state->mutex);
+    seededZone(zoneName).presigned = presigned;
 }
 
 void FakeComponent::setZoneTtls(const QString& zoneName, qint32 defaultTtl, qint32 minimumTtl) {
@@ -289,6 +305,12 @@ std::vector<FakeRecordContent> FakeComponent::records(const QString& zoneName) c
     std::lock_guard lock(m_state->mutex);
     const FakeZoneContent* found = m_state->findZone(zoneName);
     return found ? found->records : std::vector<FakeRecordContent>{};
+}
+
+std::optional<api::ZoneDnssec> FakeComponent::dnssec(const QString& zoneName) const {
+    std::lock_guard lock(m_state->mutex);
+    const FakeZoneContent* found = m_state->findZone(zoneName);
+    return found ? std::optional<api::ZoneDnssec>(FakeDnssecRules::stateOf(*found)) : std::nullopt;
 }
 
 int FakeComponent::initCount() const {

@@ -25,7 +25,7 @@ class FakeState;
 // zone, in the group last listed): a record changed elsewhere meanwhile fails the save (Conflict), changes of
 // others to other records stay. Zone objects list the apex SOA first, then in DNS order; TTL and comment belong
 // to the RRset; a removal keeps the positions as read until UpdateZone, which closes the gap on the server.
-// Names are matched ignoring letter case.
+// Names are matched ignoring letter case. A zone's DNSSEC: see FakeDnssecRules.
 //
 // Thread-safe: every call and every accessor takes one mutex.
 class FakeComponent : public api::_Connection {
@@ -46,6 +46,8 @@ public:
     std::shared_ptr<api::_ZoneList> GetZoneList(qint32 groupId) override;
     void DeleteZone(const QString& name) override;
     void UpdateZone(const std::shared_ptr<api::_Zone>& zone, qint32 mode) override;
+    // A zone's DNSSEC (FakeZoneDnssecObject): keys with ids unique across zones, DS texts like the server's.
+    std::shared_ptr<api::_ZoneDnssec> GetZoneDnssec(const QString& name) override;
 
     // Seeding; none of these is recorded. A primary zone gets "ns1." + name and "hostmaster@" + name.
     void addZone(const QString& name, qint32 group = 0, bool secondary = false, const QString& primaryIp = {});
@@ -54,6 +56,8 @@ public:
     void addRecord(const QString& zone, const QString& name, const QString& type, qint32 ttl, const QString& comment,
                    const QStringList& values);
     void setZoneComments(const QString& zone, const QString& comments);
+    // A zone signed elsewhere, whose signatures the server only serves.
+    void setZonePresigned(const QString& zone, bool presigned);
     void setZoneTtls(const QString& zone, qint32 defaultTtl, qint32 minimumTtl);
     void setZoneServerNames(const QString& zone, const QString& nameServer, const QString& hostmaster);
     // What zone objects answer to get_WriteAttempts after a save that wrote something (1 unless set): more stands
@@ -85,6 +89,8 @@ public:
     QStringList zoneNames() const;
     std::optional<FakeZoneContent> zone(const QString& name) const;
     std::vector<FakeRecordContent> records(const QString& zone) const;
+    // The zone's DNSSEC as get_State would tell it; none for a missing zone.
+    std::optional<api::ZoneDnssec> dnssec(const QString& zone) const;
     int initCount() const;
     QString initServer() const;
     qint32 initPort() const;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "api/DnssecTypes.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -32,6 +34,11 @@ struct FakeZoneContent {
     qint32 defaultTtl = 3600;
     qint32 minimumTtl = 3600;
     std::vector<FakeRecordContent> records;
+    // Its DNSSEC: keys by id (roles and DS as the server tells them: FakeDnssecRules), NSEC3 settings.
+    std::vector<api::CryptoKey> keys;
+    QString nsec3param;
+    bool nsec3narrow = false;
+    bool presigned = false;
 };
 
 // A zone object handed to a client: a private copy whose changes UpdateZone writes to the server.

@@ -28,6 +28,7 @@ public:
     QString initServer;
     qint32 initPort = 0;
     QString initPassword;
+    qint32 nextKeyId = 1;      // like the server's, key ids are unique across zones
     qint32 writeAttempts = 1;  // what every zone object tells of its last write: more stands for a busy server
 
     // Records the call, waits for an injected delay and throws an injected failure; hands back the held lock.

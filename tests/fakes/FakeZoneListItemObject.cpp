@@ -1,6 +1,7 @@
 #include "FakeZoneListItemObject.h"
 
 #include "FakeCallText.h"
+#include "FakeDnssecRules.h"
 
 FakeZoneListItemObject::FakeZoneListItemObject(std::shared_ptr<FakeState> state, qint32 index,
                                                const FakeZoneContent& zone)
@@ -8,7 +9,8 @@ FakeZoneListItemObject::FakeZoneListItemObject(std::shared_ptr<FakeState> state,
       m_index(index),
       m_name(zone.name),
       m_secondary(zone.secondary),
-      m_primaryIp(zone.primaryIp) {}
+      m_primaryIp(zone.primaryIp),
+      m_dnssec(FakeDnssecRules::isSigned(zone)) {}
 
 std::unique_lock<std::mutex> FakeZoneListItemObject::enter(const QString& operation, const QString& text) {
     const QString target = u"ZoneListItem(" + QString::number(m_index) + u')';
@@ -29,4 +31,9 @@ api::ComBool FakeZoneListItemObject::get_Secondary() {
 QString FakeZoneListItemObject::get_Name() {
     auto lock = enter(QStringLiteral("get_Name"), fakeCallText(QStringLiteral("get_Name")));
     return m_name;
+}
+
+api::ComBool FakeZoneListItemObject::get_Dnssec() {
+    auto lock = enter(QStringLiteral("get_Dnssec"), fakeCallText(QStringLiteral("get_Dnssec")));
+    return m_dnssec ? api::ComBool(-1) : api::ComBool(0);
 }

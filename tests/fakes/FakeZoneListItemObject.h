@@ -13,6 +13,7 @@ public:
     QString get_PrimaryIp() override;
     api::ComBool get_Secondary() override;
     QString get_Name() override;
+    api::ComBool get_Dnssec() override;
 
 private:
     std::unique_lock<std::mutex> enter(const QString& operation, const QString& text);
@@ -22,4 +23,5 @@ private:
     QString m_name;
     bool m_secondary;
     QString m_primaryIp;
+    bool m_dnssec;
 };

@@ -1,6 +1,7 @@
 #include "FakeZoneObject.h"
 
 #include "FakeCallText.h"
+#include "FakeDnssecRules.h"
 #include "FakeRecordListObject.h"
 #include "FakeServerRules.h"
 
@@ -83,6 +84,17 @@ void FakeZoneObject::put_DefaultTtl(qint32 ttl) {
 QString FakeZoneObject::get_PrimaryIp() {
     auto lock = enterGet(QStringLiteral("get_PrimaryIp"));
     return m_snapshot->content.primaryIp;
+}
+
+// As the zone was when the zone object was made, like the component's read of the zone.
+api::ComBool FakeZoneObject::get_Dnssec() {
+    auto lock = enterGet(QStringLiteral("get_Dnssec"));
+    return FakeDnssecRules::isSigned(m_snapshot->content) ? api::ComBool(-1) : api::ComBool(0);
+}
+
+QString FakeZoneObject::get_Nsec3Param() {
+    auto lock = enterGet(QStringLiteral("get_Nsec3Param"));
+    return m_snapshot->content.nsec3param;
 }
 
 // One line per record, in the fake's order: enough for the client's side of an export.

@@ -199,6 +199,54 @@ private slots:
         QCOMPARE(DnsName(written).labelCount(), labels);
         QCOMPARE(DnsName::hasEmptyLabel(written), emptyLabel);
     }
+    // The form DS digests are computed over: a wrong octet here makes every computed DS differ from the server's.
+    void canonicalWire_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("wire");
+
+        QTest::newRow("root") << u"."_s << QByteArray("\x00", 1);
+        QTest::newRow("letters in lower case") << u"Example.COM."_s
+                                               << QByteArray(
+                                                      "\x07"
+                                                      "example"
+                                                      "\x03"
+                                                      "com"
+                                                      "\x00",
+                                                      13);
+        QTest::newRow("without final dot") << u"a.b"_s
+                                           << QByteArray(
+                                                  "\x01"
+                                                  "a"
+                                                  "\x01"
+                                                  "b"
+                                                  "\x00",
+                                                  5);
+        QTest::newRow("escaped dot inside a label") << u"a\\.b.c"_s
+                                                    << QByteArray(
+                                                           "\x03"
+                                                           "a.b"
+                                                           "\x01"
+                                                           "c"
+                                                           "\x00",
+                                                           7);
+        QTest::newRow("decimal escape") << u"\\065\\000.x"_s
+                                        << QByteArray(
+                                               "\x02"
+                                               "a\x00"
+                                               "\x01"
+                                               "x"
+                                               "\x00",
+                                               6);
+        QTest::newRow("no name") << QString() << QByteArray();
+        QTest::newRow("empty label") << u"a..b"_s << QByteArray();
+        QTest::newRow("label of 64 octets") << QString(64, u'x') + u".com"_s << QByteArray();
+    }
+
+    void canonicalWire() {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, wire);
+        QCOMPARE(DnsName(name).canonicalWire(), wire);
+    }
 };
 
 QTEST_APPLESS_MAIN(TestDnsName)

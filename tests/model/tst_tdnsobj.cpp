@@ -243,8 +243,8 @@ private slots:
     void failureWhileReadingTheThirdZoneKeepsTheFirstTwo_data() {
         QTest::addColumn<QString>("operation");
         QTest::addColumn<int>("passingCalls");
-        // Each listed zone takes four item fetches (name, address, flag, name again).
-        QTest::newRow("third item fetch") << u"ZoneList.get_Item"_s << 8;
+        // Each listed zone takes five item fetches (name, address, flag, whether signed, name again).
+        QTest::newRow("third item fetch") << u"ZoneList.get_Item"_s << 10;
         QTest::newRow("third zone's flag") << u"get_Secondary"_s << 2;
         QTest::newRow("third zone's second name read") << u"ZoneListItem.get_Name"_s << 5;
     }

@@ -192,3 +192,7 @@ bool FakeMainView::confirmZoneFromFile(const QString& zoneName, const QString& p
     zoneFromFileQuestions.append(zoneName + u' ' + path);
     return zoneFromFileAnswer;
 }
+
+void FakeMainView::dnssecReplied(const DnssecReply& reply) {
+    dnssecReplies.append(reply);
+}

@@ -51,6 +51,7 @@ public:
     bool zoneFromFileAnswer = false;
     QList<api::ImportPreview> previewsShown;
     QStringList zoneFromFileQuestions;  // "zone path"
+    QList<DnssecReply> dnssecReplies;   // every dnssecReplied, in order
 
     QStringList nodeNames() const;
     QStringList rowNames() const;
@@ -88,4 +89,5 @@ public:
     void showRecordAsOnServer(RecordId record, const RecordEdits& onServer) override;
     bool confirmImport(const api::ImportPreview& preview, bool& removeMissing) override;
     bool confirmZoneFromFile(const QString& zoneName, const QString& path) override;
+    void dnssecReplied(const DnssecReply& reply) override;
 };

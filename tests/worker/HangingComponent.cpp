@@ -44,3 +44,7 @@ void HangingComponent::DeleteZone(const QString&) {
 void HangingComponent::UpdateZone(const std::shared_ptr<api::_Zone>&, qint32) {
     notServed();
 }
+
+std::shared_ptr<api::_ZoneDnssec> HangingComponent::GetZoneDnssec(const QString&) {
+    notServed();
+}

@@ -351,7 +351,13 @@ QWidget* MainWindowLayout::buildZoneInfoStrip() {
     grid->addWidget(newLabel(u"lblZoneSecondaryCaption"_s, u"Secondary:"_s, pnlZoneInfo), 0, 4);
     grid->addWidget(lblZoneSecondary, 0, 5);
     grid->addWidget(newLabel(u"lblZoneComments"_s, u"Comments:"_s, pnlZoneInfo), 1, 0);
-    grid->addWidget(edtZoneComments, 1, 1, 1, 3);
+    // The signing sits at the end of the comments' row, which gives up the width it takes.
+    lblZoneDnssec = newLabel(u"lblZoneDnssec"_s, QString(), pnlZoneInfo);
+    auto* commentsRow = new QHBoxLayout();
+    commentsRow->setSpacing(6);
+    commentsRow->addWidget(edtZoneComments, 1);
+    commentsRow->addWidget(lblZoneDnssec);
+    grid->addLayout(commentsRow, 1, 1, 1, 3);
     grid->addWidget(newLabel(u"lblZonePrimaryIP"_s, u"Primary IP:"_s, pnlZoneInfo), 1, 4);
     grid->addWidget(edtZonePrimaryIP, 1, 5);
     grid->addWidget(btnZoneSave, 0, 6, 2, 1, Qt::AlignVCenter);
@@ -507,6 +513,7 @@ void MainWindowLayout::buildMenu() {
     actZoneImport = file->addAction(u"&Import zone file..."_s);
     actZoneImport->setObjectName(u"actZoneImport"_s);
     tvZones->addAction(actZoneImport);
+    buildDnssecActions(*file);
     tvZones->setContextMenuPolicy(Qt::ActionsContextMenu);
     file->addSeparator();
     mnuFileCaFile = file->addAction(u"&CA File..."_s);
@@ -521,6 +528,24 @@ void MainWindowLayout::buildMenu() {
     help->setObjectName(u"mnuHelp"_s);
     mnuHelpAbout = help->addAction(u"&About..."_s);
     mnuHelpAbout->setObjectName(u"mnuHelpAbout"_s);
+}
+
+// In the File menu and the zone tree's context menu; disabled until a zone is highlighted.
+void MainWindowLayout::buildDnssecActions(QMenu& file) {
+    file.addSeparator();
+    actZoneDnssec = file.addAction(translated("DNSSEC..."));
+    actZoneDnssec->setObjectName(u"actZoneDnssec"_s);
+    actZoneSign = file.addAction(translated("Sign zone..."));
+    actZoneSign->setObjectName(u"actZoneSign"_s);
+    actZoneUnsign = file.addAction(translated("Unsign zone..."));
+    actZoneUnsign->setObjectName(u"actZoneUnsign"_s);
+    auto* separator = new QAction(tvZones);
+    separator->setSeparator(true);
+    tvZones->addAction(separator);
+    for (QAction* action : {actZoneDnssec, actZoneSign, actZoneUnsign}) {
+        action->setEnabled(false);
+        tvZones->addAction(action);
+    }
 }
 
 // Everything the record list's context menu offers, in one place.

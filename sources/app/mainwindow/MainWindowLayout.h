@@ -62,6 +62,7 @@ public:
     QLineEdit* edtZoneMinTTL = nullptr;
     QLineEdit* edtZoneComments = nullptr;
     QLabel* lblZoneSecondary = nullptr;
+    QLabel* lblZoneDnssec = nullptr;  // whether the server signs the zone, NSEC or NSEC3
     QLineEdit* edtZonePrimaryIP = nullptr;
     QPushButton* btnZoneSave = nullptr;
     QLineEdit* edtRecFilter = nullptr;
@@ -103,6 +104,9 @@ public:
     QAction* mnuFileRefresh = nullptr;
     QAction* actZoneExport = nullptr;  // in the File menu and the zone tree's context menu
     QAction* actZoneImport = nullptr;  // likewise
+    QAction* actZoneDnssec = nullptr;  // likewise: the DNSSEC window
+    QAction* actZoneSign = nullptr;    // likewise
+    QAction* actZoneUnsign = nullptr;  // likewise
     QAction* mnuFileCaFile = nullptr;
     QAction* mnuFileCaFileClear = nullptr;
     QAction* mnuFileExit = nullptr;
@@ -124,6 +128,7 @@ private:
     QWidget* buildLogPane();
     QFrame* buildStatusBar();
     void buildMenu();
+    void buildDnssecActions(QMenu& file);
     void buildRecordListMenu();
     void buildDuplicateAction();
     void placeOnScreen();

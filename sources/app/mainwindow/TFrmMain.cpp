@@ -1,6 +1,7 @@
 #include "app/mainwindow/TFrmMain.h"
 
 #include "app/about/TFrmAbout.h"
+#include "app/dnssec/DnssecCommands.h"
 #include "app/mainwindow/ApplicationErrorBox.h"
 #include "app/mainwindow/MainWindowLayout.h"
 #include "app/mainwindow/MessageBar.h"
@@ -97,6 +98,9 @@ void TFrmMain::makePanels() {
         RecordListPanel::Hooks{run, [this] { emptyRecordEditor(); }, [this] { lvRecordsClick(); },
                                [this] { m_recordEditor->focusFields(); }});
     m_zoneFiles = std::make_unique<ZoneFileDialogs>(*this);
+    m_dnssec = std::make_unique<DnssecCommands>(
+        *this, *m_ui, *m_zoneTree, [this](const DnssecRequest& request) { return m_dnsThread->QueueDnssec(request); },
+        run);
 }
 
 void TFrmMain::attachDialogs(TFrmCreateZone* createZone, TFrmAddRec* addRecord, TFrmAbout* about) {
@@ -464,6 +468,10 @@ bool TFrmMain::confirmZoneFromFile(const QString& zoneName, const QString& path)
     return m_zoneFiles->confirmZoneFromFile(zoneName, path);
 }
 
+void TFrmMain::dnssecReplied(const DnssecReply& reply) {
+    m_dnssec->replied(reply);
+}
+
 void TFrmMain::mnuFileCaFileClick() {
     if (CaFileChoice::choose(this)) {
         LogMsg(CaFileChoice::describe());
@@ -565,6 +573,7 @@ void TFrmMain::showZoneSettings(const ZoneSettings& settings) {
     m_ui->edtZoneComments->setText(settings.comments);
     m_ui->edtZonePrimaryIP->setText(settings.primaryIp);
     m_ui->lblZoneSecondary->setText(settings.secondaryCaption);
+    m_ui->lblZoneDnssec->setText(settings.dnssec);
 }
 
 void TFrmMain::setRecordRows(const RecordRowList& rows) {

@@ -17,6 +17,7 @@ class QPushButton;
 class QTimer;
 class QWidget;
 
+class DnssecCommands;
 class MainWindowLayout;
 class RecordEditorPanel;
 class RecordListModel;
@@ -90,6 +91,7 @@ public:
     void showRecordAsOnServer(RecordId record, const RecordEdits& onServer) override;
     bool confirmImport(const api::ImportPreview& preview, bool& removeMissing) override;
     bool confirmZoneFromFile(const QString& zoneName, const QString& path) override;
+    void dnssecReplied(const DnssecReply& reply) override;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -173,6 +175,7 @@ private:
     std::unique_ptr<RecordListPanel> m_recordList;
     std::unique_ptr<RecordEditorPanel> m_recordEditor;
     std::unique_ptr<ZoneFileDialogs> m_zoneFiles;
+    std::unique_ptr<DnssecCommands> m_dnssec;
     std::unique_ptr<StatusNote> m_statusNote;
     UnsavedEditGuard* m_editGuard = nullptr;
     std::unique_ptr<TDnsThread> m_dnsThread;

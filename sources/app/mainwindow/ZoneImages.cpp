@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QFont>
 #include <QPainter>
+#include <QPen>
 #include <QPixmap>
 
 namespace {
@@ -28,6 +29,22 @@ namespace ZoneImages {
 
 QList<QIcon> makeImageList() {
     return {letterImage(u'P', QColor(0, 0, 255)), letterImage(u'S', QColor(0, 128, 0))};
+}
+
+QIcon withSignedMark(const QIcon& image) {
+    QPixmap pixmap = image.pixmap(ImageSize, ImageSize);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QColor gold(176, 128, 0);
+    // The shackle, then the body of the lock over it.
+    painter.setPen(QPen(gold, 1.2));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawArc(QRectF(10.0, 6.5, 5.0, 6.0), 0, 180 * 16);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(gold);
+    painter.drawRect(QRectF(9.0, 10.0, 7.0, 6.0));
+    painter.end();
+    return QIcon(pixmap);
 }
 
 }  // namespace ZoneImages

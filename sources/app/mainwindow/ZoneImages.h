@@ -11,5 +11,7 @@ constexpr int SecondaryZone = 1;
 constexpr int ImageSize = 16;
 
 QList<QIcon> makeImageList();
+// The image with a small padlock in its lower right corner: the zone is signed.
+QIcon withSignedMark(const QIcon& image);
 
 }  // namespace ZoneImages

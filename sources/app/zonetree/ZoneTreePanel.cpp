@@ -20,6 +20,9 @@ ZoneTreePanel::ZoneTreePanel(QTreeWidget& tree, QLineEdit& findBox, const QList<
       m_editGuard(editGuard),
       m_moves(moves),
       m_hooks(std::move(hooks)) {
+    for (const QIcon& image : m_images) {
+        m_signedImages.append(ZoneImages::withSignedMark(image));
+    }
     m_findBox.installEventFilter(this);
     m_tree.viewport()->installEventFilter(this);
     connect(&m_findBox, &QLineEdit::textChanged, this, [this] { m_hooks.run([this] { filter(); }); });
@@ -33,9 +36,34 @@ ZoneTreePanel::ZoneTreePanel(QTreeWidget& tree, QLineEdit& findBox, const QList<
 QTreeWidgetItem* ZoneTreePanel::newItem(const IMainView::ZoneNode& node) const {
     auto* item = new QTreeWidgetItem(QStringList{node.name});
     const int image = node.secondary ? ZoneImages::SecondaryZone : ZoneImages::PrimaryZone;
-    item->setIcon(0, m_images.value(image));
     item->setData(0, ImageIndexRole, image);
+    showSigned(*item, node.dnssec);
     return item;
+}
+
+void ZoneTreePanel::showSigned(QTreeWidgetItem& item, bool isSigned) const {
+    const int image = item.data(0, ImageIndexRole).toInt();
+    item.setIcon(0, isSigned ? m_signedImages.value(image) : m_images.value(image));
+    item.setData(0, SignedRole, isSigned);
+    item.setToolTip(0, isSigned ? tr("DNSSEC: signed") : QString());
+}
+
+void ZoneTreePanel::setSigned(const QString& name, bool isSigned) {
+    for (QTreeWidgetItem* item : m_tree.findItems(name, Qt::MatchFixedString)) {
+        if (item->data(0, SignedRole).toBool() != isSigned) {
+            showSigned(*item, isSigned);
+        }
+    }
+}
+
+bool ZoneTreePanel::selectedSecondary() const {
+    const QTreeWidgetItem* item = m_tree.topLevelItem(selectedNode());
+    return item != nullptr && item->data(0, ImageIndexRole).toInt() == ZoneImages::SecondaryZone;
+}
+
+bool ZoneTreePanel::selectedSigned() const {
+    const QTreeWidgetItem* item = m_tree.topLevelItem(selectedNode());
+    return item != nullptr && item->data(0, SignedRole).toBool();
 }
 
 void ZoneTreePanel::setNodes(const QList<IMainView::ZoneNode>& nodes) {

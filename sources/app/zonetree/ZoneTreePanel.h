@@ -24,6 +24,8 @@ class ZoneTreePanel : public QObject {
 public:
     // Item data role of a zone node that holds its image index.
     static constexpr int ImageIndexRole = Qt::UserRole + 1;
+    // Item data role of a zone node: true when the server signs the zone (DNSSEC).
+    static constexpr int SignedRole = Qt::UserRole + 2;
     struct Hooks {
         std::function<void(const std::function<void()>&)> run;  // runs a handler as the window runs its own
         std::function<void()> requestLoad;                      // asks for the highlighted zone, as a click does
@@ -42,6 +44,11 @@ public:
     QString selectedName() const;
     // The highlighted zone when it is a secondary one and shown; empty otherwise.
     QString shownSecondaryZone() const;
+    // Whether the highlighted zone is a secondary one, and whether it is signed; false without a highlight.
+    bool selectedSecondary() const;
+    bool selectedSigned() const;
+    // The zone's node shows whether the server signs it.
+    void setSigned(const QString& name, bool isSigned);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -56,6 +63,7 @@ private:
 
     // A zone's node: its name, and the image of a primary or secondary zone, also kept as the node's data.
     QTreeWidgetItem* newItem(const IMainView::ZoneNode& node) const;
+    void showSigned(QTreeWidgetItem& item, bool isSigned) const;
     void filter();
     static bool filterHides(const QString& zone, const QString& text);
     bool findBoxKey(int key);
@@ -64,6 +72,7 @@ private:
     QTreeWidget& m_tree;
     QLineEdit& m_findBox;
     const QList<QIcon>& m_images;
+    QList<QIcon> m_signedImages;  // the same with the signed mark
     UnsavedEditGuard& m_editGuard;
     ViewMoveTracker& m_moves;
     Hooks m_hooks;
