@@ -1,5 +1,7 @@
 #include "dnssec/DnskeyRecord.h"
 
+#include "dnssec/DataNumber.h"
+
 #include <QList>
 
 using namespace Qt::StringLiterals;
@@ -10,15 +12,6 @@ namespace {
 
 constexpr int FieldsBeforeKey = 3;
 
-std::optional<uint> numberUpTo(QStringView text, uint highest) {
-    bool ok = false;
-    const uint number = text.toUInt(&ok);
-    if (!ok || number > highest || !text.front().isDigit()) {
-        return std::nullopt;
-    }
-    return number;
-}
-
 }  // namespace
 
 std::optional<DnskeyRecord> DnskeyRecord::parse(QStringView data) {
@@ -26,9 +19,9 @@ std::optional<DnskeyRecord> DnskeyRecord::parse(QStringView data) {
     if (fields.size() <= FieldsBeforeKey) {
         return std::nullopt;
     }
-    const auto flags = numberUpTo(fields[0], 0xFFFF);
-    const auto protocol = numberUpTo(fields[1], 0xFF);
-    const auto algorithm = numberUpTo(fields[2], 0xFF);
+    const auto flags = dataNumberUpTo(fields[0], 0xFFFF);
+    const auto protocol = dataNumberUpTo(fields[1], 0xFF);
+    const auto algorithm = dataNumberUpTo(fields[2], 0xFF);
     if (!flags || !protocol || !algorithm) {
         return std::nullopt;
     }

@@ -1,5 +1,6 @@
 #include "dnssec/DsRecord.h"
 
+#include "dnssec/DataNumber.h"
 #include "dnssec/DnssecAlgorithm.h"
 
 #include <QCryptographicHash>
@@ -12,15 +13,6 @@ namespace dnssec {
 namespace {
 
 constexpr int FieldsBeforeDigest = 3;
-
-std::optional<uint> numberUpTo(QStringView text, uint highest) {
-    bool ok = false;
-    const uint number = text.toUInt(&ok);
-    if (!ok || number > highest || !text.front().isDigit()) {
-        return std::nullopt;
-    }
-    return number;
-}
 
 std::optional<QCryptographicHash::Algorithm> hashOf(qint32 digestType) {
     switch (digestType) {
@@ -51,9 +43,9 @@ std::optional<DsRecord> DsRecord::parse(QStringView data) {
     if (fields.size() <= FieldsBeforeDigest) {
         return std::nullopt;
     }
-    const auto tag = numberUpTo(fields[0], 0xFFFF);
-    const auto algorithm = numberUpTo(fields[1], 0xFF);
-    const auto digestType = numberUpTo(fields[2], 0xFF);
+    const auto tag = dataNumberUpTo(fields[0], 0xFFFF);
+    const auto algorithm = dataNumberUpTo(fields[1], 0xFF);
+    const auto digestType = dataNumberUpTo(fields[2], 0xFF);
     if (!tag || !algorithm || !digestType) {
         return std::nullopt;
     }
