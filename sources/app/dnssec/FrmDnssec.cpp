@@ -58,24 +58,6 @@ QString yesNo(bool value) {
     return value ? FrmDnssec::tr("yes") : FrmDnssec::tr("no");
 }
 
-// The DS records of a key: those the server offers, else the SHA-256 one worked out from its DNSKEY.
-QList<dnssec::DsRecord> dsOf(const DnsName& zone, const api::CryptoKey& key) {
-    QList<dnssec::DsRecord> records;
-    for (const QString& text : key.ds) {
-        if (const std::optional<dnssec::DsRecord> ds = dnssec::DsRecord::parse(text)) {
-            records << *ds;
-        }
-    }
-    if (records.isEmpty()) {
-        if (const std::optional<dnssec::DnskeyRecord> dnskey = dnssec::DnskeyRecord::parse(key.dnskey)) {
-            if (const auto ds = dnssec::DsRecord::ofKey(zone, *dnskey, dnssec::DsRecord::Sha256)) {
-                records << *ds;
-            }
-        }
-    }
-    return records;
-}
-
 }  // namespace
 
 FrmDnssec::FrmDnssec(Send send, QWidget* parent) : QDialog(parent), m_send(std::move(send)) {
@@ -313,7 +295,7 @@ void FrmDnssec::fillDs() {
         if (key.role == api::KeyRole::Zsk) {
             continue;
         }
-        for (const dnssec::DsRecord& ds : dsOf(zone, key)) {
+        for (const dnssec::DsRecord& ds : dnssec::DsRecord::forKey(zone, key)) {
             const int row = m_ds->rowCount();
             m_ds->insertRow(row);
             m_ds->setItem(row, KeyTagColumn, cell(QString::number(ds.keyTag()), key.id));
