@@ -105,7 +105,7 @@ void FrmRollover::buildControls() {
     kinds->addButton(m_zsk);
     kinds->addButton(m_ksk);
     m_zsk->setChecked(true);
-    connect(kinds, &QButtonGroup::buttonClicked, this, [this] { replan(); });
+    connect(kinds, &QButtonGroup::buttonClicked, this, [this] { replan(false); });
     auto* kindRow = new QHBoxLayout();
     kindRow->addWidget(m_zsk);
     kindRow->addWidget(m_ksk);
@@ -184,12 +184,12 @@ QWidget* FrmRollover::buildButtons() {
     auto* row = new QHBoxLayout(strip);
     row->setContentsMargins(0, 0, 0, 0);
     m_status = newLabel(strip, u"lblRolloverStatus"_s, false);
-    m_check = newButton(strip, u"btnRolloverCheck"_s, tr("Check &again"));
+    m_check = newButton(strip, u"btnRolloverCheck"_s, tr("C&heck"));
     m_next = newButton(strip, u"btnRolloverNext"_s, tr("&Next step"));
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, strip);
     buttons->button(QDialogButtonBox::Close)->setObjectName(u"btnRolloverClose"_s);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    connect(m_check, &QPushButton::clicked, this, &FrmRollover::readState);
+    connect(m_check, &QPushButton::clicked, this, [this] { readState(true); });
     connect(m_next, &QPushButton::clicked, this, &FrmRollover::next);
     row->addWidget(m_status, 1);
     row->addWidget(m_check);
@@ -216,7 +216,7 @@ void FrmRollover::openOn(const QString& zone, const QString& serverAddress) {
     m_serverLabel->setText(serverAddress.isEmpty() ? tr("(the Server box holds no address)") : serverAddress);
     showMessage({});
     showPlan();
-    readState();
+    readState(false);
     show();
     raise();
     activateWindow();
@@ -229,10 +229,11 @@ quint64 FrmRollover::send(DnssecRequest request) {
 }
 
 // Checks run again on the keys as read now; a countdown under way goes on while the step is the same.
-void FrmRollover::readState() {
+void FrmRollover::readState(bool thenCheck) {
     if (busy()) {
         return;
     }
+    m_checkAfterRead = thenCheck;
     DnssecRequest read;
     read.action = DnssecRequest::Action::Read;
     m_readSerial = send(read);
@@ -244,7 +245,7 @@ void FrmRollover::showReply(const DnssecReply& reply) {
     const quint64 serial = reply.request.serial;
     if (serial != 0 && serial == m_readSerial) {
         m_readSerial = 0;
-        takeReply(reply);
+        takeReply(reply, m_checkAfterRead);
     } else if (serial != 0 && serial == m_actionSerial) {
         m_actionSerial = 0;
         takeActionReply(reply);
@@ -257,12 +258,12 @@ void FrmRollover::showReply(const DnssecReply& reply) {
         return;  // an answer to a question no longer asked
     }
     if (!busy()) {
-        m_status->clear();
+        m_status->setText(m_checkSerials.isEmpty() ? QString() : tr("Checking what is served..."));
     }
     updateButtons();
 }
 
-void FrmRollover::takeReply(const DnssecReply& reply) {
+void FrmRollover::takeReply(const DnssecReply& reply, bool thenCheck) {
     if (!reply.ok) {
         showMessage(reply.message);
     }
@@ -270,7 +271,7 @@ void FrmRollover::takeReply(const DnssecReply& reply) {
         m_state = reply.state;
         m_parentDs = reply.parentDs;
         m_stateKnown = true;
-        replan();
+        replan(thenCheck);
     }
 }
 
@@ -285,7 +286,7 @@ void FrmRollover::takeActionReply(const DnssecReply& reply) {
         return;
     }
     m_actionsLeft.clear();
-    takeReply(reply);
+    takeReply(reply, true);
 }
 
 void FrmRollover::takeCheckReply(int index, const DnssecReply& reply) {
@@ -337,7 +338,7 @@ RolloverPlan::Kind FrmRollover::kind() const {
     return m_ksk->isChecked() ? RolloverPlan::Kind::Ksk : RolloverPlan::Kind::Zsk;
 }
 
-void FrmRollover::replan() {
+void FrmRollover::replan(bool check) {
     if (!m_stateKnown) {
         return;
     }
@@ -352,7 +353,9 @@ void FrmRollover::replan() {
     m_results.assign(m_plan->checks().size(), CheckResult{});
     m_checkSerials.clear();
     showPlan();
-    runChecks();
+    if (check) {
+        runChecks();
+    }
     if (m_plan->step() == RolloverPlan::Step::WaitForOldSignatures && !m_countdown->started() && m_ttlSerial == 0) {
         DnssecRequest ttl;
         ttl.action = DnssecRequest::Action::ReadLargestTtl;
@@ -377,6 +380,7 @@ void FrmRollover::runChecks() {
     const std::vector<RolloverCheck>& checks = m_plan->checks();
     for (size_t index = 0; index < checks.size(); ++index) {
         const int at = static_cast<int>(index);
+        m_results[index].state = CheckResult::State::Pending;
         const auto port = static_cast<quint16>(m_dnsPort->value());
         if (!checks[index].asksTheParent()) {
             queryFor(at, DnssecRequest::Action::QueryDnskey, m_server, port);
@@ -456,7 +460,7 @@ void FrmRollover::sendNextAction() {
             m_actionsLeft.clear();
             showMessage(tr("%1 was changed on the server meanwhile; the rollover goes on from the keys as they stand.")
                             .arg(dnssec::KeyLabel::describe(action.key)));
-            readState();
+            readState(true);
             return;
         }
         request.key = *key;
@@ -515,7 +519,9 @@ void FrmRollover::fillChecks() {
     const std::vector<RolloverCheck>& checks = m_plan->checks();
     for (size_t index = 0; index < checks.size() && index < m_results.size(); ++index) {
         const CheckResult& result = m_results[index];
-        const QString outcome = result.state == CheckResult::State::Pending ? tr("checking...") : result.detail;
+        const QString outcome = result.state == CheckResult::State::NotRun    ? tr("not checked yet")
+                                : result.state == CheckResult::State::Pending ? tr("checking...")
+                                                                              : result.detail;
         const int row = m_checks->rowCount();
         m_checks->insertRow(row);
         m_checks->setItem(row, CheckTextColumn, new QTableWidgetItem(checks[index].text()));

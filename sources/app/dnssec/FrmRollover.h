@@ -47,8 +47,8 @@ public:
 
 private:
     struct CheckResult {
-        enum class State { Pending, Holds, Fails };
-        State state = State::Pending;
+        enum class State { NotRun, Pending, Holds, Fails };
+        State state = State::NotRun;
         QString detail;
         quint32 ttl = 0;  // the largest TTL of the records that answered
     };
@@ -57,15 +57,17 @@ private:
     QWidget* buildSettings();
     QWidget* buildButtons();
     quint64 send(DnssecRequest request);
-    void readState();
-    void takeReply(const DnssecReply& reply);
+    // thenCheck: the checks run on the state read (never on opening, so that no query leaves before the user has
+    // seen where it goes).
+    void readState(bool thenCheck);
+    void takeReply(const DnssecReply& reply, bool thenCheck);
     void takeActionReply(const DnssecReply& reply);
     void takeCheckReply(int index, const DnssecReply& reply);
     void takeTtlReply(const DnssecReply& reply);
 
     void chooseKind();
     dnssec::RolloverPlan::Kind kind() const;
-    void replan();
+    void replan(bool check);
     QString stepKey() const;
     void runChecks();
     void queryFor(int index, DnssecRequest::Action action, const QString& address, quint16 port);
@@ -97,6 +99,7 @@ private:
     std::vector<CheckResult> m_results;  // one per check of m_plan
     QString m_stepKey;                   // the step the countdown belongs to
     quint64 m_readSerial = 0;            // the requests with the worker; 0: none
+    bool m_checkAfterRead = false;
     quint64 m_actionSerial = 0;
     quint64 m_ttlSerial = 0;
     QHash<quint64, int> m_checkSerials;  // query serial -> check index
