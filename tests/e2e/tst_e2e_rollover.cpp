@@ -65,7 +65,7 @@ private:
     void signThroughApi(const QString& zone, const QStringList& keyTypes);
     // The wizard on the highlighted zone, its DNS port set to the test server's, showing the step as read.
     FrmRollover* openWizard(const QString& zone, int step);
-    // Presses Check until Next is enabled (the checks hold and the wait is over).
+    // Presses Check until Next is enabled (the checks hold and the wait is over), as a user who comes back.
     bool checkUntilReady(FrmRollover& wizard);
     // Presses Next and waits until the server's keys have changed and the wizard shows the step after it as read
     // again, without a message of failure.
@@ -190,11 +190,13 @@ bool TestE2eRollover::checkUntilReady(FrmRollover& wizard) {
     auto* next = control<QPushButton>(wizard, "btnRolloverNext");
     return QTest::qWaitFor(
         [&] {
+            // Again only once the last checks have answered and no wait is under way.
             if (!next->isEnabled() && check->isEnabled() &&
+                control<QLabel>(wizard, "lblRolloverStatus")->text().isEmpty() &&
                 !control<QLabel>(wizard, "lblRolloverWait")->text().contains(u" left of "_s)) {
                 QTest::mouseClick(check, Qt::LeftButton);
             }
-            QTest::qWait(100);
+            QTest::qWait(200);
             return next->isEnabled();
         },
         Timeout);

@@ -189,7 +189,10 @@ QWidget* FrmRollover::buildButtons() {
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, strip);
     buttons->button(QDialogButtonBox::Close)->setObjectName(u"btnRolloverClose"_s);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    connect(m_check, &QPushButton::clicked, this, [this] { readState(true); });
+    connect(m_check, &QPushButton::clicked, this, [this] {
+        showMessage({});
+        readState(true);
+    });
     connect(m_next, &QPushButton::clicked, this, &FrmRollover::next);
     row->addWidget(m_status, 1);
     row->addWidget(m_check);
