@@ -7,6 +7,8 @@
 #include "support/PrivateSettings.h"
 
 #include <QAction>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QHostAddress>
 #include <QLabel>
 #include <QLineEdit>
@@ -58,6 +60,7 @@ private slots:
     void opensAtTheStepTheKeysSay_data();
     void opensAtTheStepTheKeysSay();
     void refusesToGoOnWhileACheckFails();
+    void newDsIsCopiedAsTheDnssecWindowCopiesIt();
     void unexplainedKeysOfferNothing();
     void stepGoesThroughTheWorker();
     void refusedChangeShowsWhyAndTheKeysReadAgain();
@@ -241,6 +244,28 @@ void TestFrmRollover::refusesToGoOnWhileACheckFails() {
         checks->item(1, FrmRollover::CheckResultColumn)->text().contains(u"port %1"_s.arg(resolverPort)), Timeout);
     QVERIFY(!control<QPushButton>(*wizard, "btnRolloverNext")->isEnabled());
     QCOMPARE(m_fake->writes(), QStringList());
+}
+
+void TestFrmRollover::newDsIsCopiedAsTheDnssecWindowCopiesIt() {
+    seed(u"csk both sign"_s);
+    const api::CryptoKey newCsk = m_fake->dnssec(Zone)->keys.back();
+    connectAndOpen();
+    FrmRollover* wizard = openWizard();
+    QVERIFY(wizard != nullptr);
+    auto* ds = control<QTableWidget>(*wizard, "tblRolloverDs");
+    QCOMPARE(ds->rowCount(), static_cast<int>(newCsk.ds.size()));  // only the new key's, one per digest type
+    const QString tag = QString::number(10000 + newCsk.id);        // as the fake gives it
+    ds->selectRow(1);                                              // SHA-256
+    QTest::mouseClick(control<QPushButton>(*wizard, "btnRolloverCopyDs"), Qt::LeftButton);
+    QCOMPARE(QGuiApplication::clipboard()->text(),
+             u"a.test. IN DS "_s + tag + u" 13 2 "_s + newCsk.ds.at(1).section(u' ', 3).toUpper());
+    QTest::mouseClick(control<QPushButton>(*wizard, "btnRolloverCopyFields"), Qt::LeftButton);
+    const QString fields = QGuiApplication::clipboard()->text();
+    QVERIFY2(fields.startsWith(u"Key tag: "_s + tag + u"\nAlgorithm: 13 (ECDSAP256SHA256)\nDigest type: 2 (SHA-256)"_s),
+             qPrintable(fields));
+    QVERIFY(fields.contains(u"\nFlags: 257\nProtocol: 3\nPublic key: "_s));
+    QTest::mouseClick(control<QPushButton>(*wizard, "btnRolloverCopyDnskey"), Qt::LeftButton);
+    QCOMPARE(QGuiApplication::clipboard()->text(), u"a.test. IN DNSKEY "_s + newCsk.dnskey);
 }
 
 void TestFrmRollover::unexplainedKeysOfferNothing() {

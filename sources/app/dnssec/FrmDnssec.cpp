@@ -1,6 +1,7 @@
 #include "app/dnssec/FrmDnssec.h"
 
 #include "app/dnssec/KeyActionQuestions.h"
+#include "app/dnssec/RegistrarFieldsText.h"
 #include "dnsname/DnsName.h"
 #include "dnssec/DnskeyRecord.h"
 #include "dnssec/DnssecAlgorithm.h"
@@ -457,16 +458,7 @@ void FrmDnssec::copyRegistrarFields() {
     if (!ds) {
         return;
     }
-    const api::CryptoKey* key = keyOfHighlightedDs();
-    const dnssec::DsRecord::RegistrarFields fields =
-        ds->registrarFields(key != nullptr ? dnssec::DnskeyRecord::parse(key->dnskey) : std::nullopt);
-    QStringList lines{tr("Key tag: %1").arg(fields.keyTag), tr("Algorithm: %1").arg(fields.algorithm),
-                      tr("Digest type: %1").arg(fields.digestType), tr("Digest: %1").arg(fields.digest)};
-    if (!fields.publicKey.isEmpty()) {
-        lines << tr("Flags: %1").arg(fields.flags) << tr("Protocol: %1").arg(fields.protocol)
-              << tr("Public key: %1").arg(fields.publicKey);
-    }
-    copy(lines.join(u'\n'));
+    copy(RegistrarFieldsText::of(*ds, keyOfHighlightedDs()));
 }
 
 void FrmDnssec::copyDnskeyLine() {

@@ -1,5 +1,6 @@
 #include "app/dnssec/FrmRollover.h"
 
+#include "app/dnssec/RegistrarFieldsText.h"
 #include "app/dnssec/RolloverCountdown.h"
 #include "dnsname/DnsName.h"
 #include "dnssec/DsRecord.h"
@@ -31,6 +32,7 @@ using dnssec::RolloverPlan;
 namespace {
 
 constexpr quint16 DnsPort = 53;
+constexpr int DsDataRole = Qt::UserRole;
 constexpr int NoError = 0;
 constexpr int NxDomain = 3;
 
@@ -132,25 +134,7 @@ void FrmRollover::buildControls() {
     m_wait = newLabel(this, u"lblRolloverWait"_s);
     layout->addWidget(m_wait);
 
-    m_dsLabel = new QLabel(tr("&DS records of the new key for the parent zone:"), this);
-    m_ds = newTable(this, u"tblRolloverDs"_s, {tr("DS record")}, tr("DS records of the new key for the parent zone"));
-    m_dsLabel->setBuddy(m_ds);
-    m_copyDs = newButton(this, u"btnRolloverCopyDs"_s, tr("Cop&y DS record"));
-    connect(m_copyDs, &QPushButton::clicked, this, &FrmRollover::copyDs);
-    auto* copy = new QAction(m_copyDs->text(), m_ds);
-    copy->setObjectName(u"actRolloverCopyDs"_s);
-    copy->setShortcut(QKeySequence::Copy);
-    copy->setShortcutContext(Qt::WidgetShortcut);
-    connect(copy, &QAction::triggered, this, &FrmRollover::copyDs);
-    m_ds->addAction(copy);
-    m_ds->setContextMenuPolicy(Qt::ActionsContextMenu);
-    connect(m_ds, &QTableWidget::itemSelectionChanged, this, [this] { updateButtons(); });
-    layout->addWidget(m_dsLabel);
-    layout->addWidget(m_ds, 1);
-    auto* copyRow = new QHBoxLayout();
-    copyRow->addWidget(m_copyDs);
-    copyRow->addStretch(1);
-    layout->addLayout(copyRow);
+    layout->addWidget(buildDsSection(), 1);
 
     m_actions = newLabel(this, u"lblRolloverActions"_s);
     m_reminder = newLabel(this, u"lblRolloverReminder"_s);
@@ -160,6 +144,46 @@ void FrmRollover::buildControls() {
     layout->addWidget(m_reminder);
     layout->addWidget(m_message);
     layout->addWidget(buildButtons());
+}
+
+// The new key's DS for the parent, copied as the DNSSEC window copies it: the DS line, the fields of a registrar's
+// form, or the DNSKEY line.
+QWidget* FrmRollover::buildDsSection() {
+    m_dsSection = new QWidget(this);
+    auto* layout = new QVBoxLayout(m_dsSection);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* label = new QLabel(tr("&DS records of the new key for the parent zone:"), m_dsSection);
+    m_ds = newTable(m_dsSection, u"tblRolloverDs"_s, {tr("DS record")},
+                    tr("DS records of the new key for the parent zone"));
+    label->setBuddy(m_ds);
+    m_copyDs = newButton(m_dsSection, u"btnRolloverCopyDs"_s, tr("Cop&y DS record"));
+    m_copyFields = newButton(m_dsSection, u"btnRolloverCopyFields"_s, tr("Copy registrar &fields"));
+    m_copyDnskey = newButton(m_dsSection, u"btnRolloverCopyDnskey"_s, tr("Copy DNSK&EY record"));
+    const struct {
+        QPushButton* button;
+        QString name;
+        void (FrmRollover::*copy)();
+    } copies[] = {{m_copyDs, u"actRolloverCopyDs"_s, &FrmRollover::copyDsLine},
+                  {m_copyFields, u"actRolloverCopyFields"_s, &FrmRollover::copyRegistrarFields},
+                  {m_copyDnskey, u"actRolloverCopyDnskey"_s, &FrmRollover::copyDnskeyLine}};
+    auto* row = new QHBoxLayout();
+    for (const auto& entry : copies) {
+        connect(entry.button, &QPushButton::clicked, this, entry.copy);
+        auto* action = new QAction(entry.button->text(), m_ds);
+        action->setObjectName(entry.name);
+        connect(action, &QAction::triggered, this, entry.copy);
+        m_ds->addAction(action);
+        row->addWidget(entry.button);
+    }
+    row->addStretch(1);
+    m_ds->actions().first()->setShortcut(QKeySequence::Copy);  // Ctrl+C in the table copies the DS line
+    m_ds->actions().first()->setShortcutContext(Qt::WidgetShortcut);
+    m_ds->setContextMenuPolicy(Qt::ActionsContextMenu);
+    connect(m_ds, &QTableWidget::itemSelectionChanged, this, [this] { updateButtons(); });
+    layout->addWidget(label);
+    layout->addWidget(m_ds, 1);
+    layout->addLayout(row);
+    return m_dsSection;
 }
 
 QWidget* FrmRollover::buildSettings() {
@@ -541,15 +565,15 @@ void FrmRollover::fillDs() {
         for (const dnssec::DsRecord& ds : dnssec::DsRecord::forKey(zone, *m_plan->newKey())) {
             const int row = m_ds->rowCount();
             m_ds->insertRow(row);
-            m_ds->setItem(row, 0, new QTableWidgetItem(ds.recordLine(zone)));
+            auto* item = new QTableWidgetItem(ds.recordLine(zone));
+            item->setData(DsDataRole, ds.data());
+            m_ds->setItem(row, 0, item);
         }
         if (m_ds->rowCount() > 0) {
             m_ds->selectRow(0);
         }
     }
-    for (QWidget* widget : std::initializer_list<QWidget*>{m_dsLabel, m_ds, m_copyDs}) {
-        widget->setVisible(shown);
-    }
+    m_dsSection->setVisible(shown);
 }
 
 void FrmRollover::showWait() {
@@ -589,15 +613,43 @@ void FrmRollover::updateButtons() {
     m_check->setEnabled(idle && !m_zone.isEmpty());
     m_zsk->setEnabled(idle && m_stateKnown);
     m_ksk->setEnabled(idle && m_stateKnown);
-    m_copyDs->setEnabled(!m_ds->selectedItems().isEmpty());
+    const bool ds = highlightedDs().has_value();
+    for (QPushButton* button : {m_copyDs, m_copyFields, m_copyDnskey}) {
+        button->setEnabled(ds);
+    }
 }
 
-void FrmRollover::copyDs() {
+std::optional<dnssec::DsRecord> FrmRollover::highlightedDs() const {
     const QList<QTableWidgetItem*> selected = m_ds->selectedItems();
     if (selected.isEmpty()) {
+        return std::nullopt;
+    }
+    return dnssec::DsRecord::parse(selected.first()->data(DsDataRole).toString());
+}
+
+void FrmRollover::copyDsLine() {
+    if (const std::optional<dnssec::DsRecord> ds = highlightedDs()) {
+        copy(ds->recordLine(DnsName(m_zone)));
+    }
+}
+
+void FrmRollover::copyRegistrarFields() {
+    const std::optional<dnssec::DsRecord> ds = highlightedDs();
+    if (ds && m_plan && m_plan->newKey()) {
+        copy(RegistrarFieldsText::of(*ds, &*m_plan->newKey()));
+    }
+}
+
+void FrmRollover::copyDnskeyLine() {
+    if (highlightedDs() && m_plan && m_plan->newKey()) {
+        copy(dnssec::DsRecord::dnskeyLine(DnsName(m_zone), m_plan->newKey()->dnskey));
+    }
+}
+
+void FrmRollover::copy(const QString& text) {
+    if (text.isEmpty()) {
         return;
     }
-    const QString line = selected.first()->text();
-    QApplication::clipboard()->setText(line);
-    m_status->setText(tr("Copied: %1").arg(line));
+    QApplication::clipboard()->setText(text);
+    m_status->setText(tr("Copied: %1").arg(text.section(u'\n', 0, 0)));
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "api/DnssecTypes.h"
+#include "dnssec/DsRecord.h"
 #include "dnssec/RolloverAction.h"
 #include "dnssec/RolloverPlan.h"
 #include "worker/DnssecReply.h"
@@ -55,6 +56,7 @@ private:
 
     void buildControls();
     QWidget* buildSettings();
+    QWidget* buildDsSection();
     QWidget* buildButtons();
     quint64 send(DnssecRequest request);
     // thenCheck: the checks run on the state read (never on opening, so that no query leaves before the user has
@@ -86,7 +88,11 @@ private:
     void showMessage(const QString& text);
     void updateButtons();
     bool busy() const;
-    void copyDs();
+    std::optional<dnssec::DsRecord> highlightedDs() const;
+    void copyDsLine();
+    void copyRegistrarFields();
+    void copyDnskeyLine();
+    void copy(const QString& text);
 
     Send m_send;
     QString m_zone;
@@ -117,9 +123,11 @@ private:
     QLabel* m_waitingFor = nullptr;
     QTableWidget* m_checks = nullptr;
     QLabel* m_wait = nullptr;
-    QLabel* m_dsLabel = nullptr;
+    QWidget* m_dsSection = nullptr;
     QTableWidget* m_ds = nullptr;
     QPushButton* m_copyDs = nullptr;
+    QPushButton* m_copyFields = nullptr;
+    QPushButton* m_copyDnskey = nullptr;
     QLabel* m_actions = nullptr;
     QLabel* m_reminder = nullptr;
     QLabel* m_message = nullptr;
