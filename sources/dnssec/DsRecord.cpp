@@ -124,6 +124,23 @@ bool DsRecord::anyVouchesFor(const QStringList& dsData, const DnsName& zone, con
     return false;
 }
 
+QList<DsRecord> DsRecord::forKey(const DnsName& zone, const api::CryptoKey& key) {
+    QList<DsRecord> records;
+    for (const QString& text : key.ds) {
+        if (const std::optional<DsRecord> ds = parse(text)) {
+            records << *ds;
+        }
+    }
+    if (records.isEmpty()) {
+        if (const std::optional<DnskeyRecord> dnskey = DnskeyRecord::parse(key.dnskey)) {
+            if (const std::optional<DsRecord> ds = ofKey(zone, *dnskey, Sha256)) {
+                records << *ds;
+            }
+        }
+    }
+    return records;
+}
+
 QString DsRecord::data() const {
     return QString::number(m_keyTag) + u' ' + QString::number(m_algorithm) + u' ' + QString::number(m_digestType) +
            u' ' + m_digest;

@@ -5,6 +5,7 @@
 #include "dnssec/DnskeyRecord.h"
 
 #include <QCoreApplication>
+#include <QList>
 #include <QString>
 #include <QStringView>
 
@@ -57,6 +58,9 @@ public:
     // Whether any of these DS data vouches for the server's key: one the server offers for it, or one whose digest
     // is that of its DNSKEY (a digest type the server does not offer).
     static bool anyVouchesFor(const QStringList& dsData, const DnsName& zone, const api::CryptoKey& key);
+    // The DS records to hand to the parent for a key of the zone: those the server offers, else the SHA-256 one
+    // worked out from its DNSKEY.
+    static QList<DsRecord> forKey(const DnsName& zone, const api::CryptoKey& key);
 
     // "12345 13 2 ABCD..."
     QString data() const;

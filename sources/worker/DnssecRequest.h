@@ -5,11 +5,25 @@
 #include <QString>
 
 // One thing the window asks of a zone's DNSSEC, served by the worker (TDnsThread::QueueDnssec). The fields that an
-// action does not name are left as they are.
+// action does not name are left as they are. The queries a rollover checks with go over DNS, never on the main thread:
+// QueryDnskey asks the name server at dnsAddress and dnsPort for the zone's DNSKEY set, QueryParentDs asks a resolver
+// there (recursion asked for) for the zone's DS set, ReadLargestTtl reads the zone's records for their largest TTL.
 struct DnssecRequest {
-    enum class Action { Read, AddKey, SetKeyFlags, RemoveKey, Sign, Unsign, SetNsec, Rectify };
+    enum class Action {
+        Read,
+        AddKey,
+        SetKeyFlags,
+        RemoveKey,
+        Sign,
+        Unsign,
+        SetNsec,
+        Rectify,
+        QueryDnskey,
+        QueryParentDs,
+        ReadLargestTtl
+    };
     // Why the window asked, so that it knows what to do with the reply.
-    enum class Purpose { Show, CheckBeforeUnsign };
+    enum class Purpose { Show, CheckBeforeUnsign, Rollover };
 
     Action action = Action::Read;
     Purpose purpose = Purpose::Show;
@@ -23,4 +37,6 @@ struct DnssecRequest {
     api::SigningPlan plan;     // Sign
     QString nsec3param;        // SetNsec: empty for NSEC
     bool nsec3narrow = false;  // SetNsec
+    QString dnsAddress;        // QueryDnskey, QueryParentDs: an IPv4 or IPv6 address, never a name
+    quint16 dnsPort = 53;      // QueryDnskey, QueryParentDs
 };

@@ -1,6 +1,7 @@
 #include "worker/DnssecRequests.h"
 
 #include "api/ApiError.h"
+#include "dnsquery/DnsQuery.h"
 #include "dnssec/DnssecAlgorithm.h"
 #include "dnssec/KeyLabel.h"
 #include "model/TDnsObj.h"
@@ -9,6 +10,7 @@
 #include <QCoreApplication>
 #include <QStringList>
 
+#include <algorithm>
 #include <utility>
 
 using namespace Qt::StringLiterals;
@@ -53,11 +55,27 @@ QString DnssecRequests::wordsOf(const DnssecRequest& request) {
             return tr("set NSEC");
         case Action::Rectify:
             return tr("rectify zone");
+        case Action::QueryDnskey:
+            return tr("query DNSKEY");
+        case Action::QueryParentDs:
+            return tr("query DS");
+        case Action::ReadLargestTtl:
+            return tr("get TTLs");
     }
     return {};
 }
 
+bool DnssecRequests::isQuery(const DnssecRequest& request) {
+    using Action = DnssecRequest::Action;
+    return request.action == Action::QueryDnskey || request.action == Action::QueryParentDs ||
+           request.action == Action::ReadLargestTtl;
+}
+
 void DnssecRequests::serve(const DnssecRequest& request) {
+    if (isQuery(request)) {
+        answerQuery(request);
+        return;
+    }
     DnssecReply answer;
     answer.request = request;
     answer.request.newKey.privateKey.clear();  // the window has no use for it once sent
@@ -83,6 +101,41 @@ void DnssecRequests::replyNotServed(const DnssecRequest& request, const QString&
     answer.request.newKey.privateKey.clear();
     answer.message = why;
     reply(answer);
+}
+
+// Like a read, a query is no operation of its own: nothing is logged but a failure of the API.
+void DnssecRequests::answerQuery(const DnssecRequest& request) {
+    DnssecReply answer;
+    answer.request = request;
+    if (request.action == DnssecRequest::Action::ReadLargestTtl) {
+        try {
+            answer.largestTtl = largestTtl(request.zone);
+            answer.ok = true;
+        } catch (const api::ApiError& error) {
+            m_dns.CheckConnectionLost(error.kind());
+            answer.message = error.message();
+            m_calls.logText(tr("Error %1: %2. %3").arg(wordsOf(request), request.zone, error.message()));
+        }
+    } else {
+        dnsquery::DnsQuery query(request.dnsAddress, request.dnsPort);
+        // A resolver finds the parent's DS; the zone's own name server answers for the DNSKEY set by itself.
+        query.setRecursionDesired(request.action == DnssecRequest::Action::QueryParentDs);
+        answer.served =
+            query.ask(request.zone, request.action == DnssecRequest::Action::QueryDnskey ? u"DNSKEY"_s : u"DS"_s);
+        answer.ok = answer.served.ok();
+        answer.message = answer.served.error;
+    }
+    reply(answer);
+}
+
+qint32 DnssecRequests::largestTtl(const QString& zoneName) const {
+    const std::shared_ptr<api::_Zone> zone = m_dns.Connection.GetZone(zoneName);
+    const std::shared_ptr<api::_RecordList> records = zone->get_Records();
+    qint32 largest = 0;
+    for (qint32 index = 0; index < records->get_Count(); ++index) {
+        largest = std::max(largest, records->get_Item(index)->get_Ttl());
+    }
+    return largest;
 }
 
 QString DnssecRequests::act(api::_ZoneDnssec& zone, const DnssecRequest& request) const {
@@ -116,6 +169,10 @@ QString DnssecRequests::act(api::_ZoneDnssec& zone, const DnssecRequest& request
         case Action::Rectify:
             zone.Rectify();
             return tr("Zone [%1] has been rectified").arg(name);
+        case Action::QueryDnskey:
+        case Action::QueryParentDs:
+        case Action::ReadLargestTtl:
+            break;  // answered by answerQuery
     }
     return {};
 }

@@ -190,7 +190,8 @@ void TestFrmDnssec::commandsFollowTheHighlightedZone() {
     auto* dnssec = control<QAction>(frm(), "actZoneDnssec");
     auto* sign = control<QAction>(frm(), "actZoneSign");
     auto* unsign = control<QAction>(frm(), "actZoneUnsign");
-    QVERIFY(!dnssec->isEnabled() && !sign->isEnabled() && !unsign->isEnabled());
+    auto* rollover = control<QAction>(frm(), "actZoneRollover");
+    QVERIFY(!dnssec->isEnabled() && !sign->isEnabled() && !unsign->isEnabled() && !rollover->isEnabled());
     const struct {
         QString zone;
         bool sign;
@@ -201,10 +202,11 @@ void TestFrmDnssec::commandsFollowTheHighlightedZone() {
         QTRY_VERIFY_WITH_TIMEOUT(dnssec->isEnabled(), Timeout);
         QCOMPARE(sign->isEnabled(), expected.sign);
         QCOMPARE(unsign->isEnabled(), expected.unsign);
+        QCOMPARE(rollover->isEnabled(), expected.unsign);  // a signed primary zone's keys can be rolled
     }
     // In the zone tree's context menu too.
     const QList<QAction*> menu = control<QTreeWidget>(frm(), "tvZones")->actions();
-    QVERIFY(menu.contains(dnssec) && menu.contains(sign) && menu.contains(unsign));
+    QVERIFY(menu.contains(dnssec) && menu.contains(sign) && menu.contains(unsign) && menu.contains(rollover));
 }
 
 void TestFrmDnssec::signAndUnsignFollowAtOnce() {

@@ -286,20 +286,21 @@ void TestFrmMain::startLooksAsDesigned() {
         fileLayout << (item->isSeparator() ? u"-"_s : item->objectName());
     }
     QCOMPARE(fileLayout, (QStringList{u"mnuFileRefresh"_s, u"-"_s, u"actZoneExport"_s, u"actZoneImport"_s, u"-"_s,
-                                      u"actZoneDnssec"_s, u"actZoneSign"_s, u"actZoneUnsign"_s, u"-"_s,
-                                      u"mnuFileCaFile"_s, u"mnuFileCaFileClear"_s, u"-"_s, u"mnuFileExit"_s}));
+                                      u"actZoneDnssec"_s, u"actZoneSign"_s, u"actZoneUnsign"_s, u"actZoneRollover"_s,
+                                      u"-"_s, u"mnuFileCaFile"_s, u"mnuFileCaFileClear"_s, u"-"_s, u"mnuFileExit"_s}));
     QCOMPARE(fileItems.at(0)->text(), u"&Refresh"_s);
     QCOMPARE(fileItems.at(2)->text(), u"&Export zone..."_s);
     QCOMPARE(fileItems.at(3)->text(), u"&Import zone file..."_s);
     QCOMPARE(fileItems.at(5)->text(), u"DNSSEC..."_s);
     QCOMPARE(fileItems.at(6)->text(), u"Sign zone..."_s);
     QCOMPARE(fileItems.at(7)->text(), u"Unsign zone..."_s);
-    QCOMPARE(fileItems.at(12)->text(), u"&Exit"_s);
+    QCOMPARE(fileItems.at(8)->text(), u"Key rollover..."_s);
+    QCOMPARE(fileItems.at(13)->text(), u"&Exit"_s);
     QCOMPARE(menus.at(1)->menu()->actions().size(), 1);
     QCOMPARE(menus.at(1)->menu()->actions().at(0)->text(), u"&About..."_s);
     QCOMPARE(fileItems.at(0)->shortcut(), QKeySequence(Qt::Key_F5));
-    QCOMPARE(fileItems.at(12)->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));
-    for (QAction* item : fileItems.mid(1, 11) + menus.at(1)->menu()->actions()) {
+    QCOMPARE(fileItems.at(13)->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));
+    for (QAction* item : fileItems.mid(1, 12) + menus.at(1)->menu()->actions()) {
         QVERIFY(item->shortcut().isEmpty());
     }
 

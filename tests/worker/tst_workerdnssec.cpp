@@ -2,7 +2,9 @@
 #include "fakes/FakeComponent.h"
 #include "worker/TDnsThread.h"
 
+#include <QHostAddress>
 #include <QTest>
+#include <QUdpSocket>
 
 #include <memory>
 
@@ -47,6 +49,9 @@ private slots:
     void disconnectedRequestIsAnsweredUnserved();
     void zoneStripAndTreeTellTheSigning_data();
     void zoneStripAndTreeTellTheSigning();
+    void queriesGoWhereAskedAndTellWhyNothingCame_data();
+    void queriesGoWhereAskedAndTellWhyNothingCame();
+    void largestTtlOfTheZonesRecords();
 
 private:
     bool connectToFake();
@@ -304,6 +309,84 @@ void TestWorkerDnssec::zoneStripAndTreeTellTheSigning() {
     // No zone shown: nothing said about signing.
     m_thread->RequestRefresh(0);
     QTRY_COMPARE_WITH_TIMEOUT(m_view->settings.dnssec, QString(), Wait);
+}
+
+// The rollover's queries leave from the worker for the address and port given: the DNSKEY set without recursion to the
+// zone's name server, the DS set with recursion to a resolver. Where nothing answers, the reply says so in words; a
+// query is logged like a read, not at all.
+void TestWorkerDnssec::queriesGoWhereAskedAndTellWhyNothingCame_data() {
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QString>("where");  // "closed": nothing listens; "silent": a listener that never answers
+    QTest::addColumn<QString>("error");  // a part of the words; %1: the port
+    // Refused where the system reports the closed port, else no answer: either way the port is named.
+    QTest::newRow("DNSKEY at a closed port") << u"dnskey"_s << u"closed"_s << u"127.0.0.1 port %1 "_s;
+    QTest::newRow("DNSKEY at a silent port")
+        << u"dnskey"_s << u"silent"_s << u"no answer from 127.0.0.1 port %1 within 2 s"_s;
+    QTest::newRow("DS at a silent resolver")
+        << u"ds"_s << u"silent"_s << u"no answer from 127.0.0.1 port %1 within 2 s"_s;
+    QTest::newRow("DS at a resolver given by name")
+        << u"ds"_s << u"name"_s
+        << u"“resolver.test” is not an IPv4 or IPv6 address; a DNS query is sent only to an address as such"_s;
+}
+
+void TestWorkerDnssec::queriesGoWhereAskedAndTellWhyNothingCame() {
+    QFETCH(QString, action);
+    QFETCH(QString, where);
+    QFETCH(QString, error);
+    QVERIFY(connectToFake());
+    QUdpSocket listener;
+    QVERIFY(listener.bind(QHostAddress::LocalHost, 0));
+    const quint16 port = listener.localPort();
+    if (where == u"closed"_s) {
+        listener.close();
+    }
+    DnssecRequest request = requestFor(
+        action == u"dnskey"_s ? DnssecRequest::Action::QueryDnskey : DnssecRequest::Action::QueryParentDs, u"a.test"_s);
+    request.dnsAddress = where == u"name"_s ? u"resolver.test"_s : u"127.0.0.1"_s;
+    request.dnsPort = port;
+    const DnssecReply reply = served(request);
+    QVERIFY(reply.request.serial != 0);
+    QVERIFY(!reply.ok);
+    QVERIFY(!reply.stateRead);
+    QVERIFY2(reply.message.contains(error.arg(port)), qPrintable(reply.message));
+    QCOMPARE(reply.served.error, reply.message);
+    QCOMPARE(m_view->log, QStringList());
+    if (where != u"silent"_s) {
+        return;
+    }
+    // The question as it reached the listener: the zone, the type, and recursion only for the resolver.
+    QVERIFY(listener.hasPendingDatagrams());
+    QByteArray query(static_cast<int>(listener.pendingDatagramSize()), '\0');
+    listener.readDatagram(query.data(), query.size());
+    const QByteArray name(
+        "\x01"
+        "a"
+        "\x04"
+        "test"
+        "\x00",
+        8);
+    QCOMPARE(query.mid(12, name.size()), name);
+    const int type = (static_cast<unsigned char>(query.at(20)) << 8) | static_cast<unsigned char>(query.at(21));
+    QCOMPARE(type, action == u"dnskey"_s ? 48 : 43);
+    const bool recursionDesired = (static_cast<unsigned char>(query.at(2)) & 0x01) != 0;
+    QCOMPARE(recursionDesired, action == u"ds"_s);
+}
+
+void TestWorkerDnssec::largestTtlOfTheZonesRecords() {
+    m_fake->addRecord(u"a.test"_s, u"www.a.test"_s, u"A"_s, 86400, {}, {u"192.0.2.80"_s});
+    m_fake->addRecord(u"a.test"_s, u"mail.a.test"_s, u"A"_s, 60, {}, {u"192.0.2.25"_s});
+    QVERIFY(connectToFake());
+    m_fake->clearCalls();
+    const DnssecReply reply = served(requestFor(DnssecRequest::Action::ReadLargestTtl, u"a.test"_s));
+    QVERIFY(reply.ok);
+    QCOMPARE(reply.largestTtl, 86400);
+    QCOMPARE(m_view->log, QStringList());
+    QCOMPARE(m_fake->writes(), QStringList());
+
+    const DnssecReply missing = served(requestFor(DnssecRequest::Action::ReadLargestTtl, u"gone.test"_s));
+    QVERIFY(!missing.ok);
+    QVERIFY(!missing.message.isEmpty());
+    QCOMPARE(m_view->log, QStringList{u"Error get TTLs: gone.test. "_s + missing.message});
 }
 
 QTEST_GUILESS_MAIN(TestWorkerDnssec)

@@ -1,6 +1,7 @@
 #include "app/dnssec/DnssecCommands.h"
 
 #include "app/dnssec/FrmDnssec.h"
+#include "app/dnssec/FrmRollover.h"
 #include "app/dnssec/FrmSignZone.h"
 #include "app/dnssec/KeyActionQuestions.h"
 #include "app/mainwindow/MainWindowLayout.h"
@@ -13,8 +14,12 @@
 #include <QAction>
 #include <QItemSelectionModel>
 #include <QLabel>
+#include <QLineEdit>
+#include <QRegularExpression>
 #include <QTimer>
 #include <QTreeWidget>
+
+using namespace Qt::StringLiterals;
 
 DnssecCommands::DnssecCommands(QWidget& window, MainWindowLayout& ui, ZoneTreePanel& tree, Queue queue, Run run)
     : m_window(window), m_ui(ui), m_tree(tree), m_queue(std::move(queue)), m_run(std::move(run)) {
@@ -24,6 +29,7 @@ DnssecCommands::DnssecCommands(QWidget& window, MainWindowLayout& ui, ZoneTreePa
     onTrigger(m_ui.actZoneDnssec, &DnssecCommands::openDnssec);
     onTrigger(m_ui.actZoneSign, &DnssecCommands::sign);
     onTrigger(m_ui.actZoneUnsign, &DnssecCommands::unsign);
+    onTrigger(m_ui.actZoneRollover, &DnssecCommands::openRollover);
     const auto update = [this] { updateActions(); };
     connect(m_ui.tvZones->selectionModel(), &QItemSelectionModel::selectionChanged, this, update);
     connect(m_ui.tvZones->model(), &QAbstractItemModel::modelReset, this, update);
@@ -43,6 +49,7 @@ void DnssecCommands::updateActions() {
     m_ui.actZoneDnssec->setEnabled(zone);
     m_ui.actZoneSign->setEnabled(primary && !m_tree.selectedSigned());
     m_ui.actZoneUnsign->setEnabled(primary && m_tree.selectedSigned());
+    m_ui.actZoneRollover->setEnabled(primary && m_tree.selectedSigned());
 }
 
 QString DnssecCommands::highlightedZone() const {
@@ -92,6 +99,23 @@ void DnssecCommands::unsign() {
     m_queue(request);
 }
 
+void DnssecCommands::openRollover() {
+    const QString zone = highlightedZone();
+    if (zone.isEmpty() || m_tree.selectedSecondary() || !m_tree.selectedSigned()) {
+        return;
+    }
+    if (m_frmRollover == nullptr) {
+        m_frmRollover = new FrmRollover(m_queue, &m_window);
+    }
+    m_frmRollover->openOn(zone, serverAddress());
+}
+
+// The component takes the dotted IPv4 address found in the box's text (after "https://", before a path); so does this.
+QString DnssecCommands::serverAddress() const {
+    static const QRegularExpression address(uR"((?<![\d.])\d{1,3}(?:\.\d{1,3}){3}(?![\d.]))"_s);
+    return address.match(m_ui.edtConnServer->text()).captured();
+}
+
 void DnssecCommands::replied(const DnssecReply& reply) {
     followState(reply);
     // The worker waits while this runs: the rest, questions included, comes once it is let go.
@@ -114,6 +138,13 @@ void DnssecCommands::handle(const DnssecReply& reply) {
     const DnssecRequest& request = reply.request;
     if (request.purpose == DnssecRequest::Purpose::CheckBeforeUnsign) {
         unsignChecked(reply);
+        return;
+    }
+    if (request.purpose == DnssecRequest::Purpose::Rollover) {
+        if (m_frmRollover != nullptr && m_frmRollover->isVisible() &&
+            m_frmRollover->zone().compare(request.zone, Qt::CaseInsensitive) == 0) {
+            m_frmRollover->showReply(reply);
+        }
         return;
     }
     const bool dialogShowsZone = m_frmDnssec != nullptr && m_frmDnssec->isVisible() &&

@@ -9,14 +9,15 @@
 #include <functional>
 
 class FrmDnssec;
+class FrmRollover;
 class FrmSignZone;
 class MainWindowLayout;
 class QWidget;
 class ZoneTreePanel;
 
-// The main window's DNSSEC commands: the DNSSEC window, Sign and Unsign for the highlighted zone, enabled as the
-// zone allows, and the worker's replies, which the zone tree's mark, the zone strip and the DNSSEC window follow at
-// once. Questions to the user wait until the worker has been let go.
+// The main window's DNSSEC commands: the DNSSEC window, Sign, Unsign and Key rollover for the highlighted zone,
+// enabled as the zone allows, and the worker's replies, which the zone tree's mark, the zone strip and the DNSSEC
+// window follow at once. Questions to the user wait until the worker has been let go.
 class DnssecCommands : public QObject {
     Q_OBJECT
 
@@ -36,6 +37,9 @@ private:
     void openDnssec();
     void sign();
     void unsign();
+    void openRollover();
+    // The address part of the connection bar's Server box: the name server the rollover's checks ask.
+    QString serverAddress() const;
     void followState(const DnssecReply& reply);
     void handle(const DnssecReply& reply);
     void unsignChecked(const DnssecReply& reply);
@@ -48,4 +52,5 @@ private:
     Run m_run;
     QPointer<FrmDnssec> m_frmDnssec;
     QPointer<FrmSignZone> m_frmSign;
+    QPointer<FrmRollover> m_frmRollover;
 };

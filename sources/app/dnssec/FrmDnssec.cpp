@@ -1,6 +1,7 @@
 #include "app/dnssec/FrmDnssec.h"
 
 #include "app/dnssec/KeyActionQuestions.h"
+#include "app/dnssec/RegistrarFieldsText.h"
 #include "dnsname/DnsName.h"
 #include "dnssec/DnskeyRecord.h"
 #include "dnssec/DnssecAlgorithm.h"
@@ -56,24 +57,6 @@ QTableWidgetItem* cell(const QString& text, qint32 keyId) {
 
 QString yesNo(bool value) {
     return value ? FrmDnssec::tr("yes") : FrmDnssec::tr("no");
-}
-
-// The DS records of a key: those the server offers, else the SHA-256 one worked out from its DNSKEY.
-QList<dnssec::DsRecord> dsOf(const DnsName& zone, const api::CryptoKey& key) {
-    QList<dnssec::DsRecord> records;
-    for (const QString& text : key.ds) {
-        if (const std::optional<dnssec::DsRecord> ds = dnssec::DsRecord::parse(text)) {
-            records << *ds;
-        }
-    }
-    if (records.isEmpty()) {
-        if (const std::optional<dnssec::DnskeyRecord> dnskey = dnssec::DnskeyRecord::parse(key.dnskey)) {
-            if (const auto ds = dnssec::DsRecord::ofKey(zone, *dnskey, dnssec::DsRecord::Sha256)) {
-                records << *ds;
-            }
-        }
-    }
-    return records;
 }
 
 }  // namespace
@@ -313,7 +296,7 @@ void FrmDnssec::fillDs() {
         if (key.role == api::KeyRole::Zsk) {
             continue;
         }
-        for (const dnssec::DsRecord& ds : dsOf(zone, key)) {
+        for (const dnssec::DsRecord& ds : dnssec::DsRecord::forKey(zone, key)) {
             const int row = m_ds->rowCount();
             m_ds->insertRow(row);
             m_ds->setItem(row, KeyTagColumn, cell(QString::number(ds.keyTag()), key.id));
@@ -475,16 +458,7 @@ void FrmDnssec::copyRegistrarFields() {
     if (!ds) {
         return;
     }
-    const api::CryptoKey* key = keyOfHighlightedDs();
-    const dnssec::DsRecord::RegistrarFields fields =
-        ds->registrarFields(key != nullptr ? dnssec::DnskeyRecord::parse(key->dnskey) : std::nullopt);
-    QStringList lines{tr("Key tag: %1").arg(fields.keyTag), tr("Algorithm: %1").arg(fields.algorithm),
-                      tr("Digest type: %1").arg(fields.digestType), tr("Digest: %1").arg(fields.digest)};
-    if (!fields.publicKey.isEmpty()) {
-        lines << tr("Flags: %1").arg(fields.flags) << tr("Protocol: %1").arg(fields.protocol)
-              << tr("Public key: %1").arg(fields.publicKey);
-    }
-    copy(lines.join(u'\n'));
+    copy(RegistrarFieldsText::of(*ds, keyOfHighlightedDs()));
 }
 
 void FrmDnssec::copyDnskeyLine() {

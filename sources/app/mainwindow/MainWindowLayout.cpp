@@ -539,10 +539,12 @@ void MainWindowLayout::buildDnssecActions(QMenu& file) {
     actZoneSign->setObjectName(u"actZoneSign"_s);
     actZoneUnsign = file.addAction(translated("Unsign zone..."));
     actZoneUnsign->setObjectName(u"actZoneUnsign"_s);
+    actZoneRollover = file.addAction(translated("Key rollover..."));
+    actZoneRollover->setObjectName(u"actZoneRollover"_s);
     auto* separator = new QAction(tvZones);
     separator->setSeparator(true);
     tvZones->addAction(separator);
-    for (QAction* action : {actZoneDnssec, actZoneSign, actZoneUnsign}) {
+    for (QAction* action : {actZoneDnssec, actZoneSign, actZoneUnsign, actZoneRollover}) {
         action->setEnabled(false);
         tvZones->addAction(action);
     }

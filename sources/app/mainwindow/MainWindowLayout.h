@@ -102,11 +102,12 @@ public:
 
     QMenu* mnuFile = nullptr;
     QAction* mnuFileRefresh = nullptr;
-    QAction* actZoneExport = nullptr;  // in the File menu and the zone tree's context menu
-    QAction* actZoneImport = nullptr;  // likewise
-    QAction* actZoneDnssec = nullptr;  // likewise: the DNSSEC window
-    QAction* actZoneSign = nullptr;    // likewise
-    QAction* actZoneUnsign = nullptr;  // likewise
+    QAction* actZoneExport = nullptr;    // in the File menu and the zone tree's context menu
+    QAction* actZoneImport = nullptr;    // likewise
+    QAction* actZoneDnssec = nullptr;    // likewise: the DNSSEC window
+    QAction* actZoneSign = nullptr;      // likewise
+    QAction* actZoneUnsign = nullptr;    // likewise
+    QAction* actZoneRollover = nullptr;  // likewise: the guided key rollover
     QAction* mnuFileCaFile = nullptr;
     QAction* mnuFileCaFileClear = nullptr;
     QAction* mnuFileExit = nullptr;
