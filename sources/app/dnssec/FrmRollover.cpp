@@ -18,6 +18,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
+#include <QScrollArea>
 #include <QSpinBox>
 #include <QStringList>
 #include <QTableWidget>
@@ -94,11 +96,17 @@ FrmRollover::FrmRollover(Send send, QWidget* parent) : QDialog(parent), m_send(s
         updateButtons();
     });
     buildControls();
+    setMinimumSize(560, 420);
     resize(sizeHint().expandedTo(QSize(720, 620)));
 }
 
+// The text of a step can run long (DS lines, several keys): the body scrolls rather than squeezing the tables, so the
+// window can be made small without controls drawn over each other, while the kind and the buttons stay in view.
 void FrmRollover::buildControls() {
-    auto* layout = new QVBoxLayout(this);
+    auto* outer = new QVBoxLayout(this);
+    auto* body = new QWidget(this);
+    auto* layout = new QVBoxLayout(body);
+    layout->setContentsMargins(0, 0, 0, 0);
     m_zsk = new QRadioButton(tr("&ZSK rollover (pre-publication)"), this);
     m_zsk->setObjectName(u"rbRolloverZsk"_s);
     m_ksk = new QRadioButton(tr("&KSK or CSK rollover (double DS)"), this);
@@ -112,7 +120,14 @@ void FrmRollover::buildControls() {
     kindRow->addWidget(m_zsk);
     kindRow->addWidget(m_ksk);
     kindRow->addStretch(1);
-    layout->addLayout(kindRow);
+    outer->addLayout(kindRow);
+    m_body = body;
+    m_scroll = new QScrollArea(this);
+    m_scroll->setObjectName(u"scrRolloverBody"_s);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setWidget(body);
+    outer->addWidget(m_scroll, 1);
     layout->addWidget(buildSettings());
 
     m_stepLabel = newLabel(this, u"lblRolloverStep"_s, false);
@@ -129,6 +144,8 @@ void FrmRollover::buildControls() {
     m_checks = newTable(this, u"tblRolloverChecks"_s, {tr("Check"), tr("Result")},
                         tr("What is checked before the next step of the rollover"));
     checksLabel->setBuddy(m_checks);
+    m_checks->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    m_checks->setWordWrap(true);
     layout->addWidget(checksLabel);
     layout->addWidget(m_checks, 1);
     m_wait = newLabel(this, u"lblRolloverWait"_s);
@@ -143,7 +160,7 @@ void FrmRollover::buildControls() {
     layout->addWidget(m_actions);
     layout->addWidget(m_reminder);
     layout->addWidget(m_message);
-    layout->addWidget(buildButtons());
+    outer->addWidget(buildButtons());
 }
 
 // The new key's DS for the parent, copied as the DNSSEC window copies it: the DS line, the fields of a registrar's
@@ -156,6 +173,9 @@ QWidget* FrmRollover::buildDsSection() {
     m_ds = newTable(m_dsSection, u"tblRolloverDs"_s, {tr("DS record")},
                     tr("DS records of the new key for the parent zone"));
     label->setBuddy(m_ds);
+    m_ds->setWordWrap(false);  // one DS record a line; the longest scroll sideways
+    m_ds->horizontalHeader()->setStretchLastSection(false);
+    m_ds->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     m_copyDs = newButton(m_dsSection, u"btnRolloverCopyDs"_s, tr("Cop&y DS record"));
     m_copyFields = newButton(m_dsSection, u"btnRolloverCopyFields"_s, tr("Copy registrar &fields"));
     m_copyDnskey = newButton(m_dsSection, u"btnRolloverCopyDnskey"_s, tr("Copy DNSK&EY record"));
@@ -536,6 +556,16 @@ void FrmRollover::showPlan() {
     fillChecks();
     fillDs();
     showWait();
+    growToContent();
+}
+
+// Grows the window, within the screen, until the step's text and tables fit without scrolling; it never shrinks, so
+// a size the user chose stays.
+void FrmRollover::growToContent() {
+    const QSize chrome = size() - m_scroll->viewport()->size();
+    const QScreen* shown = screen();
+    const QSize room = shown != nullptr ? shown->availableGeometry().size() * 9 / 10 : QSize(1024, 768);
+    resize(size().expandedTo((m_body->sizeHint() + chrome).boundedTo(room)));
 }
 
 void FrmRollover::fillChecks() {
@@ -554,7 +584,7 @@ void FrmRollover::fillChecks() {
         m_checks->setItem(row, CheckTextColumn, new QTableWidgetItem(checks[index].text()));
         m_checks->setItem(row, CheckResultColumn, new QTableWidgetItem(outcome));
     }
-    m_checks->resizeColumnToContents(CheckTextColumn);
+    m_checks->resizeRowsToContents();
 }
 
 void FrmRollover::fillDs() {

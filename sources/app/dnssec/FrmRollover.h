@@ -19,6 +19,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
+class QScrollArea;
 class QSpinBox;
 class QTableWidget;
 class RolloverCountdown;
@@ -82,6 +83,7 @@ private:
     const api::CryptoKey* keyOnServer(qint32 id) const;
 
     void showPlan();
+    void growToContent();
     void fillChecks();
     void fillDs();
     void showWait();
@@ -114,6 +116,8 @@ private:
     RolloverCountdown* m_countdown = nullptr;
     QRadioButton* m_zsk = nullptr;
     QRadioButton* m_ksk = nullptr;
+    QScrollArea* m_scroll = nullptr;
+    QWidget* m_body = nullptr;
     QLabel* m_serverLabel = nullptr;
     QSpinBox* m_dnsPort = nullptr;
     QLineEdit* m_resolver = nullptr;
