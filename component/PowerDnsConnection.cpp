@@ -108,6 +108,15 @@ void PowerDnsConnection::UpdateZone(const std::shared_ptr<api::_Zone>& zone, qin
     });
 }
 
+api::SearchResult PowerDnsConnection::Search(const api::SearchQuery& /*query*/) {
+    throw api::ApiError(u"Search is not available yet."_s);
+}
+
+api::SearchResult PowerDnsConnection::FindAddress(const QString& /*address*/, qint32 /*maxResults*/,
+                                                  std::optional<qint32> /*groupId*/) {
+    throw api::ApiError(u"Search is not available yet."_s);
+}
+
 std::shared_ptr<api::_ZoneDnssec> PowerDnsConnection::GetZoneDnssec(const QString& name) {
     std::shared_ptr<api::_ZoneDnssec> dnssec;
     guarded([&] {

@@ -26,6 +26,8 @@ public:
     std::shared_ptr<api::_ZoneList> GetZoneList(qint32 groupId) override;
     void DeleteZone(const QString& name) override;
     void UpdateZone(const std::shared_ptr<api::_Zone>& zone, qint32 mode) override;
+    api::SearchResult Search(const api::SearchQuery& query) override;
+    api::SearchResult FindAddress(const QString& address, qint32 maxResults, std::optional<qint32> groupId) override;
     std::shared_ptr<api::_ZoneDnssec> GetZoneDnssec(const QString& name) override;
 
 private:

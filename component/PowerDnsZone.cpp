@@ -83,6 +83,14 @@ api::MasterFile PowerDnsZone::ExportMasterFile() {
     return api::MasterFile{std::move(written.text), written.records, written.disabled};
 }
 
+api::BatchPreview PowerDnsZone::PreviewBatch(const api::RecordBatch& /*batch*/) {
+    throw api::ApiError(u"Changes of many records at once are not available yet."_s);
+}
+
+void PowerDnsZone::ApplyBatch(const api::BatchPreview& /*preview*/) {
+    throw api::ApiError(u"Changes of many records at once are not available yet."_s);
+}
+
 api::ImportPreview PowerDnsZone::PreviewImport(const QByteArray& fileText) {
     return ZoneImport(server(), m_zone->name()).preview(fileText);
 }

@@ -35,6 +35,8 @@ public:
     api::MasterFile ExportMasterFile() override;
     api::ImportPreview PreviewImport(const QByteArray& fileText) override;
     void ApplyImport(const api::ImportPreview& preview, api::ComBool removeMissing) override;
+    api::BatchPreview PreviewBatch(const api::RecordBatch& batch) override;
+    void ApplyBatch(const api::BatchPreview& preview) override;
     qint32 get_WriteAttempts() override;
     // Set by the connection's UpdateZone after a save of this zone.
     void noteWriteAttempts(qint32 attempts) { m_writeAttempts = attempts; }

@@ -1,12 +1,15 @@
 #pragma once
 
 #include "api/ApiTypes.h"
+#include "api/BatchTypes.h"
 #include "api/DnssecTypes.h"
+#include "api/SearchTypes.h"
 #include "platform/ComObject.h"
 
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 // The interfaces of the server management API component, as far as the client calls them.
 // Out arguments are return values; every failure is thrown as api::ApiError.
@@ -74,6 +77,13 @@ public:
     // Applies a preview in one request, all or nothing, removals only when asked; throws, changing nothing, when
     // the zone has changed on the server since the preview. Done only once the server is seen to hold the file.
     virtual void ApplyImport(const ImportPreview& preview, ComBool removeMissing) = 0;
+    // What the batch would change, RRset by RRset, against the zone as the server holds it now. Sends nothing.
+    // Throws when a record of the batch is not on the server, or the batch names the SOA.
+    virtual BatchPreview PreviewBatch(const RecordBatch& batch) = 0;
+    // Applies a preview in one request, all or nothing. Throws with Outcome::Conflict, changing nothing, when any
+    // RRset of it is no longer as the preview saw it (the message names each such RRset). Done only once the server
+    // is seen to hold the change.
+    virtual void ApplyBatch(const BatchPreview& preview) = 0;
     // How many times the last save of this zone object (UpdateZone) or its last ApplyImport sent its write: 1, or
     // more where the server was busy, failed the write and held none of it, so that it was sent again; 0 when
     // nothing was sent.
@@ -130,6 +140,11 @@ public:
     virtual std::shared_ptr<_ZoneList> GetZoneList(qint32 groupId) = 0;
     virtual void DeleteZone(const QString& name) = 0;
     virtual void UpdateZone(const std::shared_ptr<_Zone>& zone, qint32 mode) = 0;
+    // Searches the server's zones (read at each call).
+    virtual SearchResult Search(const SearchQuery& query) = 0;
+    // The A and AAAA records that hold this IPv4 or IPv6 address and the PTR records of its reverse name, with the
+    // missing half of each pair (SearchHit::missing) where the zone it belongs in is on the server.
+    virtual SearchResult FindAddress(const QString& address, qint32 maxResults, std::optional<qint32> groupId) = 0;
     // The DNSSEC of a zone of the server (any group); throws when the server has no such zone.
     virtual std::shared_ptr<_ZoneDnssec> GetZoneDnssec(const QString& name) = 0;
 };

@@ -22,6 +22,8 @@ public:
     void DeleteZone(const QString&) override {}
     void UpdateZone(const std::shared_ptr<_Zone>&, qint32) override {}
     std::shared_ptr<_ZoneDnssec> GetZoneDnssec(const QString&) override { return {}; }
+    SearchResult Search(const SearchQuery&) override { return {}; }
+    SearchResult FindAddress(const QString&, qint32, std::optional<qint32>) override { return {}; }
 };
 
 class NotAConnection : public platform::ComObject {};

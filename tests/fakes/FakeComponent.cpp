@@ -153,6 +153,17 @@ std::shared_ptr<api::_ZoneDnssec> FakeComponent::GetZoneDnssec(const QString& na
     return std::make_shared<FakeZoneDnssecObject>(m_state, zone->name);
 }
 
+api::SearchResult FakeComponent::Search(const api::SearchQuery& query) {
+    auto lock = enter(QStringLiteral("Search"), fakeCallText(QStringLiteral("Search"), {query.text}), false);
+    throw api::ApiError(QStringLiteral("Search is not available yet."));
+}
+
+api::SearchResult FakeComponent::FindAddress(const QString& address, qint32 /*maxResults*/,
+                                             std::optional<qint32> /*groupId*/) {
+    auto lock = enter(QStringLiteral("FindAddress"), fakeCallText(QStringLiteral("FindAddress"), {address}), false);
+    throw api::ApiError(QStringLiteral("Search is not available yet."));
+}
+
 QString FakeComponent::missingZoneMessage(const QString& name) {
     return u"The zone " + name + u" does not exist on the server.";
 }

@@ -48,6 +48,8 @@ public:
     void UpdateZone(const std::shared_ptr<api::_Zone>& zone, qint32 mode) override;
     // A zone's DNSSEC (FakeZoneDnssecObject): keys with ids unique across zones, DS texts like the server's.
     std::shared_ptr<api::_ZoneDnssec> GetZoneDnssec(const QString& name) override;
+    api::SearchResult Search(const api::SearchQuery& query) override;
+    api::SearchResult FindAddress(const QString& address, qint32 maxResults, std::optional<qint32> groupId) override;
 
     // Seeding; none of these is recorded. A primary zone gets "ns1." + name and "hostmaster@" + name.
     void addZone(const QString& name, qint32 group = 0, bool secondary = false, const QString& primaryIp = {});

@@ -125,6 +125,16 @@ void FakeZoneObject::ApplyImport(const api::ImportPreview& /*preview*/, api::Com
     m_snapshot->writeAttempts = m_state->writeAttempts;
 }
 
+api::BatchPreview FakeZoneObject::PreviewBatch(const api::RecordBatch& /*batch*/) {
+    auto lock = enterGet(QStringLiteral("PreviewBatch"));
+    throw api::ApiError(QStringLiteral("Changes of many records at once are not available yet."));
+}
+
+void FakeZoneObject::ApplyBatch(const api::BatchPreview& /*preview*/) {
+    auto lock = enterPut(QStringLiteral("ApplyBatch"), QString());
+    throw api::ApiError(QStringLiteral("Changes of many records at once are not available yet."));
+}
+
 qint32 FakeZoneObject::get_WriteAttempts() {
     auto lock = enterGet(QStringLiteral("get_WriteAttempts"));
     return m_snapshot->writeAttempts;

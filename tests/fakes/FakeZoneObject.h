@@ -30,6 +30,8 @@ public:
     api::MasterFile ExportMasterFile() override;
     api::ImportPreview PreviewImport(const QByteArray& fileText) override;
     void ApplyImport(const api::ImportPreview& preview, api::ComBool removeMissing) override;
+    api::BatchPreview PreviewBatch(const api::RecordBatch& batch) override;
+    void ApplyBatch(const api::BatchPreview& preview) override;
     qint32 get_WriteAttempts() override;
 
 private:

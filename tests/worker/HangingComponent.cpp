@@ -48,3 +48,11 @@ void HangingComponent::UpdateZone(const std::shared_ptr<api::_Zone>&, qint32) {
 std::shared_ptr<api::_ZoneDnssec> HangingComponent::GetZoneDnssec(const QString&) {
     notServed();
 }
+
+api::SearchResult HangingComponent::Search(const api::SearchQuery&) {
+    return {};
+}
+
+api::SearchResult HangingComponent::FindAddress(const QString&, qint32, std::optional<qint32>) {
+    return {};
+}
