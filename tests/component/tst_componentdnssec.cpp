@@ -121,7 +121,7 @@ void TestComponentDnssec::signedZoneValidates_data() {
     QTest::addColumn<bool>("splitKeys");
     QTest::addColumn<QString>("nsec3param");
     QTest::addColumn<bool>("narrow");
-    // Every algorithm offered, every NSEC mode and both key layouts, not their full product.
+    // Every algorithm offered with NSEC and with NSEC3, and both key layouts, not the full product.
     QTest::newRow("ECDSAP256SHA256, CSK, NSEC") << u"ECDSAP256SHA256"_s << 13 << 0 << false << QString() << false;
     QTest::newRow("ECDSAP384SHA384, KSK+ZSK, NSEC3")
         << u"ECDSAP384SHA384"_s << 14 << 0 << true << u"1 0 0 -"_s << false;
@@ -131,6 +131,8 @@ void TestComponentDnssec::signedZoneValidates_data() {
         << u"RSASHA256"_s << 8 << 2048 << false << u"1 1 5 AB12"_s << false;
     QTest::newRow("ECDSAP256SHA256, KSK+ZSK, NSEC3 narrow")
         << u"ECDSAP256SHA256"_s << 13 << 0 << true << u"1 0 0 -"_s << true;
+    QTest::newRow("ECDSAP384SHA384, CSK, NSEC") << u"ECDSAP384SHA384"_s << 14 << 0 << false << QString() << false;
+    QTest::newRow("ED25519, KSK+ZSK, NSEC") << u"ED25519"_s << 15 << 0 << true << QString() << false;
 }
 
 void TestComponentDnssec::signedZoneValidates() {
