@@ -204,6 +204,14 @@ bool FrmSearch::eventFilter(QObject* watched, QEvent* event) {
     return QDialog::eventFilter(watched, event);
 }
 
+void FrmSearch::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
 void FrmSearch::openHighlighted() {
     const QModelIndex current = m_results->currentIndex();
     if (current.isValid()) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 class QComboBox;
+class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -55,6 +56,8 @@ signals:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // Enter searches or opens a result; it never closes the window as a dialog's default button would.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void buildControls();
