@@ -67,11 +67,14 @@ void TestComponentSearch::initTestCase() {
         QString records;
     } zones[] = {
         {u"alpha.test"_s, u"1"_s,
-         u"www IN A 192.0.2.10\nmail IN A 192.0.2.11\ntxt IN TXT \"hello world\"\nv6 IN AAAA 2001:db8::10\n"_s},
+         u"www IN A 192.0.2.10\nmail IN A 192.0.2.11\ntxt IN TXT \"hello world\"\nv6 IN AAAA 2001:db8::10\n"
+         "v6b IN AAAA 2001:db8::11\n"_s},
         {u"beta.test"_s, u"2"_s, u"www IN A 192.0.2.10\nother IN A 192.0.2.20\n"_s},
         {u"2.0.192.in-addr.arpa"_s, u"1"_s,
          u"10 IN PTR www.alpha.test.\n20 IN PTR other.beta.test.\n99 IN PTR ghost.alpha.test.\n"_s},
         {u"many.test"_s, QString(), many},
+        {u"8.b.d.0.1.0.0.2.ip6.arpa"_s, u"1"_s,
+         u"0.1.0.0.0.0.0.0.0.0.0.0.0.0.0.0.0.0.0.0.0.0.0.0 IN PTR v6.alpha.test.\n"_s},
     };
     for (const auto& zone : zones) {
         QVERIFY2(m_server.loadZone(zone.zone, Soa + zone.records, zone.account, &error), qPrintable(error));
@@ -212,8 +215,15 @@ void TestComponentSearch::findAddress_data() {
                                    << QStringList{
                                           u"2.0.192.in-addr.arpa 99.2.0.192.in-addr.arpa PTR ghost.alpha.test."_s,
                                           u"alpha.test ghost.alpha.test A 192.0.2.99 missing"_s};
-    QTest::newRow("IPv6 written long, no reverse zone on the server")
-        << u"2001:DB8:0:0::10"_s << -1 << QStringList{u"alpha.test v6.alpha.test AAAA 2001:db8::10"_s};
+    const QString v6Reverse = u".0.0.0.0.0.0.0.0.0.0.0.0.0.0.0.0.0.0.0.0.0.0.8.b.d.0.1.0.0.2.ip6.arpa"_s;
+    QTest::newRow("IPv6 written long, PTR in nibbles")
+        << u"2001:DB8:0:0::10"_s << -1
+        << QStringList{u"alpha.test v6.alpha.test AAAA 2001:db8::10"_s,
+                       u"8.b.d.0.1.0.0.2.ip6.arpa 0.1"_s + v6Reverse + u" PTR v6.alpha.test."_s};
+    QTest::newRow("IPv6 without PTR") << u"2001:db8::11"_s << -1
+                                      << QStringList{u"alpha.test v6b.alpha.test AAAA 2001:db8::11"_s,
+                                                     u"8.b.d.0.1.0.0.2.ip6.arpa 1.1"_s + v6Reverse +
+                                                         u" PTR v6b.alpha.test. missing"_s};
     QTest::newRow("nothing holds it") << u"203.0.113.1"_s << -1 << QStringList{};
 }
 
