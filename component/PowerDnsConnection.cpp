@@ -4,6 +4,8 @@
 #include "component/PowerDnsZone.h"
 #include "component/PowerDnsZoneDnssec.h"
 #include "component/PowerDnsZoneList.h"
+#include "component/search/AddressSearch.h"
+#include "component/search/ServerSearch.h"
 #include "component/serverapi/PowerDnsApi.h"
 #include "component/serverapi/PowerDnsNaming.h"
 #include "component/zone/ZoneLoader.h"
@@ -108,13 +110,17 @@ void PowerDnsConnection::UpdateZone(const std::shared_ptr<api::_Zone>& zone, qin
     });
 }
 
-api::SearchResult PowerDnsConnection::Search(const api::SearchQuery& /*query*/) {
-    throw api::ApiError(u"Search is not available yet."_s);
+api::SearchResult PowerDnsConnection::Search(const api::SearchQuery& query) {
+    api::SearchResult result;
+    guarded([&] { result = ServerSearch::search(*api(), query); });
+    return result;
 }
 
-api::SearchResult PowerDnsConnection::FindAddress(const QString& /*address*/, qint32 /*maxResults*/,
-                                                  std::optional<qint32> /*groupId*/) {
-    throw api::ApiError(u"Search is not available yet."_s);
+api::SearchResult PowerDnsConnection::FindAddress(const QString& address, qint32 maxResults,
+                                                  std::optional<qint32> groupId) {
+    api::SearchResult result;
+    guarded([&] { result = AddressSearch::find(*api(), address, maxResults, groupId); });
+    return result;
 }
 
 std::shared_ptr<api::_ZoneDnssec> PowerDnsConnection::GetZoneDnssec(const QString& name) {

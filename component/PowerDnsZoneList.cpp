@@ -11,15 +11,6 @@ using namespace Qt::StringLiterals;
 
 namespace component {
 
-namespace {
-
-bool inGroup(const QString& account, qint32 groupId) {
-    const QString trimmed = account.trimmed();
-    return trimmed == QString::number(groupId) || (groupId == 0 && trimmed.isEmpty());
-}
-
-}  // namespace
-
 PowerDnsZoneList::PowerDnsZoneList(const QJsonArray& zones, qint32 groupId) {
     for (qsizetype i = 0; i < zones.size(); ++i) {
         const QJsonValue value = zones.at(i);
@@ -30,7 +21,7 @@ PowerDnsZoneList::PowerDnsZoneList(const QJsonArray& zones, qint32 groupId) {
                 u"The server's zone list could not be read: its entry %1 is not a zone with a name."_s.arg(i + 1));
         }
         const QJsonObject zone = value.toObject();
-        if (!inGroup(zone.value(u"account"_s).toString(), groupId)) {
+        if (!PowerDnsNaming::accountInGroup(zone.value(u"account"_s).toString(), groupId)) {
             continue;
         }
         const QString name = PowerDnsNaming::withoutTrailingDot(zone.value(u"name"_s).toString());

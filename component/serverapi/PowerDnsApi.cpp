@@ -87,6 +87,21 @@ QJsonArray PowerDnsApi::searchRecords(const QString& text, int max) {
     return document.array();
 }
 
+QByteArray PowerDnsApi::searchDataAnswer(const QString& text, int max, const QString& objectType) {
+    const QString query = u"/search-data?q=%1&max=%2&object_type=%3"_s.arg(
+        QString::fromLatin1(QUrl::toPercentEncoding(text)), QString::number(max), objectType);
+    // The server goes through every zone for a search before it answers.
+    HttpResponse response = send("GET", query, {}, Work::WholeZone);
+    check(response, Subject::Server, QString());
+    return std::move(response.body);
+}
+
+QByteArray PowerDnsApi::listZonesAnswer() {
+    HttpResponse response = send("GET", u"/zones?dnssec=false"_s, {}, Work::WholeZone);
+    check(response, Subject::Server, QString());
+    return std::move(response.body);
+}
+
 QJsonArray PowerDnsApi::getRRsets(const QString& zoneName, const QString& name, const QString& type) {
     const HttpResponse response = send("GET", zonePath(zoneName) + rrsetQuery(name, type));
     check(response, Subject::Zone, zoneName);

@@ -32,6 +32,11 @@ public:
     // The records, of every zone, whose name or content matches text (no wildcards in it), records out of service
     // included: a query of one RRset leaves those out. At most max of them.
     QJsonArray searchRecords(const QString& text, int max);
+    // The server's JSON text of a search (search-data): text with the wildcards * and ?, at most max of each kind
+    // of object (zones, records, comments); objectType is all, zone, record or comment.
+    QByteArray searchDataAnswer(const QString& text, int max, const QString& objectType);
+    // The JSON text of the zone list without the signing of each zone, which the server would look up zone by zone.
+    QByteArray listZonesAnswer();
     QJsonArray getMetadata(const QString& zoneName);
     void patchZone(const QString& zoneName, const QByteArray& body);
     void createZone(const QString& zoneName, const QByteArray& body);

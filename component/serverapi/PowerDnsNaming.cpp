@@ -31,6 +31,11 @@ QString PowerDnsNaming::zoneName(const QString& typed) {
     return name;
 }
 
+bool PowerDnsNaming::accountInGroup(QStringView account, qint32 groupId) {
+    const QStringView trimmed = account.trimmed();
+    return trimmed == QString::number(groupId) || (groupId == 0 && trimmed.isEmpty());
+}
+
 bool PowerDnsNaming::isSecondaryKind(const QString& kind) {
     return kind.compare(u"Slave"_s, Qt::CaseInsensitive) == 0 || kind.compare(u"Secondary"_s, Qt::CaseInsensitive) == 0;
 }

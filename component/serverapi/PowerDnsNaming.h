@@ -32,6 +32,10 @@ public:
     // The address of a primary written as "ip", "ip:port", "[ipv6]:port" or "ipv6", without its port.
     static QString addressWithoutPort(const QString& primary);
 
+    // Whether a zone with this account belongs to the group: the account is the group's decimal text; group 0
+    // also holds the zones without an account.
+    static bool accountInGroup(QStringView account, qint32 groupId);
+
     // The zone metadata kinds of our own: the zone's comment and its default TTL.
     static QString commentKind();
     static QString defaultTtlKind();

@@ -4,6 +4,7 @@
 #include "model/RecordDraft.h"
 #include "model/RecordId.h"
 #include "worker/DnssecReply.h"
+#include "worker/SearchReply.h"
 
 #include <QList>
 #include <QPair>
@@ -138,4 +139,7 @@ public:
 
     // DNSSEC: every DnssecRequest ends here, done or failed, with the zone's signing as the server holds it after.
     virtual void dnssecReplied(const DnssecReply& reply) = 0;
+
+    // Searches: every SearchRequest ends here, with its hits or why there are none.
+    virtual void searchReplied(const SearchReply& reply) = 0;
 };

@@ -26,6 +26,7 @@ TDnsThread::TDnsThread(IMainView& view, bool createSuspended)
       m_zonePanes(view, m_editor),
       m_zoneFiles(Dns, view, *this),
       m_dnssec(Dns, view, *this),
+      m_search(Dns, view, *this),
       m_writes(Dns, view, m_editor, *this) {
     if (!createSuspended) {
         Start();
@@ -130,6 +131,13 @@ quint64 TDnsThread::QueueDnssec(DnssecRequest request) {
     return m_dnssecSerial;
 }
 
+quint64 TDnsThread::QueueSearch(SearchRequest request) {
+    const RaisingLock lock(*this);
+    request.serial = ++m_searchSerial;
+    m_searchQueue.push_back(std::move(request));
+    return m_searchSerial;
+}
+
 // ---- The loop ---------------------------------------------------------------------------------------------
 
 void TDnsThread::Execute() {
@@ -189,6 +197,9 @@ void TDnsThread::runPass() {
     while (isPending(m_dnssecQueue)) {
         DoDnssec();
     }
+    while (isPending(m_searchQueue)) {
+        DoSearch();
+    }
     if (isPending(NewRecordName)) {
         DoCreateRecord();
     }
@@ -229,8 +240,8 @@ void TDnsThread::PauseBetweenPasses() {
 bool TDnsThread::anyRequestPending() const {
     return ConnectRequested || DisconnectRequested || ZoneSelectRequested || RecordSelectRequested ||
            !NewZoneName.isEmpty() || !ZoneToRemove.isEmpty() || !ZoneToSave.isEmpty() || !ZoneToExport.isEmpty() ||
-           !ZoneToImport.isEmpty() || !m_dnssecQueue.empty() || !NewRecordName.isEmpty() || SaveRecordRequested ||
-           RemoveRecordRequested || RefreshRequested;
+           !ZoneToImport.isEmpty() || !m_dnssecQueue.empty() || !m_searchQueue.empty() || !NewRecordName.isEmpty() ||
+           SaveRecordRequested || RemoveRecordRequested || RefreshRequested;
 }
 
 void TDnsThread::clearRequest(bool& flag) {
@@ -564,6 +575,20 @@ void TDnsThread::DoDnssec() {
         m_dnssec.serve(request);
     } else {
         m_dnssec.replyNotServed(request, StatusText);  // the line connectedFor logged
+    }
+}
+
+void TDnsThread::DoSearch() {
+    SearchRequest request;
+    {
+        std::lock_guard lock(m_requestMutex);
+        request = std::move(m_searchQueue.front());
+        m_searchQueue.pop_front();
+    }
+    if (connectedFor(SearchRequests::wordsOf(request))) {
+        m_search.serve(request);
+    } else {
+        m_search.replyNotServed(request, StatusText);  // the line connectedFor logged
     }
 }
 

@@ -7,6 +7,7 @@
 #include "worker/EditWrites.h"
 #include "worker/IMainView.h"
 #include "worker/RecordEditor.h"
+#include "worker/SearchRequests.h"
 #include "worker/WorkerCalls.h"
 #include "worker/ZoneFileRequests.h"
 #include "worker/ZoneListPanes.h"
@@ -79,6 +80,8 @@ public:
     void QueueRecordCreate(const QString& name, const QString& type, const TDataValues& values);
     // A zone's DNSSEC: served in order, each answered through IMainView::dnssecReplied. Returns the request's serial.
     quint64 QueueDnssec(DnssecRequest request);
+    // A search over the server's zones, answered through IMainView::searchReplied. Returns the request's serial.
+    quint64 QueueSearch(SearchRequest request);
 
     // Passes finished so far (served or ended by an error) and pauses taken after them; for diagnostics.
     quint64 passCount() const { return m_passCount.load(std::memory_order_acquire); }
@@ -113,6 +116,7 @@ private:
     static bool holdsRequest(bool flag) { return flag; }
     static bool holdsRequest(const QString& marker) { return !marker.isEmpty(); }
     static bool holdsRequest(const std::deque<DnssecRequest>& queue) { return !queue.empty(); }
+    static bool holdsRequest(const std::deque<SearchRequest>& queue) { return !queue.empty(); }
     void clearRequest(bool& flag);
     QString takeRequest(QString& marker);  // the marker's text; the marker is cleared
     void reportPassError(const std::exception_ptr& error);
@@ -152,6 +156,7 @@ private:
     void DoExportZone();
     void DoImportZone();
     void DoDnssec();
+    void DoSearch();
     void DoCreateRecord();
     void ReloadSelectedZone();
     void DoSaveRecord();
@@ -188,6 +193,9 @@ private:
     DnssecRequests m_dnssec;
     std::deque<DnssecRequest> m_dnssecQueue;  // guarded by m_requestMutex
     quint64 m_dnssecSerial = 0;               // guarded by m_requestMutex
+    SearchRequests m_search;
+    std::deque<SearchRequest> m_searchQueue;  // guarded by m_requestMutex
+    quint64 m_searchSerial = 0;               // guarded by m_requestMutex
     EditWrites m_writes;
     std::optional<RecordDraft> m_refusedAdd;  // the add whose failure the pass is reporting
     // Set by a disconnect request: the server call running now, and those begun before the disconnect is served,

@@ -31,6 +31,8 @@ private slots:
     void dnssecChangesAreWhatTheServerHolds();
     void dnssecRefusalsLeaveTheServerAsItWas_data();
     void dnssecRefusalsLeaveTheServerAsItWas();
+    void searchFindsTheSameRecords_data();
+    void searchFindsTheSameRecords();
 
 private:
     // The row's partner, and a second client of the same server.
@@ -666,6 +668,44 @@ void TestComponentContract::dnssecRefusalsLeaveTheServerAsItWas() {
     } else if (refused != u"missing"_s) {
         QCOMPARE(describeDnssec(z), before);
     }
+}
+
+void TestComponentContract::searchFindsTheSameRecords_data() {
+    QTest::addColumn<QString>("backend");
+    QTest::addColumn<QString>("query");     // {z} is the row's zone
+    QTest::addColumn<qint32>("group");      // of the search; the zone is made in group 23; -1: every group
+    QTest::addColumn<QStringList>("hits");  // "name type", sorted
+    const QStringList www{u"www.{z} A"_s, u"www.{z} A"_s};
+    forBoth(u"exact name, every group"_s, u"www.{z}"_s, qint32(-1), www);
+    forBoth(u"name in capitals"_s, u"WWW.{z}"_s, qint32(23), www);
+    // Names in data match too: the MX's exchange and the apex NS.
+    forBoth(u"wildcard, the zone's group"_s, u"*.{z}"_s, qint32(23),
+            QStringList{u"www.{z} A"_s, u"www.{z} A"_s, u"{z} MX"_s, u"{z} NS"_s});
+    forBoth(u"wildcard, another group"_s, u"*.{z}"_s, qint32(24), QStringList{});
+}
+
+void TestComponentContract::searchFindsTheSameRecords() {
+    QFETCH(QString, query);
+    QFETCH(qint32, group);
+    QFETCH(QStringList, hits);
+    const QString zone = freshZone(u"search"_s);
+    makeZone(zone, 23, StartRecords);
+    api::SearchQuery search;
+    search.text = expand({query}, zone).first();
+    if (group >= 0) {
+        search.groupId = group;
+    }
+    const api::SearchResult result = connection()->Search(search);
+    QStringList found;
+    for (const api::SearchHit& hit : result.hits) {
+        QCOMPARE(hit.zone, zone);
+        found << hit.name + u' ' + hit.type;
+    }
+    found.sort();
+    QStringList expected = expand(hits, zone);
+    expected.sort();
+    QCOMPARE(found, expected);
+    QVERIFY(!result.cut);
 }
 
 QTEST_GUILESS_MAIN(TestComponentContract)

@@ -2,6 +2,7 @@
 
 #include "FakeCallText.h"
 #include "FakeDnssecRules.h"
+#include "FakeSearchRules.h"
 #include "FakeServerRules.h"
 #include "FakeState.h"
 #include "FakeZoneDnssecObject.h"
@@ -155,13 +156,12 @@ std::shared_ptr<api::_ZoneDnssec> FakeComponent::GetZoneDnssec(const QString& na
 
 api::SearchResult FakeComponent::Search(const api::SearchQuery& query) {
     auto lock = enter(QStringLiteral("Search"), fakeCallText(QStringLiteral("Search"), {query.text}), false);
-    throw api::ApiError(QStringLiteral("Search is not available yet."));
+    return FakeSearchRules::search(m_state->zones, query);
 }
 
-api::SearchResult FakeComponent::FindAddress(const QString& address, qint32 /*maxResults*/,
-                                             std::optional<qint32> /*groupId*/) {
+api::SearchResult FakeComponent::FindAddress(const QString& address, qint32 maxResults, std::optional<qint32> groupId) {
     auto lock = enter(QStringLiteral("FindAddress"), fakeCallText(QStringLiteral("FindAddress"), {address}), false);
-    throw api::ApiError(QStringLiteral("Search is not available yet."));
+    return FakeSearchRules::findAddress(m_state->zones, address, maxResults, groupId);
 }
 
 QString FakeComponent::missingZoneMessage(const QString& name) {

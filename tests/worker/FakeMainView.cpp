@@ -196,3 +196,7 @@ bool FakeMainView::confirmZoneFromFile(const QString& zoneName, const QString& p
 void FakeMainView::dnssecReplied(const DnssecReply& reply) {
     dnssecReplies.append(reply);
 }
+
+void FakeMainView::searchReplied(const SearchReply& reply) {
+    searchReplies.append(reply);
+}

@@ -52,6 +52,7 @@ public:
     QList<api::ImportPreview> previewsShown;
     QStringList zoneFromFileQuestions;  // "zone path"
     QList<DnssecReply> dnssecReplies;   // every dnssecReplied, in order
+    QList<SearchReply> searchReplies;   // every searchReplied, in order
 
     QStringList nodeNames() const;
     QStringList rowNames() const;
@@ -90,4 +91,5 @@ public:
     bool confirmImport(const api::ImportPreview& preview, bool& removeMissing) override;
     bool confirmZoneFromFile(const QString& zoneName, const QString& path) override;
     void dnssecReplied(const DnssecReply& reply) override;
+    void searchReplied(const SearchReply& reply) override;
 };

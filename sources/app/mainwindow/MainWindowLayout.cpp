@@ -514,6 +514,7 @@ void MainWindowLayout::buildMenu() {
     actZoneImport->setObjectName(u"actZoneImport"_s);
     tvZones->addAction(actZoneImport);
     buildDnssecActions(*file);
+    buildSearchAction(*file);
     tvZones->setContextMenuPolicy(Qt::ActionsContextMenu);
     file->addSeparator();
     mnuFileCaFile = file->addAction(u"&CA File..."_s);
@@ -551,6 +552,15 @@ void MainWindowLayout::buildDnssecActions(QMenu& file) {
 }
 
 // Everything the record list's context menu offers, in one place.
+// In the File menu after the zone actions: a search over every zone of the server.
+void MainWindowLayout::buildSearchAction(QMenu& file) {
+    file.addSeparator();
+    actSearch = file.addAction(translated("Search all zones..."));
+    actSearch->setObjectName(u"actSearch"_s);
+    actSearch->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F));
+    actSearch->setShortcutContext(Qt::WindowShortcut);
+}
+
 void MainWindowLayout::buildRecordListMenu() {
     mnuRecordList = new QMenu(lvRecords);
     mnuRecordList->setObjectName(u"mnuRecordList"_s);

@@ -108,6 +108,7 @@ public:
     QAction* actZoneSign = nullptr;      // likewise
     QAction* actZoneUnsign = nullptr;    // likewise
     QAction* actZoneRollover = nullptr;  // likewise: the guided key rollover
+    QAction* actSearch = nullptr;        // File menu: the search over every zone
     QAction* mnuFileCaFile = nullptr;
     QAction* mnuFileCaFileClear = nullptr;
     QAction* mnuFileExit = nullptr;
@@ -130,6 +131,7 @@ private:
     QFrame* buildStatusBar();
     void buildMenu();
     void buildDnssecActions(QMenu& file);
+    void buildSearchAction(QMenu& file);
     void buildRecordListMenu();
     void buildDuplicateAction();
     void placeOnScreen();

@@ -13,6 +13,8 @@
 #include "app/recordlist/RecordListModel.h"
 #include "app/recordlist/RecordListPanel.h"
 #include "app/recordlist/RecordListView.h"
+#include "app/search/HitFields.h"
+#include "app/search/SearchCommands.h"
 #include "app/startup/AppTitle.h"
 #include "app/startup/CaFileChoice.h"
 #include "app/startup/WindowSettings.h"
@@ -101,6 +103,11 @@ void TFrmMain::makePanels() {
     m_dnssec = std::make_unique<DnssecCommands>(
         *this, *m_ui, *m_zoneTree, [this](const DnssecRequest& request) { return m_dnsThread->QueueDnssec(request); },
         run);
+    m_search = std::make_unique<SearchCommands>(
+        *this, *m_ui,
+        SearchCommands::Hooks{[this](const SearchRequest& request) { return m_dnsThread->QueueSearch(request); }, run,
+                              [this] { return m_listedGroup; },
+                              [this](const api::SearchHit& hit) { return openSearchHit(hit); }});
 }
 
 void TFrmMain::attachDialogs(TFrmCreateZone* createZone, TFrmAddRec* addRecord, TFrmAbout* about) {
@@ -472,6 +479,24 @@ void TFrmMain::dnssecReplied(const DnssecReply& reply) {
     m_dnssec->replied(reply);
 }
 
+void TFrmMain::searchReplied(const SearchReply& reply) {
+    m_search->replied(reply);
+}
+
+bool TFrmMain::openSearchHit(const api::SearchHit& hit) {
+    if (!m_zoneTree->holdsZone(hit.zone)) {
+        return false;
+    }
+    m_editGuard->leave([this, hit] {
+        if (hit.kind != api::SearchHit::Kind::Zone && !hit.missing) {
+            m_recordList->showWhenListed(IMainView::RecordRow{{}, hit.name, hit.type, HitFields::rowData(hit)});
+        }
+        m_zoneTree->showZone(hit.zone);
+        activateWindow();
+    });
+    return true;
+}
+
 void TFrmMain::mnuFileCaFileClick() {
     if (CaFileChoice::choose(this)) {
         LogMsg(CaFileChoice::describe());
@@ -536,6 +561,7 @@ void TFrmMain::setStatusZonesCaption(const QString& caption) {
 }
 
 void TFrmMain::connectionEstablished(const QString& server, const QString& port, qint32 groupId) {
+    m_listedGroup = groupId;
     WindowSettings::rememberConnection({server, port, groupId});
 }
 

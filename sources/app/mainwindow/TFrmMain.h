@@ -22,6 +22,7 @@ class MainWindowLayout;
 class RecordEditorPanel;
 class RecordListModel;
 class RecordListPanel;
+class SearchCommands;
 class StatusNote;
 class TDnsThread;
 class TFrmAbout;
@@ -92,6 +93,10 @@ public:
     bool confirmImport(const api::ImportPreview& preview, bool& removeMissing) override;
     bool confirmZoneFromFile(const QString& zoneName, const QString& path) override;
     void dnssecReplied(const DnssecReply& reply) override;
+    void searchReplied(const SearchReply& reply) override;
+
+    // The search window's commands (the window once opened).
+    SearchCommands& searchCommands() { return *m_search; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -147,6 +152,9 @@ private:
     void actRecordDuplicateClick();
 
     void showFieldNameHints();
+    // A search result: its zone highlighted in the tree and loaded, its record highlighted once listed; false when
+    // the tree holds no such zone.
+    bool openSearchHit(const api::SearchHit& hit);
 
     QString selectedZoneNodeText() const;
     int selectedRecordRow() const;
@@ -176,6 +184,8 @@ private:
     std::unique_ptr<RecordEditorPanel> m_recordEditor;
     std::unique_ptr<ZoneFileDialogs> m_zoneFiles;
     std::unique_ptr<DnssecCommands> m_dnssec;
+    std::unique_ptr<SearchCommands> m_search;
+    qint32 m_listedGroup = 0;  // the group whose zones the zone tree shows
     std::unique_ptr<StatusNote> m_statusNote;
     UnsavedEditGuard* m_editGuard = nullptr;
     std::unique_ptr<TDnsThread> m_dnsThread;

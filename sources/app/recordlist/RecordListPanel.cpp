@@ -134,6 +134,22 @@ void RecordListPanel::highlightPendingAddition() {
             return;
         }
     }
+    if (!std::exchange(m_pendingByNameAndType, false)) {
+        return;
+    }
+    for (int row = 0; row < m_model.rowCount(); ++row) {
+        const IMainView::RecordRow& shown = m_model.row(row);
+        if (shown.name.compare(wanted.name, Qt::CaseInsensitive) == 0 && shown.type == wanted.type) {
+            moveTo(shown.record);
+            return;
+        }
+    }
+}
+
+void RecordListPanel::showWhenListed(const IMainView::RecordRow& row) {
+    m_findBox.clear();
+    m_pendingHighlight = row;
+    m_pendingByNameAndType = true;
 }
 
 bool RecordListPanel::takeFocusRequest(RecordId record) {

@@ -45,7 +45,13 @@ public:
     int rowOf(RecordId record) const;
 
     // The record just added: highlighted and loaded when the list next shows a row with these texts.
-    void highlightWhenListed(const IMainView::RecordRow& row) { m_pendingHighlight = row; }
+    void highlightWhenListed(const IMainView::RecordRow& row) {
+        m_pendingHighlight = row;
+        m_pendingByNameAndType = false;
+    }
+    // A record found elsewhere (a search): the find box is cleared, and the record is highlighted and loaded when the
+    // list next shows a row with these texts, or failing that the first row of its name and type.
+    void showWhenListed(const IMainView::RecordRow& row);
     // Enter asked for the fields of record before it was loaded; asks only once.
     bool takeFocusRequest(RecordId record);
     // The highlighted record as the add dialog takes it, with the values it was loaded with; none for the SOA or a
@@ -85,5 +91,6 @@ private:
     Hooks m_hooks;
     QString m_filteredZone;                                  // the zone whose records the find box was last applied to
     std::optional<IMainView::RecordRow> m_pendingHighlight;  // a record just added, until the list shows it
-    RecordId m_focusEditorFor;  // Enter asked for this record's editor before it was loaded
+    bool m_pendingByNameAndType = false;  // failing its texts, the pending record is found by its name and type
+    RecordId m_focusEditorFor;            // Enter asked for this record's editor before it was loaded
 };

@@ -150,6 +150,21 @@ void ZoneTreePanel::clicked() {
     m_editGuard.leave([this] { m_hooks.requestLoad(); });
 }
 
+bool ZoneTreePanel::holdsZone(const QString& name) const {
+    return !name.isEmpty() && !m_tree.findItems(name, Qt::MatchFixedString).isEmpty();
+}
+
+void ZoneTreePanel::showZone(const QString& name) {
+    const QList<QTreeWidgetItem*> found = m_tree.findItems(name, Qt::MatchFixedString);
+    if (found.isEmpty()) {
+        return;
+    }
+    if (found.first()->isHidden()) {
+        m_findBox.clear();
+    }
+    moveTo(found.first()->text(0));
+}
+
 void ZoneTreePanel::moveTo(const QString& name) {
     const auto filling = m_moves.whileFilling();
     const QList<QTreeWidgetItem*> found = m_tree.findItems(name, Qt::MatchExactly);

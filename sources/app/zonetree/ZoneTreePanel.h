@@ -47,6 +47,10 @@ public:
     // Whether the highlighted zone is a secondary one, and whether it is signed; false without a highlight.
     bool selectedSecondary() const;
     bool selectedSigned() const;
+    // Whether the tree has a node for the zone (letter case ignored).
+    bool holdsZone(const QString& name) const;
+    // Highlights the zone's node and loads it, as a click does; the find box is cleared when it hides the node.
+    void showZone(const QString& name);
     // The zone's node shows whether the server signs it.
     void setSigned(const QString& name, bool isSigned);
 
