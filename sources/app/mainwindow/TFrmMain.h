@@ -21,6 +21,7 @@ class DnssecCommands;
 class MainWindowLayout;
 class RecordEditorPanel;
 class RecordListModel;
+class RecordBatchCommands;
 class RecordListPanel;
 class StatusNote;
 class TDnsThread;
@@ -91,6 +92,7 @@ public:
     void showRecordAsOnServer(RecordId record, const RecordEdits& onServer) override;
     bool confirmImport(const api::ImportPreview& preview, bool& removeMissing) override;
     bool confirmZoneFromFile(const QString& zoneName, const QString& path) override;
+    bool confirmBatch(const api::BatchPreview& preview) override;
     void dnssecReplied(const DnssecReply& reply) override;
 
 protected:
@@ -176,6 +178,7 @@ private:
     std::unique_ptr<RecordEditorPanel> m_recordEditor;
     std::unique_ptr<ZoneFileDialogs> m_zoneFiles;
     std::unique_ptr<DnssecCommands> m_dnssec;
+    std::unique_ptr<RecordBatchCommands> m_batchCommands;
     std::unique_ptr<StatusNote> m_statusNote;
     UnsavedEditGuard* m_editGuard = nullptr;
     std::unique_ptr<TDnsThread> m_dnsThread;
