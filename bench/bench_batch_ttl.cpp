@@ -34,14 +34,14 @@ struct Selection {
     QJsonArray rrsets;       // their RRsets as the server holds them (name, type, records)
 };
 
-// Every tenth record of the zone's A, AAAA and MX records, up to count, read through the component.
+// Every tenth record of the zone but its SOA and NS, up to count, read through the component.
 Selection select(component::PowerDnsConnection& connection, const QString& zone, int count) {
     Selection selection;
     const auto records = connection.GetZone(zone)->get_Records();
     for (qint32 i = 0; i < records->get_Count() && static_cast<int>(selection.batch.records.size()) < count; ++i) {
         const auto record = records->get_Item(i);
         const QString type = record->get_Type();
-        if (i % 10 != 0 || (type != u"A"_s && type != u"AAAA"_s && type != u"MX"_s)) {
+        if (i % 10 != 0 || type == u"SOA"_s || type == u"NS"_s) {
             continue;
         }
         api::AllSevenValues values;
@@ -155,6 +155,7 @@ int main(int argc, char** argv) {
     std::printf("selected %zu records\n", selection.batch.records.size());
 
     std::vector<double> curlTimes;
+    std::vector<double> curlGetTimes;
     std::vector<double> clientTimes;
     std::vector<double> applyTimes;
     int ttl = 1000;
@@ -162,8 +163,8 @@ int main(int argc, char** argv) {
         // curl's body is made beforehand, from the zone as the server holds it: only its PATCH is timed.
         const auto curlSide = [&] {
             ++ttl;
-            if (bench::curlDownloadMs(server, zone, download, headers) < 0 ||
-                !writePatchBody(download, selection.batch, ttl, body)) {
+            curlGetTimes.push_back(bench::curlDownloadMs(server, zone, download, headers));
+            if (curlGetTimes.back() < 0 || !writePatchBody(download, selection.batch, ttl, body)) {
                 return false;
             }
             curlTimes.push_back(curlPatchMs(server, zone, headers, body));
@@ -189,5 +190,26 @@ int main(int argc, char** argv) {
                 clientMs / curlMs, selection.batch.records.size(), records);
     std::printf("  client PreviewBatch+ApplyBatch %.0f ms, ApplyBatch alone %.0f ms (ratio %.3f), curl PATCH %.0f ms\n",
                 clientMs, applyMs, applyMs / curlMs, curlMs);
+    // What a change under the rules of a save costs at the least: a read before, the write, a read back.
+    const double floorMs = 2 * bench::median(curlGetTimes) + curlMs;
+    std::printf("  against curl GET + PATCH + GET of the zone (%.0f ms): apply %.3f, preview+apply %.3f\n", floorMs,
+                applyMs / floorMs, clientMs / floorMs);
+
+    // Where reading RRset by RRset stops paying: the most read alone, and one more, read with the whole zone.
+    for (const size_t count : {size_t(20), size_t(50), size_t(51)}) {
+        api::RecordBatch few = selection.batch;
+        few.records.resize(std::min(count, few.records.size()));
+        few.ttl = ++ttl;
+        QElapsedTimer timer;
+        timer.start();
+        try {
+            connection.GetZone(zone)->PreviewBatch(few);
+        } catch (const platform::ComError& failure) {
+            std::fprintf(stderr, "preview failed: %s\n", qPrintable(failure.message()));
+            return 1;
+        }
+        std::printf("  PreviewBatch of %zu RRsets (%s): %.0f ms\n", few.records.size(),
+                    count <= 50 ? "read one by one" : "whole zone", static_cast<double>(timer.nsecsElapsed()) / 1e6);
+    }
     return 0;
 }

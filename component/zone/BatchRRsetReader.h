@@ -33,11 +33,12 @@ public:
         ServerRRset rrset(const Key& key) const { return rrsets.value(rrsetKey(key.name, key.serverType)); }
     };
 
-    // Above this many RRsets the whole zone is read in one GET. An RRset read alone costs two requests (its GET,
-    // and a search for its records out of service, which that GET leaves out), about 5 ms on a local server; a GET
-    // of a whole 100,000-record zone costs about 0.9 s. 100 RRsets read alone (~0.5 s) are still cheaper than the
-    // whole of a large zone, and a batch of more is rare outside large selections, where one read wins by far.
-    static constexpr size_t MostReadAlone = 100;
+    // Above this many RRsets the whole zone is read in one GET. An RRset read alone costs two requests: its GET
+    // (~2.5 ms) and a search for its records out of service, which that GET leaves out and which the server answers by
+    // scanning its records (~20 ms with 100,000 of them); a GET of a whole 100,000-record zone costs ~1 s. So 50
+    // RRsets read alone cost about what the whole of a large zone does; a small zone is cheap to read whole, but then
+    // 50 RRsets read alone stay well under a second too.
+    static constexpr size_t MostReadAlone = 50;
 
     static Read read(PowerDnsApi& server, const QString& zoneName, const std::vector<Key>& keys);
     // Letter case aside, one RRset per name and type.

@@ -193,7 +193,11 @@ void TDnsZone::ApplyBatch(const api::BatchPreview& preview, const QList<const TD
     m_writeAttempts = zone->get_WriteAttempts();
     followBatch(preview, records);
     // The zone object above was read before the write: the SOA that the write moved is read afresh.
-    followServerSoa(*connection().GetZone(ZoneName));
+    try {
+        followServerSoa(*connection().GetZone(ZoneName));
+    } catch (const api::ApiError&) {
+        // The change is done; the SOA shown stays as it was read.
+    }
 }
 
 void TDnsZone::followBatch(const api::BatchPreview& preview, const QList<const TDnsRecord*>& records) {

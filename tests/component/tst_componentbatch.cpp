@@ -1,6 +1,7 @@
 #include "ComponentTestSupport.h"
 
 #include "api/ApiError.h"
+#include "component/zone/BatchRRsetReader.h"
 
 #include <QTest>
 
@@ -234,7 +235,7 @@ void TestComponentBatch::enableBringsRecordsBackIntoService() {
 void TestComponentBatch::manyRRsetsAreReadWithTheWholeZone() {
     // More RRsets than are read one by one, one record among them out of service.
     QString text = BatchZone;
-    constexpr int Hosts = 150;
+    constexpr int Hosts = static_cast<int>(component::BatchRRsetReader::MostReadAlone) + 10;
     for (int i = 0; i < Hosts; ++i) {
         text += u"h%1 600 IN A 198.51.100.%2\n"_s.arg(i).arg(i % 250 + 1);
     }
