@@ -34,14 +34,15 @@ struct Selection {
     QJsonArray rrsets;       // their RRsets as the server holds them (name, type, records)
 };
 
-// Every tenth record of the zone but its SOA and NS, up to count, read through the component.
+// Every tenth of the zone's records but its SOA and NS, up to count, read through the component.
 Selection select(component::PowerDnsConnection& connection, const QString& zone, int count) {
     Selection selection;
+    int eligible = 0;
     const auto records = connection.GetZone(zone)->get_Records();
     for (qint32 i = 0; i < records->get_Count() && static_cast<int>(selection.batch.records.size()) < count; ++i) {
         const auto record = records->get_Item(i);
         const QString type = record->get_Type();
-        if (i % 10 != 0 || type == u"SOA"_s || type == u"NS"_s) {
+        if (type == u"SOA"_s || type == u"NS"_s || eligible++ % 10 != 0) {
             continue;
         }
         api::AllSevenValues values;
