@@ -2,6 +2,7 @@
 
 #include "api/ApiError.h"
 #include "component/PowerDnsRecordList.h"
+#include "component/zone/ZoneBatch.h"
 #include "component/zonefile/MasterFileWriter.h"
 #include "component/zonefile/ZoneImport.h"
 
@@ -83,12 +84,20 @@ api::MasterFile PowerDnsZone::ExportMasterFile() {
     return api::MasterFile{std::move(written.text), written.records, written.disabled};
 }
 
-api::BatchPreview PowerDnsZone::PreviewBatch(const api::RecordBatch& /*batch*/) {
-    throw api::ApiError(u"Changes of many records at once are not available yet."_s);
+api::BatchPreview PowerDnsZone::PreviewBatch(const api::RecordBatch& batch) {
+    return ZoneBatch(server(), m_zone->name()).preview(batch);
 }
 
-void PowerDnsZone::ApplyBatch(const api::BatchPreview& /*preview*/) {
-    throw api::ApiError(u"Changes of many records at once are not available yet."_s);
+void PowerDnsZone::ApplyBatch(const api::BatchPreview& preview) {
+    m_writeAttempts = 0;
+    ZoneBatch batch(server(), m_zone->name());
+    try {
+        batch.apply(preview);
+    } catch (const api::ApiError&) {
+        m_writeAttempts = batch.writeAttempts();
+        throw;
+    }
+    m_writeAttempts = batch.writeAttempts();
 }
 
 api::ImportPreview PowerDnsZone::PreviewImport(const QByteArray& fileText) {

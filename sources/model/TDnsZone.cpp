@@ -7,6 +7,7 @@
 #include "platform/DisposalThread.h"
 
 #include <QHash>
+#include <QSet>
 
 #include <algorithm>
 
@@ -161,6 +162,83 @@ void TDnsZone::ApplyImport(const api::ImportPreview& preview, bool removeMissing
     const std::shared_ptr<api::_Zone> zone = connection().GetZone(ZoneName);
     zone->ApplyImport(preview, removeMissing ? 1 : 0);
     m_writeAttempts = zone->get_WriteAttempts();
+}
+
+api::RecordBatch TDnsZone::BatchOf(api::RecordBatch::Action action, qint32 ttl,
+                                   const QList<const TDnsRecord*>& records) const {
+    api::RecordBatch batch;
+    batch.action = action;
+    batch.ttl = ttl;
+    batch.records.reserve(static_cast<size_t>(records.size()));
+    for (const TDnsRecord* record : records) {
+        if (record->RecordType != u"SOA") {
+            // Found on the server by the data it holds there, as a save finds a record.
+            batch.records.push_back(
+                api::RecordRef{record->RecordName, record->RecordType, allSeven(record->ServerValues())});
+        }
+    }
+    return batch;
+}
+
+api::BatchPreview TDnsZone::PreviewBatch(const api::RecordBatch& batch) {
+    return connection().GetZone(ZoneName)->PreviewBatch(batch);
+}
+
+void TDnsZone::ApplyBatch(const api::BatchPreview& preview, const QList<const TDnsRecord*>& records) {
+    m_writeAttempts = 0;
+    m_writtenBySave.clear();
+    m_droppedBySave.clear();
+    const std::shared_ptr<api::_Zone> zone = connection().GetZone(ZoneName);
+    zone->ApplyBatch(preview);
+    m_writeAttempts = zone->get_WriteAttempts();
+    followBatch(preview, records);
+    // The zone object above was read before the write: the SOA that the write moved is read afresh.
+    try {
+        followServerSoa(*connection().GetZone(ZoneName));
+    } catch (const api::ApiError&) {
+        // The change is done; the SOA shown stays as it was read.
+    }
+}
+
+void TDnsZone::followBatch(const api::BatchPreview& preview, const QList<const TDnsRecord*>& records) {
+    using Action = api::RecordBatch::Action;
+    const auto keyOf = [](const QString& name, const QString& type) -> QString { return name.toLower() + u' ' + type; };
+    QHash<QString, qint32> ttlAfter;
+    for (const api::BatchChange& change : preview.changes) {
+        ttlAfter.insert(keyOf(change.name, change.type), change.ttlAfter);
+    }
+    const QSet<const TDnsRecord*> chosen(records.cbegin(), records.cend());
+    const Action action = preview.batch.action;
+    for (const auto& entry : Records) {
+        TDnsRecord& record = *entry.object;
+        const auto changed = ttlAfter.constFind(keyOf(record.RecordName, record.RecordType));
+        // A record with edits of its own keeps them; its next save finds what changed on the server.
+        if (changed == ttlAfter.cend() || record.RecordState == TRecordState::Modified ||
+            record.RecordState == TRecordState::Deleted) {
+            continue;
+        }
+        const bool inBatch = chosen.contains(&record);
+        if (inBatch && action == Action::Remove) {
+            record.RecordState = TRecordState::Deleted;
+            m_droppedBySave.append(&record);
+            continue;
+        }
+        if (action == Action::SetTtl) {
+            record.Ttl = changed.value();  // the server keeps one TTL per RRset
+        } else if (inBatch) {
+            record.Disabled = action == Action::Disable;
+        } else {
+            continue;
+        }
+        record.TakeAsServerState();
+        m_writtenBySave.append(&record);
+    }
+    if (!m_droppedBySave.isEmpty()) {
+        Records.removeIf([](const TDnsRecord& record) { return record.RecordState == TRecordState::Deleted; });
+        for (qint32 i = 0; i < Records.count(); ++i) {
+            Records.at(i)->ServerIndex = i;
+        }
+    }
 }
 
 void TDnsZone::updateOnServer(const std::shared_ptr<api::_Zone>& zone) {

@@ -10,6 +10,7 @@
 
 #include "api/ApiError.h"
 #include "api/ApiTypes.h"
+#include "api/BatchTypes.h"
 
 #include <memory>
 #include <optional>
@@ -70,6 +71,15 @@ public:
     // What loading a master file would change, and the change itself; both throw api::ApiError with the reason.
     api::ImportPreview PreviewImport(const QByteArray& fileText);
     void ApplyImport(const api::ImportPreview& preview, bool removeMissing);
+    // A change of many records at once: the batch of these records (the SOA left out, as it never belongs to one),
+    // what it would change on the server, and the change itself. Both server calls throw api::ApiError with the
+    // reason. After ApplyBatch the records follow what the server holds now, without a reload: the TTL of every
+    // record of a changed RRset, the records of the batch out of service, back in it, or dropped (and freed); those
+    // that changed, the SOA among them when its serial moved, are RecordsWrittenBySave.
+    api::RecordBatch BatchOf(api::RecordBatch::Action action, qint32 ttl,
+                             const QList<const TDnsRecord*>& records) const;
+    api::BatchPreview PreviewBatch(const api::RecordBatch& batch);
+    void ApplyBatch(const api::BatchPreview& preview, const QList<const TDnsRecord*>& records);
     // Creates a record on the server and reloads; false for a secondary zone. host is relative to the zone, "" or
     // "@" for the apex, or absolute with its final dot (RecordOwnerName::join).
     bool AddRecord(const QString& host, const QString& recordType, const TDataValues& values);
@@ -120,6 +130,7 @@ private:
     // Every save that changes the zone raises its serial on the server: the SOA record follows it, and counts as
     // written by the save when it moved.
     void followServerSoa(api::_Zone& zone);
+    void followBatch(const api::BatchPreview& preview, const QList<const TDnsRecord*>& records);
     // An SOA record marked deleted: never removed on the server, so it stays in the list.
     static bool isKeptSoa(const TDnsRecord& record);
     [[noreturn]] void throwChangedOnServer(TDnsRecord& record);

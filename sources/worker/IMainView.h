@@ -1,6 +1,7 @@
 #pragma once
 
 #include "api/ApiTypes.h"
+#include "api/BatchTypes.h"
 #include "model/RecordDraft.h"
 #include "model/RecordId.h"
 #include "worker/DnssecReply.h"
@@ -136,6 +137,9 @@ public:
     virtual bool confirmImport(const api::ImportPreview& preview, bool& removeMissing) = 0;
     // The group has no zone of this name: true when the user wants it made from the file.
     virtual bool confirmZoneFromFile(const QString& zoneName, const QString& path) = 0;
+
+    // Changes of many records: shows what the batch would change, RRset by RRset; true when the user applies it.
+    virtual bool confirmBatch(const api::BatchPreview& preview) = 0;
 
     // DNSSEC: every DnssecRequest ends here, done or failed, with the zone's signing as the server holds it after.
     virtual void dnssecReplied(const DnssecReply& reply) = 0;

@@ -27,7 +27,8 @@ TDnsThread::TDnsThread(IMainView& view, bool createSuspended)
       m_zoneFiles(Dns, view, *this),
       m_dnssec(Dns, view, *this),
       m_search(Dns, view, *this),
-      m_writes(Dns, view, m_editor, *this) {
+      m_writes(Dns, view, m_editor, *this),
+      m_batches(Dns, view, m_editor, *this) {
     if (!createSuspended) {
         Start();
     }
@@ -115,6 +116,11 @@ void TDnsThread::QueueZoneImport(const QString& name, const QString& path) {
     const RaisingLock lock(*this);
     ImportPath = path;
     ZoneToImport = name;
+}
+
+void TDnsThread::QueueRecordBatch(RecordBatchRequest request) {
+    const RaisingLock lock(*this);
+    m_batchRequest = std::move(request);
 }
 
 void TDnsThread::QueueRecordCreate(const QString& name, const QString& type, const TDataValues& values) {
@@ -209,6 +215,9 @@ void TDnsThread::runPass() {
     if (isPending(RemoveRecordRequested)) {
         DoRemoveRecord();
     }
+    if (isPending(m_batchRequest)) {
+        DoRecordBatch();
+    }
     if (isPending(RefreshRequested)) {
         DoRefresh();
     }
@@ -241,7 +250,7 @@ bool TDnsThread::anyRequestPending() const {
     return ConnectRequested || DisconnectRequested || ZoneSelectRequested || RecordSelectRequested ||
            !NewZoneName.isEmpty() || !ZoneToRemove.isEmpty() || !ZoneToSave.isEmpty() || !ZoneToExport.isEmpty() ||
            !ZoneToImport.isEmpty() || !m_dnssecQueue.empty() || !m_searchQueue.empty() || !NewRecordName.isEmpty() ||
-           SaveRecordRequested || RemoveRecordRequested || RefreshRequested;
+           SaveRecordRequested || RemoveRecordRequested || m_batchRequest || RefreshRequested;
 }
 
 void TDnsThread::clearRequest(bool& flag) {
@@ -678,6 +687,19 @@ void TDnsThread::DoRemoveRecord() {
     if (highlighted.index >= 0) {
         const RecordId removed = highlighted.id;
         m_writes.remove(*highlighted.zone, highlighted.index, [this, removed] { ShowRecordRemoved(removed); });
+    }
+}
+
+void TDnsThread::DoRecordBatch() {
+    RecordBatchRequest request;
+    {
+        std::lock_guard lock(m_requestMutex);
+        request = std::move(*m_batchRequest);
+        m_batchRequest.reset();
+    }
+    // The records are those of the zone shown, where the window found them.
+    if (connectedFor(BatchRequests::wordsOf(request)) && CurrentZone != nullptr) {
+        m_batches.serve(*CurrentZone, request);
     }
 }
 

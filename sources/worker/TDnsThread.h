@@ -3,6 +3,7 @@
 #include "model/TDataValues.h"
 #include "model/TDnsObj.h"
 #include "platform/TThread.h"
+#include "worker/BatchRequests.h"
 #include "worker/DnssecRequests.h"
 #include "worker/EditWrites.h"
 #include "worker/IMainView.h"
@@ -82,6 +83,9 @@ public:
     quint64 QueueDnssec(DnssecRequest request);
     // A search over the server's zones, answered through IMainView::searchReplied. Returns the request's serial.
     quint64 QueueSearch(SearchRequest request);
+    // A change of many records of the zone shown, applied after the user confirmed its preview
+    // (IMainView::confirmBatch). A request not served yet is replaced.
+    void QueueRecordBatch(RecordBatchRequest request);
 
     // Passes finished so far (served or ended by an error) and pauses taken after them; for diagnostics.
     quint64 passCount() const { return m_passCount.load(std::memory_order_acquire); }
@@ -117,6 +121,7 @@ private:
     static bool holdsRequest(const QString& marker) { return !marker.isEmpty(); }
     static bool holdsRequest(const std::deque<DnssecRequest>& queue) { return !queue.empty(); }
     static bool holdsRequest(const std::deque<SearchRequest>& queue) { return !queue.empty(); }
+    static bool holdsRequest(const std::optional<RecordBatchRequest>& batch) { return batch.has_value(); }
     void clearRequest(bool& flag);
     QString takeRequest(QString& marker);  // the marker's text; the marker is cleared
     void reportPassError(const std::exception_ptr& error);
@@ -168,6 +173,7 @@ private:
     void saveShownRecord(RecordSaveEnd& end);
     void reportRecordSaveEnd(const RecordSaveEnd& end);
     void DoRemoveRecord();
+    void DoRecordBatch();
     void ShowRecordRemoved(RecordId record);
 
     // The zone the user sees.
@@ -197,7 +203,9 @@ private:
     std::deque<SearchRequest> m_searchQueue;  // guarded by m_requestMutex
     quint64 m_searchSerial = 0;               // guarded by m_requestMutex
     EditWrites m_writes;
-    std::optional<RecordDraft> m_refusedAdd;  // the add whose failure the pass is reporting
+    BatchRequests m_batches;
+    std::optional<RecordBatchRequest> m_batchRequest;  // guarded by m_requestMutex
+    std::optional<RecordDraft> m_refusedAdd;           // the add whose failure the pass is reporting
     // Set by a disconnect request: the server call running now, and those begun before the disconnect is served,
     // give up at once (platform::ThreadStop::cancelRequested). Cleared once the disconnect is served, or when a new
     // connection is asked for.

@@ -25,6 +25,8 @@ private slots:
     void newZoneHoldsItsSoaNsAndRecordsInOrder();
     void savedChangesAreWhatTheServerHolds_data();
     void savedChangesAreWhatTheServerHolds();
+    void batchesAreWhatTheServerHolds_data();
+    void batchesAreWhatTheServerHolds();
     void refusalsLeaveTheServerAsItWas_data();
     void refusalsLeaveTheServerAsItWas();
     void dnssecChangesAreWhatTheServerHolds_data();
@@ -371,6 +373,67 @@ void TestComponentContract::savedChangesAreWhatTheServerHolds() {
     QCOMPARE(settingsOf(read), expand({settings}, z).first());
     // Every save that writes leaves the serial higher; one that writes nothing leaves it.
     QCOMPARE(serialOf(read) > serialBefore, attempts > 0);
+}
+
+void TestComponentContract::batchesAreWhatTheServerHolds_data() {
+    QTest::addColumn<QString>("backend");
+    QTest::addColumn<int>("action");         // api::RecordBatch::Action
+    QTest::addColumn<QStringList>("lines");  // the zone read after the batch
+    QTest::addColumn<QString>("conflict");   // words of the Conflict the batch meets; empty when it is applied
+    const QString www10 = u"www.{z} A 3600 192.0.2.10"_s;
+    const QString www11 = u"www.{z} A 3600 192.0.2.11"_s;
+    const QString mx = u"{z} MX 3600 10|mx.{z}"_s;
+    using Action = api::RecordBatch::Action;
+
+    forBoth(u"batch: TTL of records of two RRsets"_s, static_cast<int>(Action::SetTtl),
+            startLinesWith({mx, www10, www11},
+                           {u"{z} MX 600 10|mx.{z}"_s, u"www.{z} A 600 192.0.2.10"_s, u"www.{z} A 600 192.0.2.11"_s}),
+            QString());
+    forBoth(u"batch: removal of a whole RRset and part of one"_s, static_cast<int>(Action::Remove),
+            startLinesWith({mx, www10}, {QString(), QString()}), QString());
+    forBoth(u"batch: out of service"_s, static_cast<int>(Action::Disable),
+            startLinesWith({mx, www10}, {mx + u" off"_s, www10 + u" off"_s}), QString());
+    // Another client changed one of the RRsets after the preview: nothing of the batch is applied.
+    forBoth(u"batch: conflict"_s, static_cast<int>(Action::Remove),
+            startLinesWith({www10, www11}, {u"www.{z} A 120 192.0.2.10"_s, u"www.{z} A 120 192.0.2.11"_s}),
+            u"www.{z} A"_s);
+}
+
+void TestComponentContract::batchesAreWhatTheServerHolds() {
+    QFETCH(int, action);
+    QFETCH(QStringList, lines);
+    QFETCH(QString, conflict);
+    const QString z = freshZone(u"batch"_s);
+    makeZone(z, 0, StartRecords);
+    const auto partner = connection();
+    const auto zone = partner->GetZone(z);
+    const qint64 serialBefore = serialOf(zone);
+    api::RecordBatch batch;
+    batch.action = static_cast<api::RecordBatch::Action>(action);
+    batch.ttl = 600;
+    batch.records = {api::RecordRef{z, u"MX"_s, sevenFrom({u"10"_s, u"mx."_s + z})},
+                     api::RecordRef{u"www."_s + z, u"A"_s, sevenFrom({u"192.0.2.10"_s})}};
+    const api::BatchPreview preview = zone->PreviewBatch(batch);
+    QCOMPARE(preview.changes.size(), size_t(2));
+    if (!conflict.isEmpty()) {
+        const auto other = otherClient()->GetZone(z);
+        recordOf(other, u"www."_s + z, u"A"_s, u"192.0.2.11"_s)->put_Ttl(120);
+        otherClient()->UpdateZone(other, api::UpdateAllChanges);
+        try {
+            zone->ApplyBatch(preview);
+            QFAIL("the batch was applied over another client's change");
+        } catch (const api::ApiError& error) {
+            QCOMPARE(error.outcome(), api::ApiError::Outcome::Conflict);
+            QVERIFY2(error.message().contains(expand({conflict}, z).first()), qPrintable(error.message()));
+            QVERIFY2(!error.message().contains(u" MX"_s), qPrintable(error.message()));
+        }
+    } else {
+        zone->ApplyBatch(preview);
+        QCOMPARE(zone->get_WriteAttempts(), 1);
+    }
+    const auto read = partner->GetZone(z);
+    QCOMPARE(linesOf(read), expand(lines, z));
+    QVERIFY(serialOf(read) > serialBefore);
 }
 
 void TestComponentContract::refusalsLeaveTheServerAsItWas_data() {

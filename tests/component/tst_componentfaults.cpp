@@ -51,6 +51,8 @@ private slots:
     void refusedSaveIsNotSentAgain();
     void busyServerGetsTheImportAgain_data();
     void busyServerGetsTheImportAgain();
+    void busyServerGetsTheBatchAgain_data();
+    void busyServerGetsTheBatchAgain();
     void disconnectEndsThePauseBeforeAnotherAttempt();
     void everyTransportFailureCarriesItsKind_data();
     void everyTransportFailureCarriesItsKind();
@@ -639,6 +641,49 @@ void TestComponentFaults::busyServerGetsTheImportAgain() {
     } else {
         QVERIFY2(message.contains(u"(HTTP 500): database is locked It was sent 3 times."_s), qPrintable(message));
         QCOMPARE(m_server.dig(host + u".fault.test"_s, u"A"_s), QStringList());
+    }
+}
+
+// A change of many records meets a busy server as a save does: read back just as in the preview, it is sent again.
+void TestComponentFaults::busyServerGetsTheBatchAgain_data() {
+    QTest::addColumn<int>("times");
+    QTest::addColumn<bool>("saved");
+    QTest::newRow("500 once") << 1 << true;
+    QTest::newRow("500 every time") << 3 << false;
+}
+
+void TestComponentFaults::busyServerGetsTheBatchAgain() {
+    QFETCH(int, times);
+    QFETCH(bool, saved);
+    const QString host = u"batch"_s + QString::number(times) + u".fault.test"_s;
+    const QJsonObject record{{u"content"_s, u"192.0.2.78"_s}, {u"disabled"_s, false}};
+    const QJsonObject rrset{{u"name"_s, QString(host + u'.')},
+                            {u"type"_s, u"A"_s},
+                            {u"ttl"_s, 3600},
+                            {u"changetype"_s, u"REPLACE"_s},
+                            {u"records"_s, QJsonArray{record}}};
+    QVERIFY(componenttest::patchZone(
+        m_server, u"fault.test"_s,
+        QJsonDocument(QJsonObject{{u"rrsets"_s, QJsonArray{rrset}}}).toJson(QJsonDocument::Compact)));
+    const auto connection = connectThroughProxy();
+    const auto zone = connection->GetZone(u"fault.test"_s);
+    api::RecordBatch batch;
+    batch.action = api::RecordBatch::Action::Remove;
+    batch.records = {api::RecordRef{host, u"A"_s, componenttest::sevenFrom({u"192.0.2.78"_s})}};
+    const api::BatchPreview preview = zone->PreviewBatch(batch);
+    QCOMPARE(preview.changes.size(), size_t(1));
+    const int patchesBefore = requestsStartingWith("PATCH ");
+    m_proxy.failNext("PATCH", FaultProxy::Fault::Busy500, times);
+    const QString message = failureOf([&] { zone->ApplyBatch(preview); });
+    m_proxy.clearFaults();
+    QCOMPARE(requestsStartingWith("PATCH ") - patchesBefore, saved ? 2 : 3);
+    QCOMPARE(zone->get_WriteAttempts(), saved ? 2 : 3);
+    if (saved) {
+        QCOMPARE(message, u"<no failure>"_s);
+        QCOMPARE(m_server.dig(host, u"A"_s), QStringList());
+    } else {
+        QVERIFY2(message.contains(u"(HTTP 500): database is locked It was sent 3 times."_s), qPrintable(message));
+        QCOMPARE(m_server.dig(host, u"A"_s), QStringList{u"192.0.2.78"_s});
     }
 }
 

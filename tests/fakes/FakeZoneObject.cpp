@@ -1,5 +1,6 @@
 #include "FakeZoneObject.h"
 
+#include "FakeBatchRules.h"
 #include "FakeCallText.h"
 #include "FakeDnssecRules.h"
 #include "FakeRecordListObject.h"
@@ -125,14 +126,25 @@ void FakeZoneObject::ApplyImport(const api::ImportPreview& /*preview*/, api::Com
     m_snapshot->writeAttempts = m_state->writeAttempts;
 }
 
-api::BatchPreview FakeZoneObject::PreviewBatch(const api::RecordBatch& /*batch*/) {
+// Like the component, both work on the zone as the server holds it now, not on this zone object's snapshot.
+api::BatchPreview FakeZoneObject::PreviewBatch(const api::RecordBatch& batch) {
     auto lock = enterGet(QStringLiteral("PreviewBatch"));
-    throw api::ApiError(QStringLiteral("Changes of many records at once are not available yet."));
+    return FakeBatchRules::preview(storedZone(), batch);
 }
 
-void FakeZoneObject::ApplyBatch(const api::BatchPreview& /*preview*/) {
-    auto lock = enterPut(QStringLiteral("ApplyBatch"), QString());
-    throw api::ApiError(QStringLiteral("Changes of many records at once are not available yet."));
+void FakeZoneObject::ApplyBatch(const api::BatchPreview& preview) {
+    auto lock = enterPut(QStringLiteral("ApplyBatch"), QString::number(preview.changes.size()));
+    m_snapshot->writeAttempts = 0;
+    FakeBatchRules::apply(storedZone(), preview);
+    m_snapshot->writeAttempts = preview.changes.empty() ? 0 : m_state->writeAttempts;
+}
+
+FakeZoneContent& FakeZoneObject::storedZone() {
+    FakeZoneContent* stored = m_state->findZone(m_snapshot->content.name);
+    if (!stored) {
+        throw api::ApiError(u"The zone " + m_snapshot->content.name + u" does not exist on the server.");
+    }
+    return *stored;
 }
 
 qint32 FakeZoneObject::get_WriteAttempts() {

@@ -38,6 +38,8 @@ private:
     std::unique_lock<std::mutex> enterGet(const QString& operation);
     std::unique_lock<std::mutex> enterPut(const QString& operation, const QString& argument);
     void setSoaField(qsizetype field, const QString& value);
+    // The zone as the fake server holds it (call with the state's mutex held).
+    FakeZoneContent& storedZone();
 
     std::shared_ptr<FakeState> m_state;
     std::shared_ptr<FakeZoneSnapshot> m_snapshot;

@@ -960,8 +960,9 @@ void TestFrmMain::recordListMenuActsOnHighlightedRecord() {
         layout << (item->isSeparator() ? u"-"_s : item->objectName());
     }
     // Room for more actions on a record: the menu is built in one place.
-    QCOMPARE(layout, (QStringList{u"actRecordSave"_s, u"actRecordRemove"_s, u"-"_s, u"actRecordCopy"_s,
-                                  u"actRecordDuplicate"_s}));
+    QCOMPARE(layout,
+             (QStringList{u"actRecordSave"_s, u"actRecordRemove"_s, u"-"_s, u"actRecordCopy"_s, u"actRecordDuplicate"_s,
+                          u"-"_s, u"actRecordsSetTtl"_s, u"actRecordsDisable"_s, u"actRecordsEnable"_s}));
 
     openContextMenuOnRow(driver().findRecord(u"example.com"_s, u"SOA"_s));
     QTRY_VERIFY_WITH_TIMEOUT(menu->isVisible(), Timeout);

@@ -193,6 +193,14 @@ bool FakeMainView::confirmZoneFromFile(const QString& zoneName, const QString& p
     return zoneFromFileAnswer;
 }
 
+bool FakeMainView::confirmBatch(const api::BatchPreview& preview) {
+    batchPreviewsShown.append(preview);
+    if (onBatchPreview) {
+        onBatchPreview();
+    }
+    return batchAnswer;
+}
+
 void FakeMainView::dnssecReplied(const DnssecReply& reply) {
     dnssecReplies.append(reply);
 }

@@ -53,6 +53,10 @@ public:
     QStringList zoneFromFileQuestions;  // "zone path"
     QList<DnssecReply> dnssecReplies;   // every dnssecReplied, in order
     QList<SearchReply> searchReplies;   // every searchReplied, in order
+    // The answer to a batch's preview, what was shown, and what runs while it is shown.
+    bool batchAnswer = false;
+    QList<api::BatchPreview> batchPreviewsShown;
+    std::function<void()> onBatchPreview;
 
     QStringList nodeNames() const;
     QStringList rowNames() const;
@@ -90,6 +94,7 @@ public:
     void showRecordAsOnServer(RecordId record, const RecordEdits& onServer) override;
     bool confirmImport(const api::ImportPreview& preview, bool& removeMissing) override;
     bool confirmZoneFromFile(const QString& zoneName, const QString& path) override;
+    bool confirmBatch(const api::BatchPreview& preview) override;
     void dnssecReplied(const DnssecReply& reply) override;
     void searchReplied(const SearchReply& reply) override;
 };

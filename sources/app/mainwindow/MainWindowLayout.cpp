@@ -121,6 +121,7 @@ MainWindowLayout::MainWindowLayout(QMainWindow& window, QAbstractItemModel* reco
     buildControls(recordModel);
     buildMenu();
     buildDuplicateAction();
+    buildBatchActions();
     placeOnScreen();
     // Nothing is cut off at the smallest size: the layouts' own minimum, splitters that never hide a pane.
     for (QSplitter* splitter : splitters()) {
@@ -283,7 +284,7 @@ QWidget* MainWindowLayout::buildZonePane(QAbstractItemModel* recordModel) {
     lvRecords->setObjectName(u"lvRecords"_s);
     lvRecords->setModel(recordModel);
     lvRecords->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    lvRecords->setSelectionMode(QAbstractItemView::SingleSelection);
+    lvRecords->setSelectionMode(QAbstractItemView::ExtendedSelection);  // Shift, Ctrl and Ctrl+A: several records
     lvRecords->setSelectionBehavior(QAbstractItemView::SelectRows);
     lvRecords->setFrameShape(QFrame::NoFrame);
     lvRecords->header()->setStretchLastSection(true);  // Data takes the width the window gives
@@ -575,6 +576,25 @@ void MainWindowLayout::buildRecordListMenu() {
     actRecordCopy->setShortcutContext(Qt::WidgetShortcut);  // Ctrl+C in the list copies the record's line
     lvRecords->addAction(actRecordCopy);
     lvRecords->setContextMenuPolicy(Qt::CustomContextMenu);
+}
+
+// In the record list's context menu, with keys of their own in the list (Ctrl+D duplicates, Del removes).
+void MainWindowLayout::buildBatchActions() {
+    mnuRecordList->addSeparator();
+    actRecordsSetTtl = mnuRecordList->addAction(translated("Set TTL..."));
+    actRecordsSetTtl->setObjectName(u"actRecordsSetTtl"_s);
+    actRecordsSetTtl->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_T));
+    actRecordsDisable = mnuRecordList->addAction(translated("Disable"));
+    actRecordsDisable->setObjectName(u"actRecordsDisable"_s);
+    actRecordsDisable->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_D));
+    actRecordsEnable = mnuRecordList->addAction(translated("Enable"));
+    actRecordsEnable->setObjectName(u"actRecordsEnable"_s);
+    actRecordsEnable->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_E));
+    for (QAction* action : {actRecordsSetTtl, actRecordsDisable, actRecordsEnable}) {
+        action->setShortcutContext(Qt::WidgetShortcut);
+        action->setEnabled(false);
+        lvRecords->addAction(action);
+    }
 }
 
 QWidget* MainWindowLayout::buildMessageBar() {

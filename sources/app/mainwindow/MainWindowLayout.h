@@ -74,6 +74,10 @@ public:
     QAction* actRecordRemove = nullptr;
     QAction* actRecordCopy = nullptr;
     QAction* actRecordDuplicate = nullptr;  // the add dialog filled with the highlighted record
+    // Changes of several highlighted records at once; enabled while more than one record is highlighted.
+    QAction* actRecordsSetTtl = nullptr;
+    QAction* actRecordsDisable = nullptr;
+    QAction* actRecordsEnable = nullptr;
 
     QWidget* pnlRecordData = nullptr;
     QWidget* pnlRecordInfo = nullptr;
@@ -133,6 +137,7 @@ private:
     void buildDnssecActions(QMenu& file);
     void buildSearchAction(QMenu& file);
     void buildRecordListMenu();
+    void buildBatchActions();
     void buildDuplicateAction();
     void placeOnScreen();
     int initialRecordDataHeight(int zonePaneHeight) const;

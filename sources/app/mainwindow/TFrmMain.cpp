@@ -10,6 +10,7 @@
 #include "app/mainwindow/ViewMoveTracker.h"
 #include "app/mainwindow/ZoneImages.h"
 #include "app/recordeditor/RecordEditorPanel.h"
+#include "app/recordlist/RecordBatchCommands.h"
 #include "app/recordlist/RecordListModel.h"
 #include "app/recordlist/RecordListPanel.h"
 #include "app/recordlist/RecordListView.h"
@@ -100,6 +101,9 @@ void TFrmMain::makePanels() {
         RecordListPanel::Hooks{run, [this] { emptyRecordEditor(); }, [this] { lvRecordsClick(); },
                                [this] { m_recordEditor->focusFields(); }});
     m_zoneFiles = std::make_unique<ZoneFileDialogs>(*this);
+    m_batchCommands = std::make_unique<RecordBatchCommands>(
+        *this, *m_ui, *m_recordList, *m_editGuard, [this] { return selectedZoneNodeText(); },
+        [this](RecordBatchRequest request) { m_dnsThread->QueueRecordBatch(std::move(request)); }, run);
     m_dnssec = std::make_unique<DnssecCommands>(
         *this, *m_ui, *m_zoneTree, [this](const DnssecRequest& request) { return m_dnsThread->QueueDnssec(request); },
         run);
@@ -248,7 +252,9 @@ void TFrmMain::updateTargetButtons() {
     m_ui->btnZoneSave->setEnabled(zone);
     m_ui->btnZoneRemove->setEnabled(zone);
     m_ui->btnRecordSave->setEnabled(row >= 0);
-    m_ui->btnRecordRemove->setEnabled(row >= 0 && m_recordList->row(row).type != u"SOA"_s);
+    m_ui->btnRecordRemove->setEnabled((row >= 0 && m_recordList->row(row).type != u"SOA"_s) ||
+                                      (zone && m_batchCommands->several()));
+    m_batchCommands->updateActions();
 }
 
 void TFrmMain::clickIfEnabled(QPushButton* button, void (TFrmMain::*handler)()) {
@@ -437,6 +443,10 @@ void TFrmMain::btnRecordRemoveClick() {
     if (selectedZoneNode() < 0 || row < 0) {
         return;
     }
+    if (m_batchCommands->several()) {
+        m_batchCommands->remove();
+        return;
+    }
     if (m_recordList->row(row).type == u"SOA"_s) {
         return;
     }
@@ -469,6 +479,10 @@ void TFrmMain::actZoneImportClick() {
 
 bool TFrmMain::confirmImport(const api::ImportPreview& preview, bool& removeMissing) {
     return m_zoneFiles->confirmImport(preview, removeMissing);
+}
+
+bool TFrmMain::confirmBatch(const api::BatchPreview& preview) {
+    return m_batchCommands->confirm(preview);
 }
 
 bool TFrmMain::confirmZoneFromFile(const QString& zoneName, const QString& path) {
@@ -664,6 +678,10 @@ void TFrmMain::removeHighlightedRecord() {
     const int row = selectedZoneNode() >= 0 ? selectedRecordRow() : -1;
     if (row < 0) {
         m_statusNote->show(tr("Nothing to remove: highlight a record in the list first."));
+        return;
+    }
+    if (m_batchCommands->several()) {
+        clickIfEnabled(m_ui->btnRecordRemove, &TFrmMain::btnRecordRemoveClick);
         return;
     }
     if (m_recordList->row(row).type == u"SOA"_s) {

@@ -21,6 +21,7 @@ class DnssecCommands;
 class MainWindowLayout;
 class RecordEditorPanel;
 class RecordListModel;
+class RecordBatchCommands;
 class RecordListPanel;
 class SearchCommands;
 class StatusNote;
@@ -92,6 +93,7 @@ public:
     void showRecordAsOnServer(RecordId record, const RecordEdits& onServer) override;
     bool confirmImport(const api::ImportPreview& preview, bool& removeMissing) override;
     bool confirmZoneFromFile(const QString& zoneName, const QString& path) override;
+    bool confirmBatch(const api::BatchPreview& preview) override;
     void dnssecReplied(const DnssecReply& reply) override;
     void searchReplied(const SearchReply& reply) override;
 
@@ -186,6 +188,7 @@ private:
     std::unique_ptr<DnssecCommands> m_dnssec;
     std::unique_ptr<SearchCommands> m_search;
     qint32 m_listedGroup = 0;  // the group whose zones the zone tree shows
+    std::unique_ptr<RecordBatchCommands> m_batchCommands;
     std::unique_ptr<StatusNote> m_statusNote;
     UnsavedEditGuard* m_editGuard = nullptr;
     std::unique_ptr<TDnsThread> m_dnsThread;

@@ -16,6 +16,7 @@
 #include <QShortcut>
 #include <QSignalBlocker>
 
+#include <algorithm>
 #include <utility>
 
 using namespace Qt::StringLiterals;
@@ -93,8 +94,28 @@ int RecordListPanel::selectedRow() const {
     if (rows.isEmpty()) {
         return -1;
     }
+    if (rows.size() > 1 && m_editGuard.editorRecord()) {
+        for (const QModelIndex& index : rows) {
+            if (m_model.row(index.row()).record == m_editGuard.editorRecord()) {
+                return index.row();
+            }
+        }
+    }
     const int row = rows.first().row();
     return m_model.row(row).record ? row : -1;
+}
+
+QList<RecordId> RecordListPanel::selectedRecords() const {
+    QModelIndexList rows = m_list.selectionModel()->selectedRows();
+    std::sort(rows.begin(), rows.end(), [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });
+    QList<RecordId> records;
+    records.reserve(rows.size());
+    for (const QModelIndex& index : rows) {
+        if (const RecordId record = m_model.row(index.row()).record) {
+            records.append(record);
+        }
+    }
+    return records;
 }
 
 RecordId RecordListPanel::selectedRecord() const {
@@ -195,6 +216,9 @@ void RecordListPanel::selectionChanged() {
     if (m_moves.filling()) {
         return;
     }
+    if (m_list.selectionModel()->selectedRows().size() > 1) {
+        return;  // several records highlighted: the editors keep the one they show, with any edits in it
+    }
     const RecordId target = selectedRecord();
     const bool editsWait = m_editGuard.editsWait();
     if (m_editGuard.editorRecord() && target == m_editGuard.editorRecord()) {
@@ -219,7 +243,7 @@ void RecordListPanel::selectionChanged() {
 }
 
 void RecordListPanel::clicked() {
-    if (m_editGuard.moveWaits()) {
+    if (m_editGuard.moveWaits() || m_list.selectionModel()->selectedRows().size() > 1) {
         return;  // a move waits for the question or the save; the highlight was put back
     }
     const RecordId clicked = selectedRecord();

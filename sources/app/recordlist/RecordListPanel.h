@@ -37,9 +37,12 @@ public:
     void removeRecord(RecordId record);
     void updateRows(const QList<IMainView::RecordRow>& rows);
 
-    // The highlighted row that stands for a record; -1 when there is none.
+    // The highlighted row that stands for a record; -1 when there is none. Of several highlighted, the one whose
+    // record the editors show, else the first.
     int selectedRow() const;
     RecordId selectedRecord() const;
+    // The records of every highlighted row, in the list's order.
+    QList<RecordId> selectedRecords() const;
     const IMainView::RecordRow& row(int row) const;
     // The shown row of record; -1 when it is not shown.
     int rowOf(RecordId record) const;

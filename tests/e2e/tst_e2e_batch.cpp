@@ -1,0 +1,176 @@
+#include "app/mainwindow/AppWindows.h"
+#include "app/mainwindow/TFrmMain.h"
+#include "component/PowerDnsComponent.h"
+#include "component/transport/HttpClient.h"
+#include "dialogs/FrmBatchPreview.h"
+#include "fixtures/PdnsServer.h"
+#include "gui/DialogAnswer.h"
+#include "gui/ModalAnswer.h"
+#include "support/MainWindowDriver.h"
+#include "support/PrivateSettings.h"
+
+#include <QAction>
+#include <QInputDialog>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTableView>
+#include <QTest>
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int Timeout = 30000;
+const QString Zone = u"batch.test"_s;
+
+const QString ZoneText =
+    uR"($TTL 3600
+@      IN SOA ns1.batch.test. hostmaster.batch.test. 1 10800 3600 604800 3600
+@      IN NS  ns1.batch.test.
+ns1    IN A   192.0.2.1
+www    IN A   192.0.2.10
+www    IN A   192.0.2.11
+mail   IN MX  10 mx.batch.test.
+txt    IN TXT "kept"
+)"_s;
+
+}  // namespace
+
+// Several records changed in one step from the window, against a private PowerDNS server on 127.0.0.1: the records
+// highlighted in the list, the action, the preview, Apply; the server's API and its DNS answers show the change.
+class TestE2eBatch : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void cleanupTestCase();
+
+    void setTtlOfHighlightedRecords();
+    void removeHighlightedRecords();
+
+private:
+    TFrmMain& frm() const { return m_windows->frmMain(); }
+    MainWindowDriver driver() const { return MainWindowDriver(frm()); }
+    void openZone();
+    void highlight(const QStringList& records);
+    // TTL of the RRset as the server's API holds it; 0 when it holds none.
+    int ttlOnServer(const QString& name, const QString& type) const;
+
+    PdnsServer m_server;
+    std::unique_ptr<AppWindows> m_windows;
+};
+
+void TestE2eBatch::initTestCase() {
+    QString error;
+    QVERIFY2(m_server.start(&error), qPrintable(error));
+    component::registerPowerDnsComponent();
+}
+
+void TestE2eBatch::init() {
+    PrivateSettings::clear();
+    QString error;
+    QVERIFY2(m_server.loadZone(Zone, ZoneText, {}, &error), qPrintable(error));
+}
+
+void TestE2eBatch::cleanup() {
+    m_windows.reset();
+}
+
+void TestE2eBatch::cleanupTestCase() {
+    component::unregisterPowerDnsComponent();
+}
+
+void TestE2eBatch::openZone() {
+    m_windows = std::make_unique<AppWindows>();
+    driver().show();
+    driver().connectAndWait(m_server, Timeout);
+    QTRY_VERIFY_WITH_TIMEOUT(driver().logMessages().contains(u"Found zones: 1"_s), Timeout);
+    driver().openZone(Zone, Timeout);
+    QCOMPARE(driver().recordCount(), 7);
+    driver().clearLog();
+}
+
+void TestE2eBatch::highlight(const QStringList& records) {
+    auto* list = control<RecordListView>(frm(), "lvRecords");
+    for (qsizetype i = 0; i < records.size(); ++i) {
+        int row = -1;
+        for (int r = 0; r < driver().recordCount(); ++r) {
+            if (driver().recordCell(r, 0) + u' ' + driver().recordCell(r, 1) + u' ' + driver().recordCell(r, 2) ==
+                records[i]) {
+                row = r;
+            }
+        }
+        QVERIFY2(row >= 0, qPrintable(records[i]));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, i == 0 ? Qt::NoModifier : Qt::ControlModifier,
+                          list->visualRect(driver().records()->index(row, 0)).center());
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(list->selectionModel()->selectedRows().size(), records.size(), Timeout);
+}
+
+int TestE2eBatch::ttlOnServer(const QString& name, const QString& type) const {
+    component::HttpRequest request;
+    request.method = "GET";
+    request.url = m_server.apiBaseUrl() + u"/zones/"_s + Zone + u'.';
+    request.headers = {"X-API-Key: " + m_server.apiKey().toUtf8()};
+    const QJsonDocument answer = QJsonDocument::fromJson(component::HttpClient::perform(request).body);
+    for (const QJsonValue& rrset : answer[u"rrsets"_s].toArray()) {
+        if (rrset[u"name"_s].toString() == name + u'.' && rrset[u"type"_s].toString() == type) {
+            return rrset[u"ttl"_s].toInt();
+        }
+    }
+    return 0;
+}
+
+void TestE2eBatch::setTtlOfHighlightedRecords() {
+    openZone();
+    highlight({u"www.batch.test A 192.0.2.10"_s, u"mail.batch.test MX 10,mx.batch.test"_s});
+    DialogAnswer<QInputDialog> ttl([](QInputDialog& dialog) {
+        dialog.setIntValue(120);
+        dialog.accept();
+    });
+    int previewRows = 0;
+    DialogAnswer<FrmBatchPreview> preview([&previewRows](FrmBatchPreview& dialog) {
+        previewRows = dialog.tblBatchChanges->model()->rowCount();
+        QTest::mouseClick(dialog.btnBatchApply, Qt::LeftButton);
+    });
+    control<QAction>(frm(), "actRecordsSetTtl")->trigger();
+    QTRY_VERIFY_WITH_TIMEOUT(driver().logMessages().contains(u"TTL of 2 records in zone [batch.test] set to 120"_s),
+                             Timeout);
+    QCOMPARE(previewRows, 2);
+    QCOMPARE(driver().logMessages().first(), u"Try set TTL: 2 records in zone [batch.test]"_s);
+
+    QCOMPARE(ttlOnServer(u"www.batch.test"_s, u"A"_s), 120);
+    QCOMPARE(ttlOnServer(u"mail.batch.test"_s, u"MX"_s), 120);
+    QCOMPARE(ttlOnServer(u"txt.batch.test"_s, u"TXT"_s), 3600);
+    QStringList www = m_server.dig(u"www.batch.test"_s, u"A"_s);
+    www.sort();
+    QCOMPARE(www, (QStringList{u"192.0.2.10"_s, u"192.0.2.11"_s}));
+    // The serial rose, and the list shows it without a reload of the zone.
+    const int soa = driver().findRecord(Zone, u"SOA"_s);
+    QTRY_VERIFY_WITH_TIMEOUT(driver().recordCell(soa, 2).section(u',', 2, 2).toUInt() > 1U, Timeout);
+    QCOMPARE(m_server.dig(Zone, u"SOA"_s).value(0).section(u' ', 2, 2),
+             driver().recordCell(soa, 2).section(u',', 2, 2));
+}
+
+void TestE2eBatch::removeHighlightedRecords() {
+    openZone();
+    highlight({u"www.batch.test A 192.0.2.10"_s, u"www.batch.test A 192.0.2.11"_s, u"txt.batch.test TXT kept"_s});
+    const ModalAnswer question(QMessageBox::Yes);
+    DialogAnswer<FrmBatchPreview> preview(
+        [](FrmBatchPreview& dialog) { QTest::mouseClick(dialog.btnBatchApply, Qt::LeftButton); });
+    QTest::mouseClick(control<QPushButton>(frm(), "btnRecordRemove"), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(driver().logMessages().contains(u"3 records removed from zone [batch.test]"_s), Timeout);
+    QCOMPARE(question.seen().text, u"Remove 3 records (2 A, 1 TXT) from batch.test?"_s);
+    QCOMPARE(m_server.dig(u"www.batch.test"_s, u"A"_s), QStringList());
+    QCOMPARE(m_server.dig(u"txt.batch.test"_s, u"TXT"_s), QStringList());
+    QCOMPARE(m_server.dig(u"mail.batch.test"_s, u"MX"_s), QStringList{u"10 mx.batch.test."_s});
+    QTRY_COMPARE_WITH_TIMEOUT(driver().recordCount(), 4, Timeout);
+}
+
+QTEST_MAIN(TestE2eBatch)
+#include "tst_e2e_batch.moc"
