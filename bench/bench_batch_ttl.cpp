@@ -187,7 +187,7 @@ int main(int argc, char** argv) {
     const double curlMs = bench::median(curlTimes);
     const double clientMs = bench::median(clientTimes);
     const double applyMs = bench::median(applyTimes);
-    std::printf("BATCH TTL ratio (client apply / curl PATCH): %.3f (%zu of %d records; target <= 1.2)\n",
+    std::printf("BATCH TTL ratio (client preview+apply / curl PATCH): %.3f (%zu of %d records; target <= 1.2)\n",
                 clientMs / curlMs, selection.batch.records.size(), records);
     std::printf("  client PreviewBatch+ApplyBatch %.0f ms, ApplyBatch alone %.0f ms (ratio %.3f), curl PATCH %.0f ms\n",
                 clientMs, applyMs, applyMs / curlMs, curlMs);
