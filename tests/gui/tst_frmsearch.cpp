@@ -46,6 +46,7 @@ private slots:
     void enterOpensAResultOfAnotherZone();
     void resultOfAnotherGroupIsExplained();
     void selectedRecordsOfOneZone();
+    void recordsOfOneZoneAreHighlightedTogether();
 
 private:
     TFrmMain& frm() const { return m_windows->frmMain(); }
@@ -287,6 +288,47 @@ void TestFrmSearch::selectedRecordsOfOneZone() {
     table->selectionModel()->select(table->model()->index(resultRow(*window, u"mail.c.test"_s, u"A"_s), 0),
                                     QItemSelectionModel::Select | QItemSelectionModel::Rows);
     QVERIFY(!window->selectedRecordsOfOneZone().has_value());
+}
+
+// Records of one zone go to the record list highlighted together, where the actions on many records take them; a
+// selection that is not one zone's records cannot go.
+void TestFrmSearch::recordsOfOneZoneAreHighlightedTogether() {
+    driver().openZone(u"c.test"_s, Timeout);
+    MainWindowDriver::setText(control<QLineEdit>(frm(), "edtRecFilter"), u"zzz"_s);
+    FrmSearch* window = openSearch();
+    QVERIFY(window != nullptr);
+    searchFor(*window, u"*mail*"_s);  // mail.a.test A, a.test MX, mail.c.test A
+    QTableView* table = results(*window);
+    auto* selectInList = control<QPushButton>(*window, "btnSearchSelectInList");
+    const auto highlight = [&](const QString& name, const QString& type) {
+        table->selectionModel()->select(table->model()->index(resultRow(*window, name, type), 0),
+                                        QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    };
+    table->clearSelection();
+    QVERIFY(!selectInList->isEnabled());
+    highlight(u"mail.a.test"_s, u"A"_s);
+    highlight(u"mail.c.test"_s, u"A"_s);
+    QVERIFY(!selectInList->isEnabled());  // two zones
+    table->clearSelection();
+    highlight(u"mail.a.test"_s, u"A"_s);
+    highlight(u"a.test"_s, u"MX"_s);
+    QVERIFY(selectInList->isEnabled());
+
+    QTest::mouseClick(selectInList, Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(driver().zoneShown(u"a.test"_s), Timeout);
+    auto* list = control<QTableView>(frm(), "lvRecords");
+    const auto highlighted = [&] {
+        QStringList shown;
+        for (const QModelIndex& index : list->selectionModel()->selectedRows()) {
+            shown << driver().recordCell(index.row(), RecordListModel::NameColumn) + u' ' +
+                         driver().recordCell(index.row(), RecordListModel::TypeColumn);
+        }
+        shown.sort();
+        return shown;
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(highlighted(), (QStringList{u"a.test MX"_s, u"mail.a.test A"_s}), Timeout);
+    QVERIFY(control<QLineEdit>(frm(), "edtRecFilter")->text().isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(control<QAction>(frm(), "actRecordsSetTtl")->isEnabled(), Timeout);
 }
 
 QTEST_MAIN(TestFrmSearch)

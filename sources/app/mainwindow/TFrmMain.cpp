@@ -111,7 +111,7 @@ void TFrmMain::makePanels() {
         *this, *m_ui,
         SearchCommands::Hooks{[this](const SearchRequest& request) { return m_dnsThread->QueueSearch(request); }, run,
                               [this] { return m_listedGroup; },
-                              [this](const api::SearchHit& hit) { return openSearchHit(hit); }});
+                              [this](const std::vector<api::SearchHit>& hits) { return openSearchHits(hits); }});
 }
 
 void TFrmMain::attachDialogs(TFrmCreateZone* createZone, TFrmAddRec* addRecord, TFrmAbout* about) {
@@ -497,15 +497,24 @@ void TFrmMain::searchReplied(const SearchReply& reply) {
     m_search->replied(reply);
 }
 
-bool TFrmMain::openSearchHit(const api::SearchHit& hit) {
-    if (!m_zoneTree->holdsZone(hit.zone)) {
+bool TFrmMain::openSearchHits(const std::vector<api::SearchHit>& hits) {
+    if (hits.empty() || !m_zoneTree->holdsZone(hits.front().zone)) {
         return false;
     }
-    m_editGuard->leave([this, hit] {
+    QList<IMainView::RecordRow> rows;
+    for (const api::SearchHit& hit : hits) {
         if (hit.kind != api::SearchHit::Kind::Zone && !hit.missing) {
-            m_recordList->showWhenListed(IMainView::RecordRow{{}, hit.name, hit.type, HitFields::rowData(hit)});
+            rows.append(IMainView::RecordRow{{}, hit.name, hit.type, HitFields::rowData(hit)});
         }
-        m_zoneTree->showZone(hit.zone);
+    }
+    const QString zone = hits.front().zone;
+    m_editGuard->leave([this, rows, zone] {
+        if (rows.size() == 1) {
+            m_recordList->showWhenListed(rows.front());
+        } else if (rows.size() > 1) {
+            m_recordList->selectWhenListed(rows);
+        }
+        m_zoneTree->showZone(zone);
         activateWindow();
     });
     return true;

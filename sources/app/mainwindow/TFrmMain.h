@@ -156,7 +156,7 @@ private:
     void showFieldNameHints();
     // A search result: its zone highlighted in the tree and loaded, its record highlighted once listed; false when
     // the tree holds no such zone.
-    bool openSearchHit(const api::SearchHit& hit);
+    bool openSearchHits(const std::vector<api::SearchHit>& hits);
 
     QString selectedZoneNodeText() const;
     int selectedRecordRow() const;

@@ -75,6 +75,7 @@ void RecordListPanel::setRows(const IMainView::RecordRowList& rows, const QStrin
     m_model.setRows(rows);
     showCount();
     highlightPendingAddition();
+    selectPendingRecords();
 }
 
 void RecordListPanel::removeRecord(RecordId record) {
@@ -165,6 +166,54 @@ void RecordListPanel::highlightPendingAddition() {
             return;
         }
     }
+}
+
+void RecordListPanel::selectWhenListed(const QList<IMainView::RecordRow>& rows) {
+    m_findBox.clear();
+    m_pendingSelection = rows;
+}
+
+void RecordListPanel::selectPendingRecords() {
+    if (m_pendingSelection.isEmpty() || m_model.totalCount() == 0) {
+        return;
+    }
+    const QList<IMainView::RecordRow> wanted = std::exchange(m_pendingSelection, {});
+    QSet<int> taken;
+    QList<int> found;
+    for (const IMainView::RecordRow& record : wanted) {
+        const int row = findRow(record, taken);
+        if (row >= 0) {
+            taken.insert(row);
+            found.append(row);
+        }
+    }
+    if (found.isEmpty()) {
+        return;
+    }
+    moveTo(m_model.row(found.front()).record);
+    const auto filling = m_moves.whileFilling();
+    for (qsizetype i = 1; i < found.size(); ++i) {
+        m_list.selectionModel()->select(m_model.index(found.at(i), RecordListModel::NameColumn),
+                                        QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    }
+}
+
+int RecordListPanel::findRow(const IMainView::RecordRow& wanted, const QSet<int>& taken) const {
+    for (int row = 0; row < m_model.rowCount(); ++row) {
+        const IMainView::RecordRow& shown = m_model.row(row);
+        if (!taken.contains(row) && shown.name == wanted.name && shown.type == wanted.type &&
+            shown.data == wanted.data) {
+            return row;
+        }
+    }
+    for (int row = 0; row < m_model.rowCount(); ++row) {
+        const IMainView::RecordRow& shown = m_model.row(row);
+        if (!taken.contains(row) && shown.name.compare(wanted.name, Qt::CaseInsensitive) == 0 &&
+            shown.type == wanted.type) {
+            return row;
+        }
+    }
+    return -1;
 }
 
 void RecordListPanel::showWhenListed(const IMainView::RecordRow& row) {

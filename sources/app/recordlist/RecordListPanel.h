@@ -3,6 +3,7 @@
 #include "worker/IMainView.h"
 
 #include <QObject>
+#include <QSet>
 
 #include <functional>
 #include <optional>
@@ -55,6 +56,9 @@ public:
     // A record found elsewhere (a search): the find box is cleared, and the record is highlighted and loaded when the
     // list next shows a row with these texts, or failing that the first row of its name and type.
     void showWhenListed(const IMainView::RecordRow& row);
+    // Highlights these records together once the list shows them (the find box cleared for it): the editors take
+    // the first, the actions on many records all of them.
+    void selectWhenListed(const QList<IMainView::RecordRow>& rows);
     // Enter asked for the fields of record before it was loaded; asks only once.
     bool takeFocusRequest(RecordId record);
     // The highlighted record as the add dialog takes it, with the values it was loaded with; none for the SOA or a
@@ -76,6 +80,9 @@ private:
     // Highlights the record and loads it; none empties the editors.
     void moveTo(RecordId record);
     void highlightPendingAddition();
+    void selectPendingRecords();
+    // The shown row of this record: by its texts, else by its name and type; -1 when none is left unused.
+    int findRow(const IMainView::RecordRow& wanted, const QSet<int>& taken) const;
     // Finding and sorting records: the rows shown change, the highlight stays on its record.
     void filter(const QString& text);
     void sort(int column, Qt::SortOrder order);
@@ -94,6 +101,8 @@ private:
     Hooks m_hooks;
     QString m_filteredZone;                                  // the zone whose records the find box was last applied to
     std::optional<IMainView::RecordRow> m_pendingHighlight;  // a record just added, until the list shows it
-    bool m_pendingByNameAndType = false;  // failing its texts, the pending record is found by its name and type
-    RecordId m_focusEditorFor;            // Enter asked for this record's editor before it was loaded
+    bool m_pendingByNameAndType = false;
+    QList<IMainView::RecordRow> m_pendingSelection;  // records to highlight together once listed  // failing its texts,
+                                                     // the pending record is found by its name and type
+    RecordId m_focusEditorFor;                       // Enter asked for this record's editor before it was loaded
 };

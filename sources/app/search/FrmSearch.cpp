@@ -17,6 +17,8 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -120,8 +122,16 @@ void FrmSearch::buildControls() {
     m_count->setTextFormat(Qt::PlainText);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    // The highlighted records go to the main window's record list, where Set TTL, Disable, Enable and Remove take
+    // several records at once.
+    m_selectInList = new QPushButton(tr("Select in record &list"), this);
+    m_selectInList->setObjectName(u"btnSearchSelectInList"_s);
+    m_selectInList->setAutoDefault(false);
+    m_selectInList->setEnabled(false);
+    m_selectInList->setToolTip(tr("Highlights the highlighted records, all of one zone, in the record list"));
     auto* bottom = new QHBoxLayout();
     bottom->addWidget(m_count, 1);
+    bottom->addWidget(m_selectInList);
     bottom->addWidget(buttons);
     layout->addLayout(bottom);
 
@@ -130,12 +140,16 @@ void FrmSearch::buildControls() {
     setTabOrder(m_findAddress, m_groups);
     setTabOrder(m_groups, m_limit);
     setTabOrder(m_limit, m_results);
+    setTabOrder(m_results, m_selectInList);
 
     connect(m_query, &QLineEdit::returnPressed, this, [this] { search(false); });
     connect(m_search, &QPushButton::clicked, this, [this] { search(false); });
     connect(m_findAddress, &QPushButton::clicked, this, [this] { search(true); });
     connect(m_results, &QTableView::doubleClicked, this, [this](const QModelIndex& index) { open(index.row()); });
     connect(m_results->selectionModel(), &QItemSelectionModel::selectionChanged, this, &FrmSearch::selectionChanged);
+    connect(this, &FrmSearch::selectionChanged, this,
+            [this] { m_selectInList->setEnabled(selectedRecordsOfOneZone().has_value()); });
+    connect(m_selectInList, &QPushButton::clicked, this, &FrmSearch::selectInRecordList);
 }
 
 void FrmSearch::openWindow() {
@@ -223,13 +237,31 @@ void FrmSearch::open(int row) {
     if (row < 0 || row >= m_model->rowCount()) {
         return;
     }
-    const api::SearchHit& hit = m_model->hit(row);
-    if (m_hooks.open(hit)) {
+    openHits({m_model->hit(row)});
+}
+
+void FrmSearch::selectInRecordList() {
+    if (!selectedRecordsOfOneZone()) {
+        say(tr("Highlight records of one zone to change them together."));
+        return;
+    }
+    QModelIndexList rows = m_results->selectionModel()->selectedRows();
+    std::sort(rows.begin(), rows.end(), [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });
+    std::vector<api::SearchHit> hits;
+    hits.reserve(static_cast<size_t>(rows.size()));
+    for (const QModelIndex& index : rows) {
+        hits.push_back(m_model->hit(index.row()));
+    }
+    openHits(hits);
+}
+
+void FrmSearch::openHits(const std::vector<api::SearchHit>& hits) {
+    if (m_hooks.open(hits)) {
         say({});
     } else {
         say(tr("The zone %1 is not in the group the zone tree shows: type its group in the connection bar and "
                "press Refresh, then open the result again.")
-                .arg(hit.zone));
+                .arg(hits.front().zone));
     }
 }
 

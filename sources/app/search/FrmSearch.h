@@ -31,9 +31,9 @@ public:
     struct Hooks {
         std::function<quint64(const SearchRequest&)> send;  // hands the request to the worker; its serial
         std::function<qint32()> shownGroup;                 // the group the zone tree shows
-        // Opens the hit's zone in the main window with its record highlighted; false when the zone tree does not
-        // hold the zone (another group).
-        std::function<bool(const api::SearchHit&)> open;
+        // Opens the hits' zone (all of one zone) in the main window with their records highlighted, so that the
+        // actions on many records take them; false when the zone tree does not hold the zone (another group).
+        std::function<bool(const std::vector<api::SearchHit>&)> open;
     };
 
     static constexpr int DefaultLimit = 100;
@@ -64,6 +64,9 @@ private:
     void search(bool address);
     void openHighlighted();
     void open(int row);
+    // Highlights the highlighted results, records of one zone, in the main window's record list.
+    void selectInRecordList();
+    void openHits(const std::vector<api::SearchHit>& hits);
     void showCount(const api::SearchResult& result);
     void say(const QString& message);
 
@@ -75,6 +78,7 @@ private:
     QSpinBox* m_limit = nullptr;
     QPushButton* m_search = nullptr;
     QPushButton* m_findAddress = nullptr;
+    QPushButton* m_selectInList = nullptr;
     QTableView* m_results = nullptr;
     SearchResultModel* m_model = nullptr;
     QLabel* m_count = nullptr;

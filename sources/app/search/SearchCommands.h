@@ -7,6 +7,7 @@
 #include <QPointer>
 
 #include <functional>
+#include <vector>
 
 class FrmSearch;
 class MainWindowLayout;
@@ -23,10 +24,10 @@ class SearchCommands : public QObject {
 
 public:
     struct Hooks {
-        std::function<quint64(const SearchRequest&)> queue;     // hands the request to the worker
-        std::function<void(const std::function<void()>&)> run;  // runs a handler as the window runs its own
-        std::function<qint32()> shownGroup;                     // the group the zone tree shows
-        std::function<bool(const api::SearchHit&)> open;        // opens a hit's zone and record in the window
+        std::function<quint64(const SearchRequest&)> queue;            // hands the request to the worker
+        std::function<void(const std::function<void()>&)> run;         // runs a handler as the window runs its own
+        std::function<qint32()> shownGroup;                            // the group the zone tree shows
+        std::function<bool(const std::vector<api::SearchHit>&)> open;  // opens hits' zone and records in the window
     };
 
     SearchCommands(QWidget& window, MainWindowLayout& ui, Hooks hooks);
