@@ -52,6 +52,8 @@ private slots:
 
     void setTtlOfHighlightedRecords();
     void removeHighlightedRecords();
+    void disableThenEnable();
+    void changeBySecondClientBeforeApplyIsAConflict();
 
 private:
     TFrmMain& frm() const { return m_windows->frmMain(); }
@@ -60,6 +62,11 @@ private:
     void highlight(const QStringList& records);
     // TTL of the RRset as the server's API holds it; 0 when it holds none.
     int ttlOnServer(const QString& name, const QString& type) const;
+    // The server's records of the RRset as "content disabled", sorted.
+    QStringList recordsOnServer(const QString& name, const QString& type) const;
+    QJsonArray rrsetsOnServer() const;
+    // A change through the API, as a second client makes it.
+    void patchOnServer(const QJsonObject& rrset) const;
 
     PdnsServer m_server;
     std::unique_ptr<AppWindows> m_windows;
@@ -112,13 +119,40 @@ void TestE2eBatch::highlight(const QStringList& records) {
     QTRY_COMPARE_WITH_TIMEOUT(list->selectionModel()->selectedRows().size(), records.size(), Timeout);
 }
 
-int TestE2eBatch::ttlOnServer(const QString& name, const QString& type) const {
+QJsonArray TestE2eBatch::rrsetsOnServer() const {
     component::HttpRequest request;
     request.method = "GET";
     request.url = m_server.apiBaseUrl() + u"/zones/"_s + Zone + u'.';
     request.headers = {"X-API-Key: " + m_server.apiKey().toUtf8()};
-    const QJsonDocument answer = QJsonDocument::fromJson(component::HttpClient::perform(request).body);
-    for (const QJsonValue& rrset : answer[u"rrsets"_s].toArray()) {
+    return QJsonDocument::fromJson(component::HttpClient::perform(request).body)[u"rrsets"_s].toArray();
+}
+
+QStringList TestE2eBatch::recordsOnServer(const QString& name, const QString& type) const {
+    QStringList records;
+    for (const QJsonValue& rrset : rrsetsOnServer()) {
+        if (rrset[u"name"_s].toString() == name + u'.' && rrset[u"type"_s].toString() == type) {
+            for (const QJsonValue& record : rrset[u"records"_s].toArray()) {
+                records << record[u"content"_s].toString() +
+                               (record[u"disabled"_s].toBool() ? u" disabled"_s : u" served"_s);
+            }
+        }
+    }
+    records.sort();
+    return records;
+}
+
+void TestE2eBatch::patchOnServer(const QJsonObject& rrset) const {
+    component::HttpRequest request;
+    request.method = "PATCH";
+    request.url = m_server.apiBaseUrl() + u"/zones/"_s + Zone + u'.';
+    request.headers = {"X-API-Key: " + m_server.apiKey().toUtf8(), "Content-Type: application/json"};
+    request.body = QJsonDocument(QJsonObject{{u"rrsets"_s, QJsonArray{rrset}}}).toJson(QJsonDocument::Compact);
+    const component::HttpResponse answer = component::HttpClient::perform(request);
+    QVERIFY2(answer.status == 204, answer.body.constData());
+}
+
+int TestE2eBatch::ttlOnServer(const QString& name, const QString& type) const {
+    for (const QJsonValue& rrset : rrsetsOnServer()) {
         if (rrset[u"name"_s].toString() == name + u'.' && rrset[u"type"_s].toString() == type) {
             return rrset[u"ttl"_s].toInt();
         }
@@ -170,6 +204,71 @@ void TestE2eBatch::removeHighlightedRecords() {
     QCOMPARE(m_server.dig(u"txt.batch.test"_s, u"TXT"_s), QStringList());
     QCOMPARE(m_server.dig(u"mail.batch.test"_s, u"MX"_s), QStringList{u"10 mx.batch.test."_s});
     QTRY_COMPARE_WITH_TIMEOUT(driver().recordCount(), 4, Timeout);
+}
+
+void TestE2eBatch::disableThenEnable() {
+    openZone();
+    const auto applyPreview = [] {
+        return std::make_unique<DialogAnswer<FrmBatchPreview>>(
+            [](FrmBatchPreview& dialog) { QTest::mouseClick(dialog.btnBatchApply, Qt::LeftButton); });
+    };
+    highlight({u"www.batch.test A 192.0.2.10"_s, u"txt.batch.test TXT kept"_s});
+    {
+        const auto preview = applyPreview();
+        control<QAction>(frm(), "actRecordsDisable")->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(preview->appeared(), Timeout);
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(recordsOnServer(u"www.batch.test"_s, u"A"_s),
+                              (QStringList{u"192.0.2.10 disabled"_s, u"192.0.2.11 served"_s}), Timeout);
+    QCOMPARE(m_server.dig(u"www.batch.test"_s, u"A"_s), QStringList{u"192.0.2.11"_s});
+    QCOMPARE(m_server.dig(u"txt.batch.test"_s, u"TXT"_s), QStringList());
+
+    highlight({u"www.batch.test A 192.0.2.10"_s, u"txt.batch.test TXT kept"_s});
+    {
+        const auto preview = applyPreview();
+        control<QAction>(frm(), "actRecordsEnable")->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(preview->appeared(), Timeout);
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(recordsOnServer(u"www.batch.test"_s, u"A"_s),
+                              (QStringList{u"192.0.2.10 served"_s, u"192.0.2.11 served"_s}), Timeout);
+    QStringList www = m_server.dig(u"www.batch.test"_s, u"A"_s);
+    www.sort();
+    QCOMPARE(www, (QStringList{u"192.0.2.10"_s, u"192.0.2.11"_s}));
+    QCOMPARE(m_server.dig(u"txt.batch.test"_s, u"TXT"_s), QStringList{u"\"kept\""_s});
+}
+
+// A second client changes one of the batch's RRsets while the preview is shown: Apply names it and changes nothing.
+void TestE2eBatch::changeBySecondClientBeforeApplyIsAConflict() {
+    openZone();
+    highlight({u"www.batch.test A 192.0.2.10"_s, u"mail.batch.test MX 10,mx.batch.test"_s});
+    DialogAnswer<QInputDialog> ttl([](QInputDialog& dialog) {
+        dialog.setIntValue(120);
+        dialog.accept();
+    });
+    DialogAnswer<FrmBatchPreview> preview([this](FrmBatchPreview& dialog) {
+        patchOnServer(QJsonObject{
+            {u"name"_s, u"mail.batch.test."_s},
+            {u"type"_s, u"MX"_s},
+            {u"ttl"_s, 999},
+            {u"changetype"_s, u"REPLACE"_s},
+            {u"records"_s, QJsonArray{QJsonObject{{u"content"_s, u"20 mx2.batch.test."_s}, {u"disabled"_s, false}}}}});
+        QTest::mouseClick(dialog.btnBatchApply, Qt::LeftButton);
+    });
+    control<QAction>(frm(), "actRecordsSetTtl")->trigger();
+    const auto conflictLogged = [this] {
+        for (const QString& line : driver().logMessages()) {
+            if (line.startsWith(u"Error "_s) && line.contains(u"mail.batch.test"_s)) {
+                return true;
+            }
+        }
+        return false;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(conflictLogged(), Timeout);
+    // Nothing of the batch: the other RRset keeps its TTL, the second client's change stands.
+    QCOMPARE(ttlOnServer(u"www.batch.test"_s, u"A"_s), 3600);
+    QCOMPARE(ttlOnServer(u"mail.batch.test"_s, u"MX"_s), 999);
+    QCOMPARE(m_server.dig(u"mail.batch.test"_s, u"MX"_s), QStringList{u"20 mx2.batch.test."_s});
+    QVERIFY(!driver().logMessages().contains(u"TTL of 2 records in zone [batch.test] set to 120"_s));
 }
 
 QTEST_MAIN(TestE2eBatch)
