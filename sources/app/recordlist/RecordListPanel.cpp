@@ -206,14 +206,19 @@ int RecordListPanel::findRow(const IMainView::RecordRow& wanted, const QSet<int>
             return row;
         }
     }
+    // By name and type only where that names one record: a guess among several could hand the wrong one to an
+    // action on many records.
+    int only = -1;
     for (int row = 0; row < m_model.rowCount(); ++row) {
         const IMainView::RecordRow& shown = m_model.row(row);
-        if (!taken.contains(row) && shown.name.compare(wanted.name, Qt::CaseInsensitive) == 0 &&
-            shown.type == wanted.type) {
-            return row;
+        if (shown.name.compare(wanted.name, Qt::CaseInsensitive) == 0 && shown.type == wanted.type) {
+            if (only >= 0) {
+                return -1;
+            }
+            only = row;
         }
     }
-    return -1;
+    return only >= 0 && !taken.contains(only) ? only : -1;
 }
 
 void RecordListPanel::showWhenListed(const IMainView::RecordRow& row) {

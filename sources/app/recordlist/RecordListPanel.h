@@ -81,7 +81,8 @@ private:
     void moveTo(RecordId record);
     void highlightPendingAddition();
     void selectPendingRecords();
-    // The shown row of this record: by its texts, else by its name and type; -1 when none is left unused.
+    // The shown row of this record: by its texts, else by its name and type where only one record has them; -1 when
+    // none is found or it is taken already.
     int findRow(const IMainView::RecordRow& wanted, const QSet<int>& taken) const;
     // Finding and sorting records: the rows shown change, the highlight stays on its record.
     void filter(const QString& text);
