@@ -58,7 +58,7 @@ COMMIT;
 // The window takes the reply over and draws its table: all of it on the main thread.
 double fillStallMs(const api::SearchResult& result) {
     FrmSearch window(FrmSearch::Hooks{[](const SearchRequest&) { return quint64(0); }, [] { return 0; },
-                                      [](const api::SearchHit&) { return true; }});
+                                      [](const std::vector<api::SearchHit>&) { return true; }});
     window.show();
     QApplication::processEvents();
     SearchReply reply;  // serial 0: the one the window awaits while it has sent nothing
