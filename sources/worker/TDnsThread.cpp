@@ -25,10 +25,8 @@ TDnsThread::TDnsThread(IMainView& view, bool createSuspended)
       m_editor(view),
       m_zonePanes(view, m_editor),
       m_zoneFiles(Dns, view, *this),
-      m_dnssec(Dns, view, *this),
-      m_search(Dns, view, *this),
       m_writes(Dns, view, m_editor, *this),
-      m_batches(Dns, view, m_editor, *this) {
+      m_queued(Dns, view, m_editor, *this, m_requestMutex) {
     if (!createSuspended) {
         Start();
     }
@@ -120,7 +118,7 @@ void TDnsThread::QueueZoneImport(const QString& name, const QString& path) {
 
 void TDnsThread::QueueRecordBatch(RecordBatchRequest request) {
     const RaisingLock lock(*this);
-    m_batchRequest = std::move(request);
+    m_queued.setBatch(std::move(request));
 }
 
 void TDnsThread::QueueRecordCreate(const QString& name, const QString& type, const TDataValues& values) {
@@ -132,16 +130,12 @@ void TDnsThread::QueueRecordCreate(const QString& name, const QString& type, con
 
 quint64 TDnsThread::QueueDnssec(DnssecRequest request) {
     const RaisingLock lock(*this);
-    request.serial = ++m_dnssecSerial;
-    m_dnssecQueue.push_back(std::move(request));
-    return m_dnssecSerial;
+    return m_queued.addDnssec(std::move(request));
 }
 
 quint64 TDnsThread::QueueSearch(SearchRequest request) {
     const RaisingLock lock(*this);
-    request.serial = ++m_searchSerial;
-    m_searchQueue.push_back(std::move(request));
-    return m_searchSerial;
+    return m_queued.addSearch(std::move(request));
 }
 
 // ---- The loop ---------------------------------------------------------------------------------------------
@@ -200,12 +194,7 @@ void TDnsThread::runPass() {
     if (isPending(ZoneToImport)) {
         DoImportZone();
     }
-    while (isPending(m_dnssecQueue)) {
-        DoDnssec();
-    }
-    while (isPending(m_searchQueue)) {
-        DoSearch();
-    }
+    m_queued.serveDnssecAndSearches();
     if (isPending(NewRecordName)) {
         DoCreateRecord();
     }
@@ -215,9 +204,7 @@ void TDnsThread::runPass() {
     if (isPending(RemoveRecordRequested)) {
         DoRemoveRecord();
     }
-    if (isPending(m_batchRequest)) {
-        DoRecordBatch();
-    }
+    m_queued.serveBatch(CurrentZone);
     if (isPending(RefreshRequested)) {
         DoRefresh();
     }
@@ -249,8 +236,8 @@ void TDnsThread::PauseBetweenPasses() {
 bool TDnsThread::anyRequestPending() const {
     return ConnectRequested || DisconnectRequested || ZoneSelectRequested || RecordSelectRequested ||
            !NewZoneName.isEmpty() || !ZoneToRemove.isEmpty() || !ZoneToSave.isEmpty() || !ZoneToExport.isEmpty() ||
-           !ZoneToImport.isEmpty() || !m_dnssecQueue.empty() || !m_searchQueue.empty() || !NewRecordName.isEmpty() ||
-           SaveRecordRequested || RemoveRecordRequested || m_batchRequest || RefreshRequested;
+           !ZoneToImport.isEmpty() || m_queued.anyPending() || !NewRecordName.isEmpty() || SaveRecordRequested ||
+           RemoveRecordRequested || RefreshRequested;
 }
 
 void TDnsThread::clearRequest(bool& flag) {
@@ -573,34 +560,6 @@ void TDnsThread::DoImportZone() {
     }
 }
 
-void TDnsThread::DoDnssec() {
-    DnssecRequest request;
-    {
-        std::lock_guard lock(m_requestMutex);
-        request = std::move(m_dnssecQueue.front());
-        m_dnssecQueue.pop_front();
-    }
-    if (connectedFor(DnssecRequests::wordsOf(request))) {
-        m_dnssec.serve(request);
-    } else {
-        m_dnssec.replyNotServed(request, StatusText);  // the line connectedFor logged
-    }
-}
-
-void TDnsThread::DoSearch() {
-    SearchRequest request;
-    {
-        std::lock_guard lock(m_requestMutex);
-        request = std::move(m_searchQueue.front());
-        m_searchQueue.pop_front();
-    }
-    if (connectedFor(SearchRequests::wordsOf(request))) {
-        m_search.serve(request);
-    } else {
-        m_search.replyNotServed(request, StatusText);  // the line connectedFor logged
-    }
-}
-
 void TDnsThread::DoCreateRecord() {
     QString name;
     QString type;
@@ -687,19 +646,6 @@ void TDnsThread::DoRemoveRecord() {
     if (highlighted.index >= 0) {
         const RecordId removed = highlighted.id;
         m_writes.remove(*highlighted.zone, highlighted.index, [this, removed] { ShowRecordRemoved(removed); });
-    }
-}
-
-void TDnsThread::DoRecordBatch() {
-    RecordBatchRequest request;
-    {
-        std::lock_guard lock(m_requestMutex);
-        request = std::move(*m_batchRequest);
-        m_batchRequest.reset();
-    }
-    // The records are those of the zone shown, where the window found them.
-    if (connectedFor(BatchRequests::wordsOf(request)) && CurrentZone != nullptr) {
-        m_batches.serve(*CurrentZone, request);
     }
 }
 

@@ -3,12 +3,10 @@
 #include "model/TDataValues.h"
 #include "model/TDnsObj.h"
 #include "platform/TThread.h"
-#include "worker/BatchRequests.h"
-#include "worker/DnssecRequests.h"
 #include "worker/EditWrites.h"
 #include "worker/IMainView.h"
+#include "worker/QueuedRequests.h"
 #include "worker/RecordEditor.h"
-#include "worker/SearchRequests.h"
 #include "worker/WorkerCalls.h"
 #include "worker/ZoneFileRequests.h"
 #include "worker/ZoneListPanes.h"
@@ -119,20 +117,18 @@ private:
     }
     static bool holdsRequest(bool flag) { return flag; }
     static bool holdsRequest(const QString& marker) { return !marker.isEmpty(); }
-    static bool holdsRequest(const std::deque<DnssecRequest>& queue) { return !queue.empty(); }
-    static bool holdsRequest(const std::deque<SearchRequest>& queue) { return !queue.empty(); }
-    static bool holdsRequest(const std::optional<RecordBatchRequest>& batch) { return batch.has_value(); }
     void clearRequest(bool& flag);
     QString takeRequest(QString& marker);  // the marker's text; the marker is cleared
     void reportPassError(const std::exception_ptr& error);
-    // Whether the request can be served; when not, logs so.
-    bool connectedFor(const QString& requestWords);
 
     // What the helpers ask of the thread (WorkerCalls).
     const TDnsZone* shownZone() const override;
     void onMainThread(const std::function<void()>& fn) override;
     void logText(const QString& text) override;
     void logProblem(const QString& text) override;
+    bool connectedFor(const QString& requestWords) override;
+    QString lastLogged() const override { return StatusText; }
+    bool stopRequested() const override { return Terminated(); }
 
     // Connection requests.
     void DoConnect();
@@ -160,8 +156,6 @@ private:
     void DoSaveZone();
     void DoExportZone();
     void DoImportZone();
-    void DoDnssec();
-    void DoSearch();
     void DoCreateRecord();
     void ReloadSelectedZone();
     void DoSaveRecord();
@@ -173,7 +167,6 @@ private:
     void saveShownRecord(RecordSaveEnd& end);
     void reportRecordSaveEnd(const RecordSaveEnd& end);
     void DoRemoveRecord();
-    void DoRecordBatch();
     void ShowRecordRemoved(RecordId record);
 
     // The zone the user sees.
@@ -196,16 +189,9 @@ private:
     RecordEditor m_editor;
     ZoneListPanes m_zonePanes;  // main thread
     ZoneFileRequests m_zoneFiles;
-    DnssecRequests m_dnssec;
-    std::deque<DnssecRequest> m_dnssecQueue;  // guarded by m_requestMutex
-    quint64 m_dnssecSerial = 0;               // guarded by m_requestMutex
-    SearchRequests m_search;
-    std::deque<SearchRequest> m_searchQueue;  // guarded by m_requestMutex
-    quint64 m_searchSerial = 0;               // guarded by m_requestMutex
     EditWrites m_writes;
-    BatchRequests m_batches;
-    std::optional<RecordBatchRequest> m_batchRequest;  // guarded by m_requestMutex
-    std::optional<RecordDraft> m_refusedAdd;           // the add whose failure the pass is reporting
+    QueuedRequests m_queued;
+    std::optional<RecordDraft> m_refusedAdd;  // the add whose failure the pass is reporting
     // Set by a disconnect request: the server call running now, and those begun before the disconnect is served,
     // give up at once (platform::ThreadStop::cancelRequested). Cleared once the disconnect is served, or when a new
     // connection is asked for.

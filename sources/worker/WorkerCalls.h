@@ -21,6 +21,12 @@ public:
     virtual void logText(const QString& text) = 0;
     // The log line, and the same text where the user looks.
     virtual void logProblem(const QString& text) = 0;
+    // Whether the worker is connected for the request; when not, logs so ("Try ...: ...").
+    virtual bool connectedFor(const QString& requestWords) = 0;
+    // The last line logged.
+    virtual QString lastLogged() const = 0;
+    // Whether the worker is asked to stop: no further request is begun.
+    virtual bool stopRequested() const = 0;
     // After a write that the server failed while busy and that was sent again: says so, before the line of success.
     void logSentAgain(const TDnsZone& zone, WriteKind kind);
 };

@@ -10,18 +10,17 @@
 #include "app/mainwindow/ViewMoveTracker.h"
 #include "app/mainwindow/ZoneImages.h"
 #include "app/recordeditor/RecordEditorPanel.h"
+#include "app/recordlist/RecordAddCommands.h"
 #include "app/recordlist/RecordBatchCommands.h"
 #include "app/recordlist/RecordListModel.h"
 #include "app/recordlist/RecordListPanel.h"
 #include "app/recordlist/RecordListView.h"
-#include "app/search/HitFields.h"
 #include "app/search/SearchCommands.h"
 #include "app/startup/AppTitle.h"
 #include "app/startup/CaFileChoice.h"
 #include "app/startup/WindowSettings.h"
 #include "app/zonefile/ZoneFileDialogs.h"
 #include "app/zonetree/ZoneTreePanel.h"
-#include "dialogs/TFrmAddRec.h"
 #include "dialogs/TFrmCreateZone.h"
 #include "dialogs/WindowLook.h"
 #include "model/MasterFileLine.h"
@@ -101,6 +100,11 @@ void TFrmMain::makePanels() {
         RecordListPanel::Hooks{run, [this] { emptyRecordEditor(); }, [this] { lvRecordsClick(); },
                                [this] { m_recordEditor->focusFields(); }});
     m_zoneFiles = std::make_unique<ZoneFileDialogs>(*this);
+    m_recordAdd = std::make_unique<RecordAddCommands>(
+        *m_zoneTree, *m_recordList, *m_ui->frmMessageBar,
+        [this](const QString& name, const QString& type, const TDataValues& values) {
+            m_dnsThread->QueueRecordCreate(name, type, values);
+        });
     m_batchCommands = std::make_unique<RecordBatchCommands>(
         *this, *m_ui, *m_recordList, *m_editGuard, [this] { return selectedZoneNodeText(); },
         [this](RecordBatchRequest request) { m_dnsThread->QueueRecordBatch(std::move(request)); }, run);
@@ -108,15 +112,14 @@ void TFrmMain::makePanels() {
         *this, *m_ui, *m_zoneTree, [this](const DnssecRequest& request) { return m_dnsThread->QueueDnssec(request); },
         run);
     m_search = std::make_unique<SearchCommands>(
-        *this, *m_ui,
+        *this, *m_ui, SearchCommands::Panes{*m_zoneTree, *m_recordList, *m_editGuard},
         SearchCommands::Hooks{[this](const SearchRequest& request) { return m_dnsThread->QueueSearch(request); }, run,
-                              [this] { return m_listedGroup; },
-                              [this](const std::vector<api::SearchHit>& hits) { return openSearchHits(hits); }});
+                              [this] { return m_listedGroup; }});
 }
 
 void TFrmMain::attachDialogs(TFrmCreateZone* createZone, TFrmAddRec* addRecord, TFrmAbout* about) {
     m_frmCreateZone = createZone;
-    m_frmAddRec = addRecord;
+    m_recordAdd->attach(addRecord);
     m_frmAbout = about;
 }
 
@@ -375,43 +378,11 @@ void TFrmMain::btnZoneSaveClick() {
 }
 
 void TFrmMain::btnRecordAddClick() {
-    openAddRecord(std::nullopt);
-}
-
-void TFrmMain::openAddRecord(const std::optional<RecordDraft>& draft) {
-    if (selectedZoneNode() < 0 || m_frmAddRec == nullptr || refuseAddToSecondary()) {
-        return;
-    }
-    m_frmAddRec->setZoneName(selectedZoneNodeText());
-    if (draft) {
-        m_frmAddRec->showDraft(*draft);
-    }
-    if (m_frmAddRec->exec() != QDialog::Accepted) {
-        return;
-    }
-    const TDataValues values = m_frmAddRec->values();
-    m_dnsThread->QueueRecordCreate(m_frmAddRec->recordHost(), m_frmAddRec->recordType(), values);
-}
-
-bool TFrmMain::refuseAddToSecondary() {
-    const QString secondary = m_zoneTree->shownSecondaryZone();
-    if (secondary.isEmpty()) {
-        return false;
-    }
-    // The server would refuse it after all the typing: said before the dialog opens.
-    m_ui->frmMessageBar->showMessage(
-        tr("Records can not be added to the secondary zone %1: it takes its records from its primary server.")
-            .arg(secondary));
-    return true;
+    m_recordAdd->open(std::nullopt);
 }
 
 void TFrmMain::actRecordDuplicateClick() {
-    if (selectedZoneNode() < 0) {
-        return;
-    }
-    if (const std::optional<RecordDraft> draft = m_recordList->draftOfHighlighted(selectedZoneNodeText())) {
-        openAddRecord(*draft);
-    }
+    m_recordAdd->openDuplicate();
 }
 
 void TFrmMain::highlightWhenListed(const RecordRow& row) {
@@ -425,7 +396,7 @@ void TFrmMain::showProblem(const Problem& problem) {
     }
     const RecordDraft draft = *problem.addAgain;
     m_ui->frmMessageBar->showMessage(problem.text, tr("Add again..."), [this, draft] {
-        runHandler([this, draft] { m_editGuard->leave([this, draft] { openAddRecord(draft); }); });
+        runHandler([this, draft] { m_editGuard->leave([this, draft] { m_recordAdd->open(draft); }); });
     });
 }
 
@@ -495,29 +466,6 @@ void TFrmMain::dnssecReplied(const DnssecReply& reply) {
 
 void TFrmMain::searchReplied(const SearchReply& reply) {
     m_search->replied(reply);
-}
-
-bool TFrmMain::openSearchHits(const std::vector<api::SearchHit>& hits) {
-    if (hits.empty() || !m_zoneTree->holdsZone(hits.front().zone)) {
-        return false;
-    }
-    QList<IMainView::RecordRow> rows;
-    for (const api::SearchHit& hit : hits) {
-        if (hit.kind != api::SearchHit::Kind::Zone && !hit.missing) {
-            rows.append(IMainView::RecordRow{{}, hit.name, hit.type, HitFields::rowData(hit)});
-        }
-    }
-    const QString zone = hits.front().zone;
-    m_editGuard->leave([this, rows, zone] {
-        if (rows.size() == 1) {
-            m_recordList->showWhenListed(rows.front());
-        } else if (rows.size() > 1) {
-            m_recordList->selectWhenListed(rows);
-        }
-        m_zoneTree->showZone(zone);
-        activateWindow();
-    });
-    return true;
 }
 
 void TFrmMain::mnuFileCaFileClick() {

@@ -20,6 +20,7 @@ class QWidget;
 class DnssecCommands;
 class MainWindowLayout;
 class RecordEditorPanel;
+class RecordAddCommands;
 class RecordListModel;
 class RecordBatchCommands;
 class RecordListPanel;
@@ -149,14 +150,11 @@ private:
 
     // Adding records: the dialog, empty or filled with a record described before; a refused add or the highlighted
     // record come back in it.
-    void openAddRecord(const std::optional<RecordDraft>& draft);
-    bool refuseAddToSecondary();
     void actRecordDuplicateClick();
 
     void showFieldNameHints();
     // A search result: its zone highlighted in the tree and loaded, its record highlighted once listed; false when
     // the tree holds no such zone.
-    bool openSearchHits(const std::vector<api::SearchHit>& hits);
 
     QString selectedZoneNodeText() const;
     int selectedRecordRow() const;
@@ -189,13 +187,13 @@ private:
     std::unique_ptr<SearchCommands> m_search;
     qint32 m_listedGroup = 0;  // the group whose zones the zone tree shows
     std::unique_ptr<RecordBatchCommands> m_batchCommands;
+    std::unique_ptr<RecordAddCommands> m_recordAdd;
     std::unique_ptr<StatusNote> m_statusNote;
     UnsavedEditGuard* m_editGuard = nullptr;
     std::unique_ptr<TDnsThread> m_dnsThread;
     RecordListModel* m_recordModel = nullptr;
     QList<QIcon> m_imgList;
     TFrmCreateZone* m_frmCreateZone = nullptr;
-    TFrmAddRec* m_frmAddRec = nullptr;
     TFrmAbout* m_frmAbout = nullptr;
     bool m_initialSizesApplied = false;
     bool m_closeAllowed = false;  // the question was answered for closing the window
