@@ -159,4 +159,16 @@ void PowerDnsConnection::guarded(const std::function<void()>& call) const {
     }
 }
 
+std::vector<api::AppliedChange> PowerDnsConnection::TakeAppliedChanges() {
+    return {};
+}
+
+std::vector<api::RRsetState> PowerDnsConnection::ReadRRsets(const QString&, const std::vector<std::pair<QString, QString>>&) {
+    throw api::ApiError(QStringLiteral("Not built yet"));
+}
+
+api::RRsetWriteResult PowerDnsConnection::WriteRRsets(const QString&, const std::vector<api::RRsetWrite>&, ZoneFate) {
+    throw api::ApiError(QStringLiteral("Not built yet"));
+}
+
 }  // namespace component

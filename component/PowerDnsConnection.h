@@ -29,6 +29,11 @@ public:
     api::SearchResult Search(const api::SearchQuery& query) override;
     api::SearchResult FindAddress(const QString& address, qint32 maxResults, std::optional<qint32> groupId) override;
     std::shared_ptr<api::_ZoneDnssec> GetZoneDnssec(const QString& name) override;
+    std::vector<api::AppliedChange> TakeAppliedChanges() override;
+    std::vector<api::RRsetState> ReadRRsets(const QString& zone,
+                                            const std::vector<std::pair<QString, QString>>& nameAndType) override;
+    api::RRsetWriteResult WriteRRsets(const QString& zone, const std::vector<api::RRsetWrite>& writes,
+                                      ZoneFate fate) override;
 
 private:
     std::shared_ptr<PowerDnsApi> api() const;

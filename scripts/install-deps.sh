@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build ccache pkg-config python3
   qt6-base-dev qt6-base-dev-tools libgl1-mesa-dev
-  libcurl4-openssl-dev curl libldns-dev
+  libcurl4-openssl-dev curl libldns-dev libsqlite3-dev
   pdns-server pdns-backend-sqlite3 sqlite3 bind9-dnsutils bind9-utils
   pdns-backend-pgsql postgresql-15
   xvfb xauth x11-apps imagemagick fonts-dejavu-core

@@ -2,6 +2,7 @@
 
 #include "api/ApiTypes.h"
 #include "api/BatchTypes.h"
+#include "api/ChangeTypes.h"
 #include "api/DnssecTypes.h"
 #include "api/SearchTypes.h"
 #include "platform/ComObject.h"
@@ -147,6 +148,26 @@ public:
     virtual SearchResult FindAddress(const QString& address, qint32 maxResults, std::optional<qint32> groupId) = 0;
     // The DNSSEC of a zone of the server (any group); throws when the server has no such zone.
     virtual std::shared_ptr<_ZoneDnssec> GetZoneDnssec(const QString& name) = 0;
+
+    // The writes of this connection and of the objects it handed out that the server was seen to hold since the
+    // last call, oldest first, with the RRsets (and settings) before and after each; forgotten once taken. Every
+    // write of records counts: a save, an add, a remove, a batch, an import, a zone made or deleted. A write
+    // that failed is not in it; one that failed after part of it was held is, with what was held.
+    virtual std::vector<AppliedChange> TakeAppliedChanges() = 0;
+    // The RRsets of a zone as the server holds them now (read at each call), in the order asked; one the server
+    // does not hold comes back with exists false. Throws when the server has no such zone.
+    virtual std::vector<RRsetState> ReadRRsets(const QString& zone,
+                                               const std::vector<std::pair<QString, QString>>& nameAndType) = 0;
+    // Writes RRsets of a zone to the states wanted, in one request, all or nothing, under the save's rules: each
+    // RRset read just before the write and compared with what is expected of it (unless it is to be overwritten);
+    // any that differs refuses the whole write, with nothing sent, naming each such RRset; written, the RRsets are
+    // read back and the write is done only when the server holds every wanted state. The SOA's serial is never
+    // written back: it is compared without the serial and, when the SOA is written, the serial is raised as a save
+    // raises it, so that it never moves backwards. With zone Create the zone must not exist and is made with the
+    // wanted RRsets; with zone Delete the zone's RRsets must all be as expected and the zone is deleted.
+    enum class ZoneFate { Keep, Create, Delete };
+    virtual RRsetWriteResult WriteRRsets(const QString& zone, const std::vector<RRsetWrite>& writes,
+                                         ZoneFate fate) = 0;
 };
 
 }  // namespace api

@@ -343,3 +343,15 @@ QString FakeComponent::initPassword() const {
     std::lock_guard lock(m_state->mutex);
     return m_state->initPassword;
 }
+
+std::vector<api::AppliedChange> FakeComponent::TakeAppliedChanges() {
+    return {};
+}
+
+std::vector<api::RRsetState> FakeComponent::ReadRRsets(const QString&, const std::vector<std::pair<QString, QString>>&) {
+    throw api::ApiError(QStringLiteral("Not built yet"));
+}
+
+api::RRsetWriteResult FakeComponent::WriteRRsets(const QString&, const std::vector<api::RRsetWrite>&, ZoneFate) {
+    throw api::ApiError(QStringLiteral("Not built yet"));
+}

@@ -56,3 +56,15 @@ api::SearchResult HangingComponent::Search(const api::SearchQuery&) {
 api::SearchResult HangingComponent::FindAddress(const QString&, qint32, std::optional<qint32>) {
     return {};
 }
+
+std::vector<api::AppliedChange> HangingComponent::TakeAppliedChanges() {
+    return {};
+}
+
+std::vector<api::RRsetState> HangingComponent::ReadRRsets(const QString&, const std::vector<std::pair<QString, QString>>&) {
+    notServed();
+}
+
+api::RRsetWriteResult HangingComponent::WriteRRsets(const QString&, const std::vector<api::RRsetWrite>&, ZoneFate) {
+    notServed();
+}

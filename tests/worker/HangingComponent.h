@@ -20,6 +20,11 @@ public:
     void DeleteZone(const QString& name) override;
     void UpdateZone(const std::shared_ptr<api::_Zone>& zone, qint32 mode) override;
     std::shared_ptr<api::_ZoneDnssec> GetZoneDnssec(const QString& name) override;
+    std::vector<api::AppliedChange> TakeAppliedChanges() override;
+    std::vector<api::RRsetState> ReadRRsets(const QString& zone,
+                                            const std::vector<std::pair<QString, QString>>& nameAndType) override;
+    api::RRsetWriteResult WriteRRsets(const QString& zone, const std::vector<api::RRsetWrite>& writes,
+                                      ZoneFate fate) override;
     api::SearchResult Search(const api::SearchQuery& query) override;
     api::SearchResult FindAddress(const QString& address, qint32 maxResults, std::optional<qint32> groupId) override;
 };
