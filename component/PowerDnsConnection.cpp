@@ -163,7 +163,8 @@ std::vector<api::AppliedChange> PowerDnsConnection::TakeAppliedChanges() {
     return {};
 }
 
-std::vector<api::RRsetState> PowerDnsConnection::ReadRRsets(const QString&, const std::vector<std::pair<QString, QString>>&) {
+std::vector<api::RRsetState> PowerDnsConnection::ReadRRsets(const QString&,
+                                                            const std::vector<std::pair<QString, QString>>&) {
     throw api::ApiError(QStringLiteral("Not built yet"));
 }
 

@@ -56,6 +56,7 @@ void BatchRequests::serve(TDnsZone& zone, const RecordBatchRequest& request) {
         return;
     }
     m_calls.logText(tr("Try %1: %2 records in zone [%3]").arg(wordsOf(request)).arg(count).arg(zone.ZoneName));
+    m_calls.journalWords(doneText(request, zone.ZoneName, count));
     const bool editorShowsOne = std::any_of(records.cbegin(), records.cend(),
                                             [this](const TDnsRecord* record) { return m_editor.shows(record->Id()); });
     try {

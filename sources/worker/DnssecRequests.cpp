@@ -85,6 +85,7 @@ void DnssecRequests::serve(const DnssecRequest& request) {
         answer.ok = true;
         if (!done.isEmpty()) {
             m_calls.logText(done);
+            m_calls.journalDnssec(request.zone, done);
         }
     } catch (const api::ApiError& error) {
         m_dns.CheckConnectionLost(error.kind());

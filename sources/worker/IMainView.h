@@ -2,9 +2,11 @@
 
 #include "api/ApiTypes.h"
 #include "api/BatchTypes.h"
+#include "api/ChangeTypes.h"
 #include "model/RecordDraft.h"
 #include "model/RecordId.h"
 #include "worker/DnssecReply.h"
+#include "worker/JournalNote.h"
 #include "worker/SearchReply.h"
 
 #include <QList>
@@ -146,4 +148,13 @@ public:
 
     // Searches: every SearchRequest ends here, with its hits or why there are none.
     virtual void searchReplied(const SearchReply& reply) = 0;
+
+    // The journal of applied changes: entries the worker just wrote, or found overwritten, in order. The window keeps
+    // its undo and redo in step with them.
+    virtual void changesJournaled(const QList<JournalNote>& notes) = 0;
+    // Taking a change back (or making it again) found RRsets that are no longer as the change left them: shows each,
+    // what was expected and what the server holds; returns those the user wants written anyway (none: nothing is
+    // written).
+    virtual QList<api::RRsetConflict> chooseOverwrites(const QString& words,
+                                                       const std::vector<api::RRsetConflict>& conflicts) = 0;
 };

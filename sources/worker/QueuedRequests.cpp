@@ -5,12 +5,13 @@
 #include <utility>
 
 QueuedRequests::QueuedRequests(TDnsObj& dns, IMainView& view, RecordEditor& editor, WorkerCalls& calls,
-                               std::mutex& requestMutex)
+                               ChangeRecorder& recorder, std::mutex& requestMutex)
     : m_calls(calls),
       m_requestMutex(requestMutex),
       m_dnssec(dns, view, calls),
       m_search(dns, view, calls),
-      m_batches(dns, view, editor, calls) {}
+      m_batches(dns, view, editor, calls),
+      m_changes(dns, view, calls, recorder) {}
 
 quint64 QueuedRequests::addDnssec(DnssecRequest request) {
     request.serial = ++m_dnssecSerial;
@@ -28,8 +29,12 @@ void QueuedRequests::setBatch(RecordBatchRequest request) {
     m_batchRequest = std::move(request);
 }
 
+void QueuedRequests::addChange(const ChangeRequest& request) {
+    m_changeQueue.push_back(request);
+}
+
 bool QueuedRequests::anyPending() const {
-    return !m_dnssecQueue.empty() || !m_searchQueue.empty() || m_batchRequest.has_value();
+    return !m_dnssecQueue.empty() || !m_searchQueue.empty() || m_batchRequest.has_value() || !m_changeQueue.empty();
 }
 
 template <class Request>
@@ -74,4 +79,12 @@ void QueuedRequests::serveBatch(TDnsZone* shownZone) {
     if (request && m_calls.connectedFor(BatchRequests::wordsOf(*request)) && shownZone != nullptr) {
         m_batches.serve(*shownZone, *request);
     }
+}
+
+std::optional<ChangeRequests::Outcome> QueuedRequests::serveNextChange() {
+    const std::optional<ChangeRequest> request = takeFront(m_changeQueue);
+    if (!request || !m_calls.connectedFor(ChangeRequests::wordsOf(*request))) {
+        return std::nullopt;
+    }
+    return m_changes.serve(*request);
 }

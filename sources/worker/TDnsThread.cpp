@@ -26,7 +26,9 @@ TDnsThread::TDnsThread(IMainView& view, bool createSuspended)
       m_zonePanes(view, m_editor),
       m_zoneFiles(Dns, view, *this),
       m_writes(Dns, view, m_editor, *this),
-      m_queued(Dns, view, m_editor, *this, m_requestMutex) {
+      m_recorder(Dns, view, *this),
+      m_overwrites(Dns, m_recorder, *this),
+      m_queued(Dns, view, m_editor, *this, m_recorder, m_requestMutex) {
     if (!createSuspended) {
         Start();
     }
@@ -121,6 +123,11 @@ void TDnsThread::QueueRecordBatch(RecordBatchRequest request) {
     m_queued.setBatch(std::move(request));
 }
 
+void TDnsThread::QueueChange(const ChangeRequest& request) {
+    const RaisingLock lock(*this);
+    m_queued.addChange(request);
+}
+
 void TDnsThread::QueueRecordCreate(const QString& name, const QString& type, const TDataValues& values) {
     const RaisingLock lock(*this);
     NewRecordType = type;
@@ -180,33 +187,68 @@ void TDnsThread::runPass() {
         Synchronize([this] { DoSelectRecord(); });
     }
     if (isPending(NewZoneName)) {
-        DoCreateZone();
+        journaled([this] { DoCreateZone(); });
     }
     if (isPending(ZoneToRemove)) {
-        DoRemoveZone();
+        journaled([this] { DoRemoveZone(); });
     }
     if (isPending(ZoneToSave)) {
-        DoSaveZone();
+        journaled([this] { DoSaveZone(); });
     }
     if (isPending(ZoneToExport)) {
         DoExportZone();
     }
     if (isPending(ZoneToImport)) {
-        DoImportZone();
+        journaled([this] { DoImportZone(); });
     }
     m_queued.serveDnssecAndSearches();
     if (isPending(NewRecordName)) {
-        DoCreateRecord();
+        journaled([this] { DoCreateRecord(); });
     }
     if (isPending(SaveRecordRequested)) {
-        DoSaveRecord();
+        journaled([this] { DoSaveRecord(); });
     }
     if (isPending(RemoveRecordRequested)) {
-        DoRemoveRecord();
+        journaled([this] { DoRemoveRecord(); });
     }
-    m_queued.serveBatch(CurrentZone);
+    journaled([this] { m_queued.serveBatch(CurrentZone); });
+    journaled([this] { serveChanges(); });
     if (isPending(RefreshRequested)) {
         DoRefresh();
+    }
+    if (Dns.Connected && !Terminated()) {
+        m_overwrites.checkDue();
+    }
+}
+
+void TDnsThread::journaled(const std::function<void()>& serve) {
+    try {
+        serve();
+    } catch (...) {
+        m_recorder.journalApplied();
+        throw;
+    }
+    m_recorder.journalApplied();
+}
+
+void TDnsThread::journalDnssec(const QString& zone, const QString& words) {
+    m_recorder.journalDnssec(zone, words);
+}
+
+// A change taken back or made again: the window follows what the server now holds.
+void TDnsThread::serveChanges() {
+    while (const std::optional<ChangeRequests::Outcome> outcome = m_queued.serveNextChange()) {
+        if (!outcome->written) {
+            continue;
+        }
+        if (outcome->zoneListChanged) {
+            const ZoneListing listing = listZones(Dns.GroupId);
+            if (!listing.listed && listing.replaced) {
+                FillZoneTree();
+            }
+        } else if (CurrentZone != nullptr && CurrentZone->ZoneName.compare(outcome->zone, Qt::CaseInsensitive) == 0) {
+            ReloadSelectedZone();
+        }
     }
 }
 
@@ -420,6 +462,7 @@ void TDnsThread::DoSelectZone() {
     }
     CurrentZone = zone;
     ShowZone();
+    m_overwrites.checkZone(zone->ZoneName);
 }
 
 void TDnsThread::ShowZone() {
@@ -468,6 +511,7 @@ void TDnsThread::DoCreateZone() {
             NewZoneIp.clear();
         }
     };
+    m_recorder.setWords(QCoreApplication::translate("TDnsThread", "Create zone %1").arg(name));
     try {
         if (connectedFor(u"create zone"_s)) {
             if (Dns.CreateZone(name, ip)) {
@@ -492,6 +536,7 @@ void TDnsThread::DoRemoveZone() {
     if (!connectedFor(u"remove zone"_s)) {
         return;
     }
+    m_recorder.setWords(QCoreApplication::translate("TDnsThread", "Delete zone %1").arg(name));
     const int position = Dns.Zones.indexOfName(name);
     if (Dns.RemoveZone(name)) {
         CurrentZone = nullptr;  // the panes are emptied whichever zone they showed
@@ -521,6 +566,7 @@ void TDnsThread::DoSaveZone() {
     if (zone == nullptr || !showsZone(zone)) {
         return;
     }
+    m_recorder.setWords(QCoreApplication::translate("TDnsThread", "Change the settings of zone %1").arg(name));
     m_writes.saveSettings(*zone, name, edits);
 }
 
@@ -551,6 +597,7 @@ void TDnsThread::DoImportZone() {
     if (!connectedFor(u"import zone"_s)) {
         return;
     }
+    m_recorder.setWords(QCoreApplication::translate("TDnsThread", "Load the file %1 into zone %2").arg(path, name));
     const ZoneFileRequests::Loaded loaded = m_zoneFiles.importZone(name, path);
     if (loaded.zoneCreated) {
         ShowZoneCreated(loaded.zone->ZoneName);
@@ -581,6 +628,7 @@ void TDnsThread::DoCreateRecord() {
         return;
     }
     bool created = false;
+    m_recorder.setWords(QCoreApplication::translate("TDnsThread", "Add record %1 %2").arg(name, type));
     try {
         created = zone->AddRecord(name, type, values);
     } catch (...) {
@@ -628,6 +676,8 @@ void TDnsThread::saveShownRecord(RecordSaveEnd& end) {
     const HighlightedRecord highlighted = highlightedRecord(&end.edits);
     if (highlighted.index >= 0) {
         end.record = highlighted.id;
+        m_recorder.setWords(QCoreApplication::translate("TDnsThread", "Save record %1")
+                                .arg(recordWords(*highlighted.zone, highlighted.index)));
         end.saved = m_writes.save(*highlighted.zone, highlighted.index, end.edits);
     }
 }
@@ -645,6 +695,8 @@ void TDnsThread::DoRemoveRecord() {
     const HighlightedRecord highlighted = highlightedRecord(nullptr);
     if (highlighted.index >= 0) {
         const RecordId removed = highlighted.id;
+        m_recorder.setWords(QCoreApplication::translate("TDnsThread", "Remove record %1")
+                                .arg(recordWords(*highlighted.zone, highlighted.index)));
         m_writes.remove(*highlighted.zone, highlighted.index, [this, removed] { ShowRecordRemoved(removed); });
     }
 }
@@ -683,4 +735,9 @@ TDnsThread::HighlightedRecord TDnsThread::highlightedRecord(IMainView::RecordEdi
     });
     TDnsZone* zone = zoneAtNode(position);
     return HighlightedRecord{zone, selected, m_writes.shownRecordIn(zone, selected)};
+}
+
+QString TDnsThread::recordWords(const TDnsZone& zone, int index) {
+    const TDnsRecord& record = *zone.Records.at(index);
+    return record.RecordName + u' ' + record.RecordType;
 }

@@ -3,8 +3,10 @@
 #include "model/TDataValues.h"
 #include "model/TDnsObj.h"
 #include "platform/TThread.h"
+#include "worker/ChangeRecorder.h"
 #include "worker/EditWrites.h"
 #include "worker/IMainView.h"
+#include "worker/OverwriteWatch.h"
 #include "worker/QueuedRequests.h"
 #include "worker/RecordEditor.h"
 #include "worker/WorkerCalls.h"
@@ -84,6 +86,8 @@ public:
     // A change of many records of the zone shown, applied after the user confirmed its preview
     // (IMainView::confirmBatch). A request not served yet is replaced.
     void QueueRecordBatch(RecordBatchRequest request);
+    // Undo, redo, revert or apply again a change of the journal; served in order.
+    void QueueChange(const ChangeRequest& request);
 
     // Passes finished so far (served or ended by an error) and pauses taken after them; for diagnostics.
     quint64 passCount() const { return m_passCount.load(std::memory_order_acquire); }
@@ -129,6 +133,11 @@ private:
     bool connectedFor(const QString& requestWords) override;
     QString lastLogged() const override { return StatusText; }
     bool stopRequested() const override { return Terminated(); }
+    void journalWords(const QString& words) override { m_recorder.setWords(words); }
+    void journalDnssec(const QString& zone, const QString& words) override;
+    // Serves a request that may write, then journals what the server was seen to hold, also when it failed.
+    void journaled(const std::function<void()>& serve);
+    void serveChanges();
 
     // Connection requests.
     void DoConnect();
@@ -178,6 +187,8 @@ private:
         int index = -1;
     };
     HighlightedRecord highlightedRecord(IMainView::RecordEdits* edits);
+    // "www.example.com A": the record at index of the zone, for the journal.
+    static QString recordWords(const TDnsZone& zone, int index);
 
     IMainView& m_view;
     std::mutex m_requestMutex;
@@ -190,6 +201,8 @@ private:
     ZoneListPanes m_zonePanes;  // main thread
     ZoneFileRequests m_zoneFiles;
     EditWrites m_writes;
+    ChangeRecorder m_recorder;
+    OverwriteWatch m_overwrites;
     QueuedRequests m_queued;
     std::optional<RecordDraft> m_refusedAdd;  // the add whose failure the pass is reporting
     // Set by a disconnect request: the server call running now, and those begun before the disconnect is served,

@@ -27,6 +27,10 @@ public:
     virtual QString lastLogged() const = 0;
     // Whether the worker is asked to stop: no further request is begun.
     virtual bool stopRequested() const = 0;
+    // What the request being served does, in words, for the journal of the changes it makes.
+    virtual void journalWords(const QString& words) = 0;
+    // A DNSSEC change the server holds, into the journal (the component does not record those).
+    virtual void journalDnssec(const QString& zone, const QString& words) = 0;
     // After a write that the server failed while busy and that was sent again: says so, before the line of success.
     void logSentAgain(const TDnsZone& zone, WriteKind kind);
 };

@@ -24,6 +24,11 @@ public:
     std::shared_ptr<_ZoneDnssec> GetZoneDnssec(const QString&) override { return {}; }
     SearchResult Search(const SearchQuery&) override { return {}; }
     SearchResult FindAddress(const QString&, qint32, std::optional<qint32>) override { return {}; }
+    std::vector<AppliedChange> TakeAppliedChanges() override { return {}; }
+    std::vector<RRsetState> ReadRRsets(const QString&, const std::vector<std::pair<QString, QString>>&) override {
+        return {};
+    }
+    RRsetWriteResult WriteRRsets(const QString&, const std::vector<RRsetWrite>&, ZoneFate) override { return {}; }
 };
 
 class NotAConnection : public platform::ComObject {};

@@ -348,7 +348,8 @@ std::vector<api::AppliedChange> FakeComponent::TakeAppliedChanges() {
     return {};
 }
 
-std::vector<api::RRsetState> FakeComponent::ReadRRsets(const QString&, const std::vector<std::pair<QString, QString>>&) {
+std::vector<api::RRsetState> FakeComponent::ReadRRsets(const QString&,
+                                                       const std::vector<std::pair<QString, QString>>&) {
     throw api::ApiError(QStringLiteral("Not built yet"));
 }
 

@@ -275,9 +275,10 @@ void TestFrmMain::startLooksAsDesigned() {
     }
 
     const QList<QAction*> menus = frm().menuBar()->actions();
-    QCOMPARE(menus.size(), 2);
+    QCOMPARE(menus.size(), 3);
     QCOMPARE(menus.at(0)->text(), u"&File"_s);
-    QCOMPARE(menus.at(1)->text(), u"&Help"_s);
+    QCOMPARE(menus.at(1)->text(), u"&Edit"_s);
+    QCOMPARE(menus.at(2)->text(), u"&Help"_s);
     const QList<QAction*> fileItems = menus.at(0)->menu()->actions();
     // Refresh and Exit as designed; zone export and import, the zone's DNSSEC, the search over every zone, then the CA
     // file items for secure connections, between them.
@@ -298,12 +299,19 @@ void TestFrmMain::startLooksAsDesigned() {
     QCOMPARE(fileItems.at(8)->text(), u"Key rollover..."_s);
     QCOMPARE(fileItems.at(10)->text(), u"Search all zones..."_s);
     QCOMPARE(fileItems.at(15)->text(), u"&Exit"_s);
-    QCOMPARE(menus.at(1)->menu()->actions().size(), 1);
-    QCOMPARE(menus.at(1)->menu()->actions().at(0)->text(), u"&About..."_s);
+    QCOMPARE(menus.at(2)->menu()->actions().size(), 1);
+    QCOMPARE(menus.at(2)->menu()->actions().at(0)->text(), u"&About..."_s);
+    // Edit: Undo and Redo of this window's changes (disabled while there is none), then the History window.
+    QStringList editLayout;
+    for (const QAction* item : menus.at(1)->menu()->actions()) {
+        editLayout << (item->isSeparator() ? u"-"_s : item->objectName() + u'=' + item->shortcut().toString());
+    }
+    QCOMPARE(editLayout, (QStringList{u"actUndo=Ctrl+Z"_s, u"actRedo=Ctrl+Shift+Z"_s, u"-"_s, u"actHistory=Ctrl+H"_s}));
+    QVERIFY(!menus.at(1)->menu()->actions().at(0)->isEnabled());
     QCOMPARE(fileItems.at(0)->shortcut(), QKeySequence(Qt::Key_F5));
     QCOMPARE(fileItems.at(10)->shortcut(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F));
     QCOMPARE(fileItems.at(15)->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));
-    for (QAction* item : fileItems.mid(1, 9) + fileItems.mid(11, 4) + menus.at(1)->menu()->actions()) {
+    for (QAction* item : fileItems.mid(1, 9) + fileItems.mid(11, 4) + menus.at(2)->menu()->actions()) {
         QVERIFY(item->shortcut().isEmpty());
     }
 

@@ -32,11 +32,19 @@ void usePrivateSettings() {
             QSettings::setPath(format, scope, scopeFolder(scope));
         }
     }
+    // The journal of applied changes too: a test never writes into the user's own.
+    if (qEnvironmentVariableIsEmpty("VARNEL_JOURNAL")) {
+        qputenv("VARNEL_JOURNAL", settingsFolder()->filePath(u"journal.sqlite"_s).toLocal8Bit());
+    }
 }
 
 }  // namespace
 
 Q_COREAPP_STARTUP_FUNCTION(usePrivateSettings)
+
+QString PrivateSettings::journalPath() {
+    return qEnvironmentVariable("VARNEL_JOURNAL");
+}
 
 QString PrivateSettings::location() {
     return scopeFolder(QSettings::UserScope);

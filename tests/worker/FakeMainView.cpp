@@ -208,3 +208,13 @@ void FakeMainView::dnssecReplied(const DnssecReply& reply) {
 void FakeMainView::searchReplied(const SearchReply& reply) {
     searchReplies.append(reply);
 }
+
+void FakeMainView::changesJournaled(const QList<JournalNote>& notes) {
+    journalNotes.append(notes);
+}
+
+QList<api::RRsetConflict> FakeMainView::chooseOverwrites(const QString&,
+                                                         const std::vector<api::RRsetConflict>& conflicts) {
+    overwriteChoicesShown.append(conflicts);
+    return overwriteAnswer ? overwriteAnswer(conflicts) : QList<api::RRsetConflict>{};
+}

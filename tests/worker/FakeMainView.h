@@ -57,6 +57,11 @@ public:
     bool batchAnswer = false;
     QList<api::BatchPreview> batchPreviewsShown;
     std::function<void()> onBatchPreview;
+    QList<JournalNote> journalNotes;  // every changesJournaled, in order
+    // The RRsets to write anyway when taking a change back finds them changed (none: nothing is written), and what
+    // was shown.
+    std::function<QList<api::RRsetConflict>(const std::vector<api::RRsetConflict>&)> overwriteAnswer;
+    QList<std::vector<api::RRsetConflict>> overwriteChoicesShown;
 
     QStringList nodeNames() const;
     QStringList rowNames() const;
@@ -97,4 +102,7 @@ public:
     bool confirmBatch(const api::BatchPreview& preview) override;
     void dnssecReplied(const DnssecReply& reply) override;
     void searchReplied(const SearchReply& reply) override;
+    void changesJournaled(const QList<JournalNote>& notes) override;
+    QList<api::RRsetConflict> chooseOverwrites(const QString& words,
+                                               const std::vector<api::RRsetConflict>& conflicts) override;
 };

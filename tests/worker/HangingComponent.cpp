@@ -61,7 +61,8 @@ std::vector<api::AppliedChange> HangingComponent::TakeAppliedChanges() {
     return {};
 }
 
-std::vector<api::RRsetState> HangingComponent::ReadRRsets(const QString&, const std::vector<std::pair<QString, QString>>&) {
+std::vector<api::RRsetState> HangingComponent::ReadRRsets(const QString&,
+                                                          const std::vector<std::pair<QString, QString>>&) {
     notServed();
 }
 

@@ -526,6 +526,7 @@ void MainWindowLayout::buildMenu() {
     mnuFileExit = file->addAction(u"&Exit"_s);
     mnuFileExit->setObjectName(u"mnuFileExit"_s);
     mnuFileExit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));  // the same on every platform
+    buildEditMenu(*bar);
     QMenu* help = bar->addMenu(u"&Help"_s);
     help->setObjectName(u"mnuHelp"_s);
     mnuHelpAbout = help->addAction(u"&About..."_s);
@@ -552,7 +553,6 @@ void MainWindowLayout::buildDnssecActions(QMenu& file) {
     }
 }
 
-// Everything the record list's context menu offers, in one place.
 // In the File menu after the zone actions: a search over every zone of the server.
 void MainWindowLayout::buildSearchAction(QMenu& file) {
     file.addSeparator();
@@ -562,6 +562,28 @@ void MainWindowLayout::buildSearchAction(QMenu& file) {
     actSearch->setShortcutContext(Qt::WindowShortcut);
 }
 
+// The Edit menu: undo and redo of this window's applied changes, and the history of every change.
+void MainWindowLayout::buildEditMenu(QMenuBar& bar) {
+    mnuEdit = bar.addMenu(translated("&Edit"));
+    mnuEdit->setObjectName(u"mnuEdit"_s);
+    actUndo = mnuEdit->addAction(translated("&Undo"));
+    actUndo->setObjectName(u"actUndo"_s);
+    actUndo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
+    actRedo = mnuEdit->addAction(translated("&Redo"));
+    actRedo->setObjectName(u"actRedo"_s);
+    actRedo->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z));
+    mnuEdit->addSeparator();
+    actHistory = mnuEdit->addAction(translated("History..."));
+    actHistory->setObjectName(u"actHistory"_s);
+    actHistory->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_H));
+    for (QAction* action : {actUndo, actRedo, actHistory}) {
+        action->setShortcutContext(Qt::WindowShortcut);
+    }
+    actUndo->setEnabled(false);
+    actRedo->setEnabled(false);
+}
+
+// Everything the record list's context menu offers, in one place.
 void MainWindowLayout::buildRecordListMenu() {
     mnuRecordList = new QMenu(lvRecords);
     mnuRecordList->setObjectName(u"mnuRecordList"_s);

@@ -10,6 +10,7 @@ class QLabel;
 class QLineEdit;
 class QMainWindow;
 class QMenu;
+class QMenuBar;
 class QPlainTextEdit;
 class QPushButton;
 class QSplitter;
@@ -117,6 +118,10 @@ public:
     QAction* mnuFileCaFileClear = nullptr;
     QAction* mnuFileExit = nullptr;
     QAction* mnuHelpAbout = nullptr;
+    QMenu* mnuEdit = nullptr;
+    QAction* actUndo = nullptr;     // this window's last applied change taken back; its text names the change
+    QAction* actRedo = nullptr;     // the last change undone made again
+    QAction* actHistory = nullptr;  // the History window: every change of the journal
 
 private:
     void buildControls(QAbstractItemModel* recordModel);
@@ -136,6 +141,7 @@ private:
     void buildMenu();
     void buildDnssecActions(QMenu& file);
     void buildSearchAction(QMenu& file);
+    void buildEditMenu(QMenuBar& bar);
     void buildRecordListMenu();
     void buildBatchActions();
     void buildDuplicateAction();

@@ -2,6 +2,7 @@
 
 #include "app/about/TFrmAbout.h"
 #include "app/dnssec/DnssecCommands.h"
+#include "app/history/HistoryCommands.h"
 #include "app/mainwindow/ApplicationErrorBox.h"
 #include "app/mainwindow/MainWindowLayout.h"
 #include "app/mainwindow/MessageBar.h"
@@ -111,6 +112,12 @@ void TFrmMain::makePanels() {
     m_dnssec = std::make_unique<DnssecCommands>(
         *this, *m_ui, *m_zoneTree, [this](const DnssecRequest& request) { return m_dnsThread->QueueDnssec(request); },
         run);
+    m_history = std::make_unique<HistoryCommands>(
+        *this, *m_ui, *m_editGuard,
+        HistoryCommands::Hooks{[this](const ChangeRequest& request) { m_dnsThread->QueueChange(request); }, run,
+                               [this](const QString& text, const QString& actionText, std::function<void()> action) {
+                                   m_ui->frmMessageBar->showMessage(text, actionText, std::move(action));
+                               }});
     m_search = std::make_unique<SearchCommands>(
         *this, *m_ui, SearchCommands::Panes{*m_zoneTree, *m_recordList, *m_editGuard},
         SearchCommands::Hooks{[this](const SearchRequest& request) { return m_dnsThread->QueueSearch(request); }, run,
@@ -466,6 +473,15 @@ void TFrmMain::dnssecReplied(const DnssecReply& reply) {
 
 void TFrmMain::searchReplied(const SearchReply& reply) {
     m_search->replied(reply);
+}
+
+void TFrmMain::changesJournaled(const QList<JournalNote>& notes) {
+    m_history->follow(notes);
+}
+
+QList<api::RRsetConflict> TFrmMain::chooseOverwrites(const QString& words,
+                                                     const std::vector<api::RRsetConflict>& conflicts) {
+    return m_history->chooseOverwrites(words, conflicts);
 }
 
 void TFrmMain::mnuFileCaFileClick() {

@@ -18,6 +18,7 @@ class QTimer;
 class QWidget;
 
 class DnssecCommands;
+class HistoryCommands;
 class MainWindowLayout;
 class RecordEditorPanel;
 class RecordAddCommands;
@@ -97,6 +98,9 @@ public:
     bool confirmBatch(const api::BatchPreview& preview) override;
     void dnssecReplied(const DnssecReply& reply) override;
     void searchReplied(const SearchReply& reply) override;
+    void changesJournaled(const QList<JournalNote>& notes) override;
+    QList<api::RRsetConflict> chooseOverwrites(const QString& words,
+                                               const std::vector<api::RRsetConflict>& conflicts) override;
 
     // The search window's commands (the window once opened).
     SearchCommands& searchCommands() { return *m_search; }
@@ -188,6 +192,7 @@ private:
     qint32 m_listedGroup = 0;  // the group whose zones the zone tree shows
     std::unique_ptr<RecordBatchCommands> m_batchCommands;
     std::unique_ptr<RecordAddCommands> m_recordAdd;
+    std::unique_ptr<HistoryCommands> m_history;
     std::unique_ptr<StatusNote> m_statusNote;
     UnsavedEditGuard* m_editGuard = nullptr;
     std::unique_ptr<TDnsThread> m_dnsThread;
