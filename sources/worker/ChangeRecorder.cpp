@@ -28,7 +28,7 @@ QString ChangeRecorder::journalPath() {
 }
 
 QList<JournalNote> ChangeRecorder::journalApplied(JournalNote::Event event, qint64 takesBack) {
-    const QString words = std::exchange(m_words, QString());
+    const QString words = m_words;
     std::vector<api::AppliedChange> changes;
     try {
         changes = m_dns.Connection.DefaultInterface()->TakeAppliedChanges();

@@ -25,8 +25,8 @@ public:
 
     // What the request now served does, in words; the changes it makes are journaled with them.
     void setWords(const QString& words) { m_words = words; }
-    // Journals what the connection saw held since the last call (none: nothing), with the words set and the event;
-    // the words are then cleared. Returns the notes told to the window.
+    // Journals what the connection saw held since the last call (none: nothing), with the words set and the event.
+    // Returns the notes told to the window.
     QList<JournalNote> journalApplied(JournalNote::Event event = JournalNote::Event::Applied, qint64 takesBack = 0);
     void journalDnssec(const QString& zone, const QString& words);
     // The journal opened, or nullptr when it cannot be (said once in the log).

@@ -84,8 +84,8 @@ void DnssecRequests::serve(const DnssecRequest& request) {
         const QString done = act(*zone, request);
         answer.ok = true;
         if (!done.isEmpty()) {
-            m_calls.logText(done);
             m_calls.journalDnssec(request.zone, done);
+            m_calls.logText(done);
         }
     } catch (const api::ApiError& error) {
         m_dns.CheckConnectionLost(error.kind());

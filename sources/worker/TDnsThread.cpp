@@ -226,9 +226,11 @@ void TDnsThread::journaled(const std::function<void()>& serve) {
         serve();
     } catch (...) {
         m_recorder.journalApplied();
+        m_recorder.setWords({});
         throw;
     }
     m_recorder.journalApplied();
+    m_recorder.setWords({});
 }
 
 void TDnsThread::journalDnssec(const QString& zone, const QString& words) {
@@ -319,6 +321,9 @@ void TDnsThread::logProblem(const QString& text) {
 }
 
 void TDnsThread::logText(const QString& text) {
+    // What the server was seen to hold is in the journal before the line that says so: a client killed right
+    // after it keeps the change on record.
+    m_recorder.journalApplied();
     StatusText = text;
     LogStatus();
 }
