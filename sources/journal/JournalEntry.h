@@ -17,9 +17,9 @@ struct JournalEntry {
     qint64 id = 0;  // given by the journal; rises with every entry
     QString server;
     qint32 port = 0;
-    QString words;       // what the user did, as the log says it
-    QString windowId;    // the window (one run of one window) that made it: Undo walks only its own
-    qint64 takesBack = 0;  // the entry this one undid, reverted or re-applied; 0 for a change of the user's own
+    QString words;              // what the user did, as the log says it
+    QString windowId;           // the window (one run of one window) that made it: Undo walks only its own
+    qint64 takesBack = 0;       // the entry this one undid, reverted or re-applied; 0 for a change of the user's own
     api::AppliedChange change;  // zone, time, RRsets and settings before and after
     State state = State::Applied;
     qint64 undoneBy = 0;
