@@ -40,22 +40,49 @@ CREATE TABLE entries(
   search TEXT NOT NULL
 );
 CREATE INDEX entries_by_zone ON entries(zone, server, port);
+CREATE INDEX entries_by_id_with_text ON entries(id, search);
+CREATE VIRTUAL TABLE entries_text USING fts5(search, content='entries', content_rowid='id', tokenize='trigram');
+CREATE TRIGGER entries_text_insert AFTER INSERT ON entries BEGIN
+  INSERT INTO entries_text(rowid, search) VALUES(new.id, new.search);
+END;
+CREATE TRIGGER entries_text_delete AFTER DELETE ON entries BEGIN
+  INSERT INTO entries_text(entries_text, rowid, search) VALUES('delete', old.id, old.search);
+END;
 )";
 
-#define ENTRY_COLUMNS \
-    "id, time, server, port, zone, words, window_id, takes_back, state, undone_by, overwritten_at, change"
+// The filter finds its text through the trigram index of the search texts, so that a text few entries hold is
+// found at once however long the journal. A text shorter than three characters has no trigram: it is looked for
+// in the narrow index of the search texts in id order (not in the entries with their changes), which stops once a
+// page is full; such a text is mostly found in many entries.
+constexpr int ShortestIndexedText = 3;
+
+// The columns readRows() reads, in its order, of the entries named e.
+#define ENTRY_COLUMNS                                                                                    \
+    "e.id, e.time, e.server, e.port, e.zone, e.words, e.window_id, e.takes_back, e.state, e.undone_by, " \
+    "e.overwritten_at, e.change"
 
 const char* const InsertSql =
     "INSERT INTO entries(time, server, port, zone, words, window_id, takes_back, state, undone_by, overwritten_at, "
     "change, search) VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12)";
-const char* const EntrySql = "SELECT " ENTRY_COLUMNS " FROM entries WHERE id = ?1";
-// Keyset paging on the rowid: each page starts where the last one ended, however deep the user scrolls.
-const char* const PageSql = "SELECT " ENTRY_COLUMNS
-                            " FROM entries WHERE id < ?1 AND (?2 IS NULL OR search LIKE ?2 ESCAPE '\\') "
-                            "AND (?3 IS NULL OR (server = ?3 AND port = ?4)) ORDER BY id DESC LIMIT ?5";
+const char* const EntrySql = "SELECT " ENTRY_COLUMNS " FROM entries e WHERE e.id = ?1";
+// Keyset paging on the id: each page starts where the last one ended, however deep the user scrolls. LIKE without
+// an ESCAPE clause takes SQLite's quicker path: the escaping statement serves only the texts that need it.
+#define PAGE_SQL(LIKE)                                                                                        \
+    "SELECT " ENTRY_COLUMNS                                                                                   \
+    " FROM entries e WHERE e.id IN (SELECT id FROM entries INDEXED BY entries_by_id_with_text WHERE id < ?1 " \
+    "AND (?2 IS NULL OR search " LIKE                                                                         \
+    ") AND (?3 IS NULL OR (server = ?3 AND port = ?4)) "                                                      \
+    "ORDER BY id DESC LIMIT ?5) ORDER BY e.id DESC"
+const char* const PageSql = PAGE_SQL("LIKE ?2");
+const char* const PageEscapedSql = PAGE_SQL("LIKE ?2 ESCAPE '\\'");
+const char* const PageOfTextSql =
+    "SELECT " ENTRY_COLUMNS
+    " FROM entries_text JOIN entries e ON e.id = entries_text.rowid WHERE entries_text MATCH ?2 "
+    "AND entries_text.rowid < ?1 AND (?3 IS NULL OR (e.server = ?3 AND e.port = ?4)) "
+    "ORDER BY entries_text.rowid DESC LIMIT ?5";
 const char* const RecentOfZoneSql = "SELECT " ENTRY_COLUMNS
-                                    " FROM entries WHERE zone = ?1 AND server = ?2 AND port = ?3 "
-                                    "ORDER BY id DESC LIMIT ?4";
+                                    " FROM entries e WHERE e.zone = ?1 AND e.server = ?2 AND e.port = ?3 "
+                                    "ORDER BY e.id DESC LIMIT ?4";
 const char* const MarkUndoneSql = "UPDATE entries SET state = 'undone', undone_by = ?2 WHERE id = ?1";
 const char* const MarkAppliedSql =
     "UPDATE entries SET state = 'applied', undone_by = 0, overwritten_at = NULL WHERE id = ?1";
@@ -116,6 +143,10 @@ QString searchText(const JournalEntry& entry) {
     return parts.join(u'\n').toLower();
 }
 
+bool needsEscape(const QString& text) {
+    return text.contains(u'\\') || text.contains(u'%') || text.contains(u'_');
+}
+
 // The filter's text as a LIKE pattern that finds it anywhere, its own % and _ (and the escape) taken literally.
 QString likePattern(const QString& text) {
     QString escaped;
@@ -129,12 +160,19 @@ QString likePattern(const QString& text) {
     return u'%' + escaped + u'%';
 }
 
+// The filter's text as one phrase of the full-text index: found where it stands whole, its quotes doubled.
+QString phrase(const QString& text) {
+    return u'"' + text.toLower().replace(u'"', u"\"\""_s) + u'"';
+}
+
 }  // namespace
 
 struct ChangeJournal::Statements {
     JournalStatement insert;
     JournalStatement entry;
     JournalStatement page;
+    JournalStatement pageEscaped;
+    JournalStatement pageOfText;
     JournalStatement recentOfZone;
     JournalStatement markUndone;
     JournalStatement markApplied;
@@ -231,7 +269,8 @@ bool ChangeJournal::prepareStatements() {
     QString error;
     for (const auto& [statement, sql] :
          {std::pair{&m_statements->insert, InsertSql}, std::pair{&m_statements->entry, EntrySql},
-          std::pair{&m_statements->page, PageSql}, std::pair{&m_statements->recentOfZone, RecentOfZoneSql},
+          std::pair{&m_statements->page, PageSql}, std::pair{&m_statements->pageEscaped, PageEscapedSql},
+          std::pair{&m_statements->pageOfText, PageOfTextSql}, std::pair{&m_statements->recentOfZone, RecentOfZoneSql},
           std::pair{&m_statements->markUndone, MarkUndoneSql}, std::pair{&m_statements->markApplied, MarkAppliedSql},
           std::pair{&m_statements->markOverwritten, MarkOverwrittenSql}}) {
         if (!statement->prepare(m_db, sql, &error)) {
@@ -422,10 +461,15 @@ std::vector<JournalEntry> ChangeJournal::page(const JournalFilter& filter, qint6
     if (!ready()) {
         return {};
     }
-    JournalStatement& statement = m_statements->page;
+    const bool indexed = filter.text.toUcs4().size() >= ShortestIndexedText;
+    JournalStatement& statement = indexed                    ? m_statements->pageOfText
+                                  : needsEscape(filter.text) ? m_statements->pageEscaped
+                                                             : m_statements->page;
     statement.reset();
     statement.bind(1, beforeId > 0 ? beforeId : std::numeric_limits<qint64>::max());
-    if (filter.text.isEmpty()) {
+    if (indexed) {
+        statement.bind(2, phrase(filter.text));
+    } else if (filter.text.isEmpty()) {
         statement.bindNull(2);
     } else {
         statement.bind(2, likePattern(filter.text));

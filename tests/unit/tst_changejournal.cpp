@@ -282,6 +282,10 @@ void TestChangeJournal::filterFindsTheText_data() {
     QTest::newRow("underscore is no wildcard") << u"a_t"_s << QList<int>{};
     QTest::newRow("backslash") << u"\\"_s << QList<int>{};
     QTest::newRow("quote") << u"'"_s << QList<int>{};
+    QTest::newRow("two characters") << u"mx"_s << QList<int>{2};
+    QTest::newRow("one character") << u"w"_s << QList<int>{1};
+    QTest::newRow("quote in the text") << u"\"signed"_s << QList<int>{};
+    QTest::newRow("not across parts") << u"test www"_s << QList<int>{};
     QTest::newRow("nothing") << u"nowhere"_s << QList<int>{};
 }
 
