@@ -3,11 +3,12 @@
 #include "journal/JournalCodec.h"
 #include "journal/JournalStatement.h"
 
-#include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QStringList>
+#include <QThread>
 
 #include <sqlite3.h>
 
@@ -87,10 +88,6 @@ const char* const MarkUndoneSql = "UPDATE entries SET state = 'undone', undone_b
 const char* const MarkAppliedSql =
     "UPDATE entries SET state = 'applied', undone_by = 0, overwritten_at = NULL WHERE id = ?1";
 const char* const MarkOverwrittenSql = "UPDATE entries SET state = 'overwritten', overwritten_at = ?2 WHERE id = ?1";
-
-QString tr(const char* text) {
-    return QCoreApplication::translate("ChangeJournal", text);
-}
 
 QString stateName(JournalEntry::State state) {
     switch (state) {
@@ -233,11 +230,24 @@ bool ChangeJournal::configure() {
     // The write-ahead log lets the window read while the worker writes. FULL syncs the log at every commit, so an
     // entry survives a power cut as well as a killed client; an append is one small write per save of the user's,
     // where a sync costs nothing anyone notices.
-    return execute("PRAGMA journal_mode = WAL") && execute("PRAGMA synchronous = FULL");
+    return executeWaiting("PRAGMA journal_mode = WAL") && execute("PRAGMA synchronous = FULL");
+}
+
+bool ChangeJournal::executeWaiting(const char* sql) {
+    // Two connections making a new journal at once: the switch to the write-ahead log and the first transaction can
+    // find the other one in the way without SQLite's busy wait being asked, so this waits as that would.
+    QElapsedTimer waited;
+    waited.start();
+    int code = sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr);
+    while ((code & 0xff) == SQLITE_BUSY && waited.elapsed() < BusyTimeoutMs) {
+        QThread::msleep(5);
+        code = sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr);
+    }
+    return code == SQLITE_OK || fail(tr("opening"));
 }
 
 bool ChangeJournal::migrate() {
-    if (!execute("BEGIN IMMEDIATE")) {
+    if (!executeWaiting("BEGIN IMMEDIATE")) {
         return false;
     }
     JournalStatement version;
@@ -255,7 +265,8 @@ bool ChangeJournal::migrate() {
         execute("ROLLBACK");
         return false;
     }
-    if (found == 0 && !(execute(CreateSchema) && execute("PRAGMA user_version = 1"))) {
+    const QByteArray setVersion = "PRAGMA user_version = " + QByteArray::number(SchemaVersion);
+    if (found == 0 && !(execute(CreateSchema) && execute(setVersion.constData()))) {
         const QString reason = m_lastError;
         execute("ROLLBACK");
         m_lastError = reason;
@@ -418,13 +429,11 @@ bool ChangeJournal::markOverwritten(qint64 id, const QDateTime& at) {
 std::vector<JournalEntry> ChangeJournal::readRows(JournalStatement& statement) {
     std::vector<JournalEntry> entries;
     while (statement.next()) {
-        std::optional<api::AppliedChange> change = JournalCodec::decode(statement.bytes(11));
-        if (!change) {
-            continue;  // an entry this version cannot read is left out rather than shown wrong
-        }
         JournalEntry& entry = entries.emplace_back();
         entry.id = statement.integer(0);
-        entry.change = std::move(*change);
+        // A change this version cannot read is listed with its words and no RRsets rather than left out, which
+        // would end the paging early.
+        entry.change = JournalCodec::decode(statement.bytes(11)).value_or(api::AppliedChange{});
         entry.change.when = timeAt(statement, 1);
         entry.server = statement.text(2);
         entry.port = static_cast<qint32>(statement.integer(3));

@@ -3,6 +3,7 @@
 #include "journal/JournalEntry.h"
 #include "journal/JournalFilter.h"
 
+#include <QCoreApplication>
 #include <QString>
 
 #include <memory>
@@ -18,6 +19,8 @@ struct sqlite3;
 // so that a client killed right after a confirmed save still has it. Failures never throw: they answer false or
 // nothing and leave the reason in lastError().
 class ChangeJournal {
+    Q_DECLARE_TR_FUNCTIONS(ChangeJournal)
+
 public:
     // <AppDataLocation>/journal.sqlite
     static QString defaultPath();
@@ -56,6 +59,8 @@ private:
     bool migrate();
     bool prepareStatements();
     bool execute(const char* sql);
+    // As execute, but waits while another connection holds the database, up to the busy timeout.
+    bool executeWaiting(const char* sql);
     bool insert(const JournalEntry& entry);
     // True when open; else notes so and answers false.
     bool ready();

@@ -126,6 +126,7 @@ private slots:
     void garbageFileFails();
     void readOnlyFileFails();
     void newerJournalIsLeftAlone();
+    void unreadableChangeIsStillListed();
 
 private:
     QString journalPath() const { return m_folder->filePath(u"sub/journal.sqlite"_s); }
@@ -408,15 +409,18 @@ void TestChangeJournal::readerSeesWhatAnotherThreadWrites() {
     const QString path = journalPath();
     std::atomic<int> written{0};
     std::atomic<bool> failed{false};
+    QString writerError;  // written by the writer before it sets failed, read after the join
     std::thread writer([&] {
         ChangeJournal journal(path);
         if (!journal.open()) {
+            writerError = journal.lastError();
             failed = true;
             return;
         }
         for (int i = 0; i < Entries; ++i) {
             if (!journal.append(
                     entryOf(change(api::AppliedChange::Kind::Records, u"a.test"_s, {}), u"entry %1"_s.arg(i)))) {
+                writerError = journal.lastError();
                 failed = true;
                 return;
             }
@@ -438,7 +442,7 @@ void TestChangeJournal::readerSeesWhatAnotherThreadWrites() {
     }
     writer.join();
     QVERIFY2(opened, qPrintable(openError));
-    QVERIFY(!failed);
+    QVERIFY2(!failed, qPrintable(writerError));
     QVERIFY(ordered);
     QVERIFY(reader.lastError().isEmpty());
     QCOMPARE(reader.page({}, 0, Entries * 2).size(), size_t{Entries});
@@ -503,6 +507,34 @@ void TestChangeJournal::newerJournalIsLeftAlone() {
     ChangeJournal journal(journalPath());
     QVERIFY(!journal.open());
     QVERIFY2(journal.lastError().contains(u"newer"_s), qPrintable(journal.lastError()));
+}
+
+void TestChangeJournal::unreadableChangeIsStillListed() {
+    std::vector<qint64> ids;
+    {
+        ChangeJournal journal(journalPath());
+        QVERIFY(journal.open());
+        for (const QString& words : {u"one"_s, u"two"_s, u"three"_s}) {
+            ids.push_back(journal
+                              .append(entryOf(change(api::AppliedChange::Kind::Records, u"a.test"_s,
+                                                     {{u"www.a.test"_s, u"A"_s, {}, rrset(60, {})}}),
+                                              words))
+                              .value());
+        }
+    }
+    QProcess sqlite;
+    sqlite.start(u"sqlite3"_s,
+                 {journalPath(),
+                  u"UPDATE entries SET change = '{\"k\":\"from a later version\"}' WHERE id = %1;"_s.arg(ids[1])});
+    QVERIFY(sqlite.waitForFinished(30000));
+    QCOMPARE(sqlite.exitCode(), 0);
+    ChangeJournal journal(journalPath());
+    QVERIFY(journal.open());
+    const std::vector<JournalEntry> entries = journal.page({}, 0, 3);
+    QCOMPARE(idsOf(entries), (std::vector<qint64>{ids[2], ids[1], ids[0]}));
+    QCOMPARE(entries[1].words, u"two"_s);
+    QVERIFY(entries[1].change.rrsets.empty());
+    QCOMPARE(entries[0].change.rrsets.size(), size_t{1});
 }
 
 QTEST_GUILESS_MAIN(TestChangeJournal)
