@@ -16,6 +16,8 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -89,10 +91,12 @@ void FrmHistory::buildControls() {
     m_list->setModel(m_listModel);
     setUpTable(*m_list);
     const int character = m_list->fontMetrics().averageCharWidth();
+    const int padding = 2 * character + 8;
+    m_list->setColumnWidth(HistoryListModel::TimeColumn,
+                           m_list->fontMetrics().horizontalAdvance(u"2026-12-18 10:31:02"_s) + padding);
     for (const auto& [column, characters] :
-         {std::pair{HistoryListModel::TimeColumn, 21}, std::pair{HistoryListModel::ServerColumn, 22},
-          std::pair{HistoryListModel::ZoneColumn, 24}, std::pair{HistoryListModel::WordsColumn, 40},
-          std::pair{HistoryListModel::RRsetsColumn, 8}}) {
+         {std::pair{HistoryListModel::ServerColumn, 22}, std::pair{HistoryListModel::ZoneColumn, 24},
+          std::pair{HistoryListModel::WordsColumn, 40}, std::pair{HistoryListModel::RRsetsColumn, 8}}) {
         m_list->setColumnWidth(column, characters * character);
     }
     m_list->installEventFilter(this);
@@ -107,7 +111,13 @@ void FrmHistory::buildControls() {
     m_diff->setAccessibleName(tr("RRsets before and after"));
     m_diff->setModel(m_diffModel);
     setUpTable(*m_diff);
-    m_diff->setColumnWidth(ChangeDiffModel::ChangeColumn, 8 * character);
+    int changeWidth = 0;
+    for (const QString& word :
+         {m_diffModel->headerData(ChangeDiffModel::ChangeColumn, Qt::Horizontal).toString(),
+          ChangeDiffModel::tr("change"), ChangeDiffModel::tr("remove"), ChangeDiffModel::tr("add")}) {
+        changeWidth = std::max(changeWidth, m_diff->fontMetrics().horizontalAdvance(word));
+    }
+    m_diff->setColumnWidth(ChangeDiffModel::ChangeColumn, changeWidth + padding);
     m_diff->setColumnWidth(ChangeDiffModel::NameColumn, 28 * character);
     m_diff->setColumnWidth(ChangeDiffModel::TypeColumn, 8 * character);
     m_diff->setColumnWidth(ChangeDiffModel::BeforeColumn, 40 * character);
