@@ -8,6 +8,7 @@
 //   bench_scale [records=1000000] [zones per group=10000] [rounds=3]
 
 #include "BenchSupport.h"
+#include "StallWatch.h"
 #include "app/mainwindow/TFrmMain.h"
 #include "app/recordlist/RecordListModel.h"
 #include "app/recordlist/RecordListView.h"
@@ -43,47 +44,12 @@ using namespace Qt::StringLiterals;
 namespace {
 
 using bench::median;
+using bench::StallWatch;
 using bench::statusMiB;
 using bench::waitUntil;
 
 constexpr int AGroup = 0;
 constexpr int OtherGroup = 5;
-
-// The longest time the main thread went without serving its event loop: a timer that should fire every
-// millisecond notes the longest gap between two of its firings.
-class StallWatch {
-public:
-    StallWatch() {
-        m_timer.setTimerType(Qt::PreciseTimer);
-        m_timer.setInterval(1);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] { tick(); });
-    }
-
-    void start() {
-        m_longest = 0;
-        m_clock.start();
-        m_last = 0;
-        m_timer.start();
-    }
-
-    double stop() {
-        tick();
-        m_timer.stop();
-        return m_longest;
-    }
-
-private:
-    void tick() {
-        const double now = static_cast<double>(m_clock.nsecsElapsed()) / 1e6;
-        m_longest = std::max(m_longest, now - m_last);
-        m_last = now;
-    }
-
-    QTimer m_timer;
-    QElapsedTimer m_clock;
-    double m_last = 0;
-    double m_longest = 0;
-};
 
 double elapsedMs(const QElapsedTimer& timer) {
     return static_cast<double>(timer.nsecsElapsed()) / 1e6;

@@ -3,12 +3,14 @@
 #include "journal/JournalEntry.h"
 #include "journal/JournalFilter.h"
 
+#include <QCoreApplication>
 #include <QString>
 
 #include <memory>
 #include <optional>
 #include <vector>
 
+class JournalStatement;
 struct sqlite3;
 
 // The journal of applied changes: one SQLite database per user, under the user's data folder. Each object is one
@@ -17,6 +19,8 @@ struct sqlite3;
 // so that a client killed right after a confirmed save still has it. Failures never throw: they answer false or
 // nothing and leave the reason in lastError().
 class ChangeJournal {
+    Q_DECLARE_TR_FUNCTIONS(ChangeJournal)
+
 public:
     // <AppDataLocation>/journal.sqlite
     static QString defaultPath();
@@ -35,6 +39,8 @@ public:
 
     // Writes the entry; its id, or nothing when it could not be written.
     std::optional<qint64> append(const JournalEntry& entry);
+    // Writes the entries in one transaction, all or none (a journal filled at once: imports, tests, benchmarks).
+    bool appendAll(const std::vector<JournalEntry>& entries);
     bool markUndone(qint64 id, qint64 undoneBy);
     bool markApplied(qint64 id);  // after a redo or a re-apply
     bool markOverwritten(qint64 id, const QDateTime& at);
@@ -46,7 +52,27 @@ public:
     std::vector<JournalEntry> recentOfZone(const QString& server, qint32 port, const QString& zone, int limit);
 
 private:
+    struct Statements;
+
+    bool openDatabase();
+    bool configure();
+    bool migrate();
+    bool prepareStatements();
+    bool execute(const char* sql);
+    // As execute, but waits while another connection holds the database, up to the busy timeout.
+    bool executeWaiting(const char* sql);
+    bool insert(const JournalEntry& entry);
+    // True when open; else notes so and answers false.
+    bool ready();
+    // Runs an update of one entry: true when it changed exactly one.
+    bool updateOne(JournalStatement& statement);
+    std::vector<JournalEntry> readRows(JournalStatement& statement);
+    // Notes the database's last failure in words, with what was being done; answers false.
+    bool fail(const QString& doing);
+    void close();
+
     QString m_path;
     sqlite3* m_db = nullptr;
+    std::unique_ptr<Statements> m_statements;
     QString m_lastError;
 };

@@ -103,7 +103,9 @@ void TestE2eHistory::initTestCase() {
 
 void TestE2eHistory::init() {
     PrivateSettings::clear();
-    QFile::remove(PrivateSettings::journalPath());
+    for (const QString& suffix : {QString(), u"-wal"_s, u"-shm"_s}) {
+        QFile::remove(PrivateSettings::journalPath() + suffix);
+    }
     QString error;
     QVERIFY2(m_server.loadZone(Zone, ZoneText, {}, &error), qPrintable(error));
 }
