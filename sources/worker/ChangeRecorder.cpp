@@ -29,6 +29,9 @@ QString ChangeRecorder::journalPath() {
 
 QList<JournalNote> ChangeRecorder::journalApplied(JournalNote::Event event, qint64 takesBack) {
     const QString words = m_words;
+    if (!m_dns.Connection.isConnected()) {
+        return {};  // nothing was written through a connection given up (and none is made here)
+    }
     std::vector<api::AppliedChange> changes;
     try {
         changes = m_dns.Connection.DefaultInterface()->TakeAppliedChanges();

@@ -1,8 +1,10 @@
 #include "app/history/HistoryCommands.h"
 
+#include "app/history/FrmHistory.h"
 #include "app/mainwindow/MainWindowLayout.h"
 #include "app/mainwindow/UnsavedEditGuard.h"
 #include "dialogs/FrmOverwriteChoice.h"
+#include "worker/ChangeRecorder.h"
 
 #include <QAction>
 
@@ -26,6 +28,9 @@ void HistoryCommands::follow(const QList<JournalNote>& notes) {
         }
     }
     updateActions();
+    if (m_frmHistory != nullptr && !notes.isEmpty()) {
+        m_frmHistory->refresh();
+    }
 }
 
 QList<api::RRsetConflict> HistoryCommands::chooseOverwrites(const QString& words,
@@ -52,7 +57,20 @@ void HistoryCommands::redo() {
     }
 }
 
-void HistoryCommands::openHistory() {}
+void HistoryCommands::openHistory() {
+    if (m_frmHistory == nullptr) {
+        m_frmHistory =
+            new FrmHistory(ChangeRecorder::journalPath(),
+                           FrmHistory::Hooks{[this](qint64 entry) { request(ChangeRequest::Action::Revert, entry); },
+                                             [this](qint64 entry) { request(ChangeRequest::Action::Reapply, entry); }},
+                           &m_window);
+    }
+    m_frmHistory->openWindow();
+}
+
+FrmHistory* HistoryCommands::window() const {
+    return m_frmHistory;
+}
 
 namespace {
 

@@ -6,10 +6,12 @@
 
 #include <QList>
 #include <QObject>
+#include <QPointer>
 
 #include <functional>
 #include <vector>
 
+class FrmHistory;
 class MainWindowLayout;
 class QWidget;
 class UnsavedEditGuard;
@@ -39,6 +41,8 @@ public:
     // IMainView::chooseOverwrites.
     QList<api::RRsetConflict> chooseOverwrites(const QString& words, const std::vector<api::RRsetConflict>& conflicts);
     void request(ChangeRequest::Action action, qint64 entry);
+    // The History window once opened; nullptr before.
+    FrmHistory* window() const;
 
 private:
     void undo();
@@ -51,4 +55,5 @@ private:
     UnsavedEditGuard& m_editGuard;
     Hooks m_hooks;
     UndoStacks m_stacks;
+    QPointer<FrmHistory> m_frmHistory;
 };

@@ -104,6 +104,7 @@ public:
 
     // The search window's commands (the window once opened).
     SearchCommands& searchCommands() { return *m_search; }
+    HistoryCommands& historyCommands() { return *m_history; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
