@@ -10,6 +10,7 @@
 #include "BenchSupport.h"
 #include "component/PowerDnsConnection.h"
 #include "fixtures/PdnsServer.h"
+#include "journal/ChangeJournal.h"
 #include "platform/ComError.h"
 #include "support/HttpClientProbe.h"
 
@@ -319,6 +320,13 @@ int main(int argc, char** argv) {
     const QString name = u"ns1."_s + bigZone;
     std::vector<double> patchTimes;
     std::vector<double> saveTimes;
+    std::vector<double> journalTimes;
+    ChangeJournal journal(scratch.filePath(u"journal.sqlite"_s));
+    if (!journal.open()) {
+        std::fprintf(stderr, "journal: %s\n", qPrintable(journal.lastError()));
+        return 1;
+    }
+    connection.TakeAppliedChanges();
     for (int round = 0; round < rounds; ++round) {
         const int ttl = 1000 + 2 * round;
         if (round % 2 == 0) {
@@ -331,10 +339,31 @@ int main(int argc, char** argv) {
         if (saveTimes.back() < 0) {
             return 1;
         }
-        std::printf("save %d: curl PATCH %.0f ms, component %.0f ms\n", round + 1, patchTimes.back(), saveTimes.back());
+        // What the worker does after each confirmed save: the change, with its RRsets before and after, on disk.
+        QElapsedTimer journaling;
+        journaling.start();
+        for (const api::AppliedChange& change : connection.TakeAppliedChanges()) {
+            JournalEntry entry;
+            entry.server = server.address();
+            entry.port = server.apiPort();
+            entry.words = u"Save record "_s + name + u" A"_s;
+            entry.change = change;
+            if (!journal.append(entry)) {
+                std::fprintf(stderr, "journal: %s\n", qPrintable(journal.lastError()));
+                return 1;
+            }
+        }
+        journalTimes.push_back(static_cast<double>(journaling.nsecsElapsed()) / 1e6);
+        std::printf("save %d: curl PATCH %.0f ms, component %.0f ms, journal %.1f ms\n", round + 1, patchTimes.back(),
+                    saveTimes.back(), journalTimes.back());
     }
     const double patchMs = median(patchTimes);
     const double saveMs = median(saveTimes);
+    const double journalMs = median(journalTimes);
+    std::printf(
+        "JOURNAL ratio (save of one record with its journal entry / the save alone), median of %d: %.3f "
+        "(%.0f ms + %.1f ms on a %d-record zone; target <= 1.05)\n",
+        rounds, (saveMs + journalMs) / saveMs, saveMs, journalMs, records);
     std::printf(
         "SAVE ratio (component save of one record / curl PATCH of the same RRset change), median of %d: %.3f "
         "(%.0f ms / %.0f ms; target <= 1.2)\n",

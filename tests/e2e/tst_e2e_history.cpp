@@ -1,3 +1,4 @@
+#include "app/history/FrmHistory.h"
 #include "app/mainwindow/AppWindows.h"
 #include "app/mainwindow/TFrmMain.h"
 #include "component/PowerDnsComponent.h"
@@ -20,6 +21,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QTableView>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -324,6 +326,16 @@ void TestE2eHistory::undoRestoresAndRedoMakesAgain() {
     QCOMPARE(entries[2].server, m_server.address());
     QCOMPARE(entries[2].change.zone, Zone);
     QVERIFY(!entries[2].change.rrsets.empty() || !entries[2].change.settings.empty());
+
+    // History shows the three, newest first; the change itself as RRsets before and after.
+    control<QAction>(frm(), "actHistory")->trigger();
+    auto* history = frm().findChild<FrmHistory*>(u"FrmHistory"_s);
+    QVERIFY(history != nullptr);
+    auto* list = history->findChild<QTableView*>(u"tblHistory"_s);
+    QTRY_COMPARE_WITH_TIMEOUT(list->model()->rowCount(), 3, Timeout);
+    list->selectRow(2);
+    QTRY_COMPARE_WITH_TIMEOUT(history->selectedId(), entries[2].id, Timeout);
+    QVERIFY(history->findChild<QTableView*>(u"tblHistoryDiff"_s)->model()->rowCount() > 0);
 }
 
 // Undo of a change whose RRset a second client changed since: nothing written, the difference shown; with the user's
