@@ -101,8 +101,12 @@ bool RRsetWriter::writeOnce(const std::vector<api::RRsetWrite>& writes, WriteRet
     try {
         m_server.patchZone(m_zoneName, patchBody(writes, before));
     } catch (const api::ApiError& failure) {
-        if (!WriteRetry::mayCure(failure)) {
+        if (failure.outcome() == api::ApiError::Outcome::Refused) {
             throw;
+        }
+        // The answer was lost, or says the server failed: what the server holds now tells what became of it.
+        if (failure.kind() == api::ApiError::Kind::Cancelled) {
+            throw failure.retold(failure.message(), api::ApiError::Outcome::Unconfirmed);
         }
         std::optional<BatchRRsetReader::Read> now;
         try {

@@ -3,6 +3,8 @@
 #include "api/ApiError.h"
 #include "component/serverapi/PowerDnsNaming.h"
 #include "component/zone/BatchRRsetReader.h"
+#include "component/zone/WriteRetry.h"
+#include "fixtures/FaultProxy.h"
 
 #include <QMap>
 #include <QTest>
@@ -37,6 +39,8 @@ private slots:
     void deletedZoneIsMadeAgainAsItWas();
     void zoneIsNotDeletedWhileItHoldsMoreThanExpected();
     void zoneThatExistsIsNotMadeAgain();
+    void writeMeetingAFaultTellsWhatWasHeld_data();
+    void writeMeetingAFaultTellsWhatWasHeld();
 
 private:
     using States = QMap<QString, api::RRsetState>;  // by "name type", names without the final dot
@@ -574,6 +578,97 @@ void TestComponentChanges::zoneThatExistsIsNotMadeAgain() {
     QCOMPARE(result.conflicts.size(), creation.size());
     QCOMPARE(apiStates(m_zone), original);
     QCOMPARE(m_connection->TakeAppliedChanges().size(), size_t(0));
+}
+
+// ---- Writes that meet a fault on the way: what the server was seen to hold is told, and only that -------------
+
+Q_DECLARE_METATYPE(FaultProxy::Fault)
+
+void TestComponentChanges::writeMeetingAFaultTellsWhatWasHeld_data() {
+    QTest::addColumn<QString>("write");  // "save" (a record's TTL and the zone's comment) or "rrsets" (its inverse)
+    QTest::addColumn<QByteArray>("method");
+    QTest::addColumn<QByteArray>("pathPart");
+    QTest::addColumn<FaultProxy::Fault>("fault");
+    QTest::addColumn<bool>("fails");
+    QTest::addColumn<QStringList>("told");  // RRsets, then settings kinds, of the change told; empty: none told
+    using F = FaultProxy::Fault;
+    const QString comment = component::PowerDnsNaming::commentKind();
+    QTest::newRow("save: answer to the records lost, the server holds them")
+        << u"save"_s << QByteArray("PATCH") << QByteArray() << F::ResetAfterForward << false
+        << QStringList{u"www.chg.test A"_s, comment};
+    QTest::newRow("save: the comment lost after the records were held")
+        << u"save"_s << QByteArray("PUT") << QByteArray("/metadata/") << F::Drop << true
+        << QStringList{u"www.chg.test A"_s};
+    QTest::newRow("save: the records never reach the server")
+        << u"save"_s << QByteArray("PATCH") << QByteArray() << F::Drop << true << QStringList();
+    QTest::newRow("rrsets: answer lost, the server holds them")
+        << u"rrsets"_s << QByteArray("PATCH") << QByteArray() << F::ResetAfterForward << false
+        << QStringList{u"www.chg.test A"_s};
+    QTest::newRow("rrsets: busy server, sent again") << u"rrsets"_s << QByteArray("PATCH") << QByteArray() << F::Busy500
+                                                     << false << QStringList{u"www.chg.test A"_s};
+    QTest::newRow("rrsets: never reaching the server")
+        << u"rrsets"_s << QByteArray("PATCH") << QByteArray() << F::Drop << true << QStringList();
+}
+
+void TestComponentChanges::writeMeetingAFaultTellsWhatWasHeld() {
+    QFETCH(QString, write);
+    QFETCH(QByteArray, method);
+    QFETCH(QByteArray, pathPart);
+    QFETCH(FaultProxy::Fault, fault);
+    QFETCH(bool, fails);
+    QFETCH(QStringList, told);
+    component::WriteRetry::setPauseMs(1);
+    FaultProxy proxy;
+    QVERIFY(proxy.start(m_server.apiPort()));
+    component::PowerDnsConnection connection;
+    connection.InitConnection(u"127.0.0.1"_s, proxy.port(), m_server.apiKey());
+    std::vector<api::RRsetWrite> writes;
+    if (write == u"rrsets"_s) {
+        const auto zone = connection.GetZone(m_zone);
+        zone->get_Records()->get_Item(indexOf(zone, u"www.chg.test"_s, u"A"_s))->put_Ttl(1200);
+        connection.UpdateZone(zone, -1);
+        writes = inverseOf(connection.TakeAppliedChanges().front());
+    }
+    const auto zone = connection.GetZone(m_zone);
+    const States before = apiStates(m_zone);
+    const size_t requestsBefore = proxy.requests().size();
+    proxy.failNext(method, fault, 1, pathPart);
+    bool failed = false;
+    try {
+        if (write == u"save"_s) {
+            zone->get_Records()->get_Item(indexOf(zone, u"www.chg.test"_s, u"A"_s))->put_Ttl(1200);
+            zone->put_Comments(u"noted"_s);
+            connection.UpdateZone(zone, -1);
+        } else {
+            QVERIFY(connection.WriteRRsets(m_zone, writes, api::_Connection::ZoneFate::Keep).written);
+        }
+    } catch (const api::ApiError&) {
+        failed = true;
+    }
+    component::WriteRetry::setPauseMs(0);
+    QCOMPARE(failed, fails);
+    const std::vector<QByteArray> requests = proxy.requests();
+    const auto patches = std::count_if(requests.begin() + static_cast<qsizetype>(requestsBefore), requests.end(),
+                                       [](const QByteArray& request) { return request.startsWith("PATCH "); });
+    QCOMPARE(patches, fault == FaultProxy::Fault::Busy500 ? 2 : 1);  // sent again only where none of it was held
+    const States after = apiStates(m_zone);
+    const std::vector<api::AppliedChange> changes = connection.TakeAppliedChanges();
+    QCOMPARE(changes.size(), told.isEmpty() ? size_t(0) : size_t(1));
+    if (told.isEmpty()) {
+        QCOMPARE(describe(after.value(u"www.chg.test A"_s)), describe(before.value(u"www.chg.test A"_s)));
+        return;
+    }
+    QStringList named;
+    for (const api::RRsetChange& rrset : changes.front().rrsets) {
+        const QString key = keyOf(rrset.name, rrset.type);
+        named << key;
+        QCOMPARE(describe(rrset.before), describe(before.value(key)));
+        QCOMPARE(describe(rrset.after), describe(after.value(key)));
+    }
+    for (const api::SettingChange& setting : changes.front().settings) {
+        named << setting.kind;
+    }
+    QCOMPARE(named, told);
 }
 
 QTEST_GUILESS_MAIN(TestComponentChanges)
