@@ -13,6 +13,7 @@
 #include <QJsonDocument>
 
 #include <algorithm>
+#include <exception>
 #include <map>
 #include <tuple>
 
@@ -653,12 +654,13 @@ void ZoneSaver::create(const QString& account) {
     m_zone.markCreated(u"DEFAULT"_s);
     try {
         saveMetadata();
-    } catch (const api::ApiError& failure) {
+    } catch (const api::ApiError&) {
+        const std::exception_ptr failure = std::current_exception();
         try {
             const QJsonArray metadata = m_api.getMetadata(m_zone.name());
             m_applied->settings = settingChanges(&metadata);
         } catch (const api::ApiError&) {
-            throw failure;  // the zone is made; of its settings nothing is known
+            std::rethrow_exception(failure);  // the zone is made; of its settings nothing is known
         }
         throw;
     }
