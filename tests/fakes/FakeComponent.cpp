@@ -357,9 +357,9 @@ QString FakeComponent::initPassword() const {
     return m_state->initPassword;
 }
 
+// Bookkeeping of the component, not a call to its server: neither logged nor made to fail.
 std::vector<api::AppliedChange> FakeComponent::TakeAppliedChanges() {
-    auto lock =
-        enter(QStringLiteral("TakeAppliedChanges"), fakeCallText(QStringLiteral("TakeAppliedChanges"), {}), false);
+    std::lock_guard lock(m_state->mutex);
     return std::exchange(m_state->applied, {});
 }
 

@@ -26,7 +26,7 @@ class FakeState;
 // others to other records stay. Zone objects list the apex SOA first, then in DNS order; TTL and comment belong
 // to the RRset; a removal keeps the positions as read until UpdateZone, which closes the gap on the server.
 // Names are matched ignoring letter case. A zone's DNSSEC: see FakeDnssecRules. Saves, batches, zones made and
-// deleted are told by TakeAppliedChanges; ReadRRsets and WriteRRsets: see FakeChangeRules.
+// deleted are told by TakeAppliedChanges (not logged as a call); ReadRRsets and WriteRRsets: see FakeChangeRules.
 //
 // Thread-safe: every call and every accessor takes one mutex.
 class FakeComponent : public api::_Connection {
