@@ -8,7 +8,10 @@
 #include "component/search/ServerSearch.h"
 #include "component/serverapi/PowerDnsApi.h"
 #include "component/serverapi/PowerDnsNaming.h"
+#include "component/zone/BatchRRsetReader.h"
+#include "component/zone/RRsetWriter.h"
 #include "component/zone/ZoneLoader.h"
+#include "component/zone/ZoneRRsetStates.h"
 #include "component/zone/ZoneSaver.h"
 #include "component/zonefile/ZoneImport.h"
 
@@ -50,7 +53,7 @@ std::shared_ptr<api::_Zone> PowerDnsConnection::NewZone(const QString& name, con
     std::shared_ptr<api::_Zone> zone;
     guarded([&] {
         const QString newName = PowerDnsNaming::zoneName(name);
-        zone = std::make_shared<PowerDnsZone>(ZoneSnapshot::createNew(newName, nameServer, hostmaster));
+        zone = std::make_shared<PowerDnsZone>(ZoneSnapshot::createNew(newName, nameServer, hostmaster), m_changes);
     });
     return zone;
 }
@@ -67,15 +70,22 @@ std::shared_ptr<api::_Zone> PowerDnsConnection::GetZone(const QString& name) {
         ZoneLoader::checkName(snapshot->name(), wanted);
         snapshot->readOnDemand(server);
         ZoneLoader::applyMetadata(*snapshot, server->getMetadata(wanted));
-        zone = std::make_shared<PowerDnsZone>(std::move(snapshot), server);
+        zone = std::make_shared<PowerDnsZone>(std::move(snapshot), m_changes, server);
     });
     return zone;
 }
 
 void PowerDnsConnection::NewZoneFromFile(const QString& name, const QByteArray& fileText) {
     guarded([&] {
-        ZoneImport::createZone(*api(), PowerDnsNaming::zoneName(name), fileText,
-                               QString::number(m_settings->lastGroup()));
+        std::optional<api::AppliedChange> created;
+        try {
+            ZoneImport::createZone(*api(), PowerDnsNaming::zoneName(name), fileText,
+                                   QString::number(m_settings->lastGroup()), created);
+        } catch (const api::ApiError&) {
+            m_changes->add(created);
+            throw;
+        }
+        m_changes->add(created);
     });
 }
 
@@ -89,7 +99,21 @@ std::shared_ptr<api::_ZoneList> PowerDnsConnection::GetZoneList(qint32 groupId) 
 }
 
 void PowerDnsConnection::DeleteZone(const QString& name) {
-    guarded([&] { api()->deleteZone(PowerDnsNaming::zoneName(name)); });
+    guarded([&] {
+        const QString zoneName = PowerDnsNaming::zoneName(name);
+        const auto server = api();
+        // The zone as it is just before it goes, so that it can be made again. A zone that cannot be read is not
+        // deleted: its delete could not be taken back.
+        const std::shared_ptr<ZoneSnapshot> zone = ZoneLoader::load(server->getZone(zoneName));
+        ZoneLoader::checkName(zone->name(), zoneName);
+        api::AppliedChange deleted;
+        deleted.kind = api::AppliedChange::Kind::ZoneDeleted;
+        deleted.zone = zone->name();
+        deleted.rrsets = ZoneRRsetStates::deleted(*zone);
+        server->deleteZone(zoneName);
+        deleted.when = QDateTime::currentDateTimeUtc();
+        m_changes->add(deleted);
+    });
 }
 
 void PowerDnsConnection::UpdateZone(const std::shared_ptr<api::_Zone>& zone, qint32 /*mode: every mode saves all*/) {
@@ -104,9 +128,11 @@ void PowerDnsConnection::UpdateZone(const std::shared_ptr<api::_Zone>& zone, qin
             saver.save(QString::number(m_settings->lastGroup()));
         } catch (const api::ApiError&) {
             ours->noteWriteAttempts(saver.writeAttempts());
+            m_changes->add(saver.applied());
             throw;
         }
         ours->noteWriteAttempts(saver.writeAttempts());
+        m_changes->add(saver.applied());
     });
 }
 
@@ -160,16 +186,37 @@ void PowerDnsConnection::guarded(const std::function<void()>& call) const {
 }
 
 std::vector<api::AppliedChange> PowerDnsConnection::TakeAppliedChanges() {
-    return {};
+    return m_changes->take();
 }
 
-std::vector<api::RRsetState> PowerDnsConnection::ReadRRsets(const QString&,
-                                                            const std::vector<std::pair<QString, QString>>&) {
-    throw api::ApiError(QStringLiteral("Not built yet"));
+std::vector<api::RRsetState> PowerDnsConnection::ReadRRsets(
+    const QString& zone, const std::vector<std::pair<QString, QString>>& nameAndType) {
+    std::vector<api::RRsetState> states;
+    guarded([&] { states = RRsetWriter(*api(), PowerDnsNaming::zoneName(zone)).read(nameAndType); });
+    return states;
 }
 
-api::RRsetWriteResult PowerDnsConnection::WriteRRsets(const QString&, const std::vector<api::RRsetWrite>&, ZoneFate) {
-    throw api::ApiError(QStringLiteral("Not built yet"));
+api::RRsetWriteResult PowerDnsConnection::WriteRRsets(const QString& zone, const std::vector<api::RRsetWrite>& writes,
+                                                      ZoneFate fate) {
+    api::RRsetWriteResult result;
+    guarded([&] {
+        RRsetWriter writer(*api(), PowerDnsNaming::zoneName(zone));
+        switch (fate) {
+            case ZoneFate::Keep:
+                result = writer.write(writes);
+                break;
+            case ZoneFate::Create:
+                result = writer.create(writes, QString::number(m_settings->lastGroup()));
+                break;
+            case ZoneFate::Delete:
+                result = writer.remove(writes);
+                break;
+        }
+        if (result.written && !result.applied.rrsets.empty()) {
+            m_changes->add(result.applied);
+        }
+    });
+    return result;
 }
 
 }  // namespace component

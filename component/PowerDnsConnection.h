@@ -1,6 +1,7 @@
 #pragma once
 
 #include "api/Interfaces.h"
+#include "component/AppliedChangeLog.h"
 #include "component/ConnectionSettings.h"
 
 #include <functional>
@@ -41,6 +42,8 @@ private:
     void guarded(const std::function<void()>& call) const;
 
     std::shared_ptr<ConnectionSettings> m_settings;  // new zones join the group last listed there
+    // The writes of this connection and of its zone objects; a connection obtained anew starts with none.
+    std::shared_ptr<AppliedChangeLog> m_changes = std::make_shared<AppliedChangeLog>();
 };
 
 }  // namespace component

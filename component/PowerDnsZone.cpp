@@ -10,8 +10,9 @@ using namespace Qt::StringLiterals;
 
 namespace component {
 
-PowerDnsZone::PowerDnsZone(std::shared_ptr<ZoneSnapshot> zone, std::shared_ptr<PowerDnsApi> server)
-    : m_zone(std::move(zone)), m_server(std::move(server)) {}
+PowerDnsZone::PowerDnsZone(std::shared_ptr<ZoneSnapshot> zone, std::shared_ptr<AppliedChangeLog> changes,
+                           std::shared_ptr<PowerDnsApi> server)
+    : m_zone(std::move(zone)), m_changes(std::move(changes)), m_server(std::move(server)) {}
 
 std::shared_ptr<api::_RecordList> PowerDnsZone::get_Records() {
     if (!m_records) {
@@ -95,9 +96,11 @@ void PowerDnsZone::ApplyBatch(const api::BatchPreview& preview) {
         batch.apply(preview);
     } catch (const api::ApiError&) {
         m_writeAttempts = batch.writeAttempts();
+        m_changes->add(batch.applied());
         throw;
     }
     m_writeAttempts = batch.writeAttempts();
+    m_changes->add(batch.applied());
 }
 
 api::ImportPreview PowerDnsZone::PreviewImport(const QByteArray& fileText) {
@@ -114,9 +117,11 @@ void PowerDnsZone::ApplyImport(const api::ImportPreview& preview, api::ComBool r
         fileImport.apply(preview, removeMissing != 0);
     } catch (const api::ApiError&) {
         m_writeAttempts = fileImport.writeAttempts();
+        m_changes->add(fileImport.applied());
         throw;
     }
     m_writeAttempts = fileImport.writeAttempts();
+    m_changes->add(fileImport.applied());
 }
 
 qint32 PowerDnsZone::get_WriteAttempts() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "api/Interfaces.h"
+#include "component/AppliedChangeLog.h"
 #include "component/zone/ZoneSnapshot.h"
 
 #include <memory>
@@ -13,7 +14,9 @@ class PowerDnsApi;
 class PowerDnsZone : public api::_Zone {
 public:
     // server: where the zone is read afresh for an import; none for a zone that exists only here so far.
-    explicit PowerDnsZone(std::shared_ptr<ZoneSnapshot> zone, std::shared_ptr<PowerDnsApi> server = {});
+    // changes: where the batches and imports of this zone are told, shared with the connection that made it.
+    PowerDnsZone(std::shared_ptr<ZoneSnapshot> zone, std::shared_ptr<AppliedChangeLog> changes,
+                 std::shared_ptr<PowerDnsApi> server = {});
 
     const std::shared_ptr<ZoneSnapshot>& snapshot() const { return m_zone; }
 
@@ -45,6 +48,7 @@ private:
     PowerDnsApi& server() const;
 
     std::shared_ptr<ZoneSnapshot> m_zone;
+    std::shared_ptr<AppliedChangeLog> m_changes;
     std::shared_ptr<PowerDnsApi> m_server;
     std::shared_ptr<api::_RecordList> m_records;  // made on first use; loading a zone asks for it per field
     qint32 m_writeAttempts = 0;

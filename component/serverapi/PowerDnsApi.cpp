@@ -131,8 +131,10 @@ void PowerDnsApi::patchZone(const QString& zoneName, const QByteArray& body) {
     checkLarge(sendLarge("PATCH", zonePath(zoneName), body), Subject::Zone, zoneName, body.size());
 }
 
-void PowerDnsApi::createZone(const QString& zoneName, const QByteArray& body) {
-    checkLarge(sendLarge("POST", u"/zones"_s, body), Subject::NewZone, zoneName, body.size());
+QByteArray PowerDnsApi::createZone(const QString& zoneName, const QByteArray& body) {
+    HttpResponse response = sendLarge("POST", u"/zones"_s, body);
+    checkLarge(response, Subject::NewZone, zoneName, body.size());
+    return std::move(response.body);
 }
 
 void PowerDnsApi::putZoneSettings(const QString& zoneName, const QJsonObject& settings) {

@@ -39,7 +39,8 @@ public:
     QByteArray listZonesAnswer();
     QJsonArray getMetadata(const QString& zoneName);
     void patchZone(const QString& zoneName, const QByteArray& body);
-    void createZone(const QString& zoneName, const QByteArray& body);
+    // The zone made, as the server answers with it (JSON text, read by ZoneLoader).
+    QByteArray createZone(const QString& zoneName, const QByteArray& body);
     // Changes the zone's own settings (kind, account, soa_edit_api...), never its records.
     void putZoneSettings(const QString& zoneName, const QJsonObject& settings);
     void deleteZone(const QString& zoneName);

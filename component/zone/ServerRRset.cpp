@@ -38,4 +38,19 @@ QString ServerRRset::joinedComments(const QJsonArray& comments) {
     return texts.join(u'\n');
 }
 
+api::RRsetState ServerRRset::state() const {
+    api::RRsetState state;
+    state.exists = found;
+    if (!found) {
+        return state;
+    }
+    state.ttl = ttl;
+    state.comment = comment;
+    state.records.reserve(records.size());
+    for (const Record& record : records) {
+        state.records.push_back({record.content, record.disabled});
+    }
+    return state;
+}
+
 }  // namespace component

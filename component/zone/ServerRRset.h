@@ -1,5 +1,7 @@
 #pragma once
 
+#include "api/ChangeTypes.h"
+
 #include <QJsonArray>
 #include <QString>
 
@@ -24,6 +26,9 @@ struct ServerRRset {
     // The RRset of this name (absolute) and server type among the server's "rrsets" list.
     static ServerRRset fromJson(const QJsonArray& rrsets, const QString& absoluteName, const QString& serverType);
     static QString joinedComments(const QJsonArray& comments);
+
+    // As the client's journal holds it.
+    api::RRsetState state() const;
 };
 
 }  // namespace component

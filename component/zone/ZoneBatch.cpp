@@ -157,6 +157,7 @@ void ZoneBatch::apply(const api::BatchPreview& preview) {
         throw api::ApiError(tr("This preview is of the zone %1, not of %2.").arg(preview.zone, m_zoneName));
     }
     m_writeAttempts = 0;
+    m_applied.reset();
     if (preview.changes.empty()) {
         return;
     }
@@ -188,6 +189,7 @@ bool ZoneBatch::applyOnce(const api::BatchPreview& preview, WriteRetry& retry) {
             throw failure.retold(failure.message() + retry.attemptsNote());
         }
         if (holdsAll(preview, *now, true)) {
+            noteApplied(preview, before, *now);
             return true;
         }
         if (!holdsAll(preview, *now, false) || !retry.mayTryAgain(failure)) {
@@ -196,7 +198,8 @@ bool ZoneBatch::applyOnce(const api::BatchPreview& preview, WriteRetry& retry) {
         retry.pauseBeforeNextAttempt();
         return false;
     }
-    const QStringList left = differing(preview, readServer(preview), true);
+    const BatchRRsetReader::Read after = readServer(preview);
+    const QStringList left = differing(preview, after, true);
     if (!left.isEmpty()) {
         throw api::ApiError(tr("The server took the change of %1, but read back it holds %2 RRset(s) otherwise than "
                                "the preview: %3. Reload the zone and compare.")
@@ -205,7 +208,20 @@ bool ZoneBatch::applyOnce(const api::BatchPreview& preview, WriteRetry& retry) {
                                 .arg(left.join(u", "_s)),
                             api::ApiError::Outcome::Unconfirmed);
     }
+    noteApplied(preview, before, after);
     return true;
+}
+
+void ZoneBatch::noteApplied(const api::BatchPreview& preview, const BatchRRsetReader::Read& before,
+                            const BatchRRsetReader::Read& after) {
+    api::AppliedChange applied;
+    applied.zone = m_zoneName;
+    applied.when = QDateTime::currentDateTimeUtc();
+    for (const api::BatchChange& change : preview.changes) {
+        const BatchRRsetReader::Key key{change.name, RecordDataCodec::serverTypeName(change.type)};
+        applied.rrsets.push_back({change.name, change.type, before.rrset(key).state(), after.rrset(key).state()});
+    }
+    m_applied = std::move(applied);
 }
 
 BatchRRsetReader::Read ZoneBatch::readServer(const api::BatchPreview& preview) const {

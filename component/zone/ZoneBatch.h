@@ -1,6 +1,7 @@
 #pragma once
 
 #include "api/BatchTypes.h"
+#include "api/ChangeTypes.h"
 #include "component/zone/BatchRRsetReader.h"
 #include "component/zone/WriteRetry.h"
 
@@ -10,6 +11,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
 #include <vector>
 
 namespace component {
@@ -35,6 +37,8 @@ public:
     void apply(const api::BatchPreview& preview);
     // After apply: how many times the change was sent (0 when there was nothing to send).
     int writeAttempts() const { return m_writeAttempts; }
+    // After apply: the RRsets changed, as read just before the write and read back; nothing when none was written.
+    const std::optional<api::AppliedChange>& applied() const { return m_applied; }
 
 private:
     struct Group {
@@ -53,6 +57,8 @@ private:
     QStringList differing(const api::BatchPreview& preview, const BatchRRsetReader::Read& read, bool after) const;
     QByteArray patchBody(const api::BatchPreview& preview, const BatchRRsetReader::Read& read) const;
     BatchRRsetReader::Read readServer(const api::BatchPreview& preview) const;
+    void noteApplied(const api::BatchPreview& preview, const BatchRRsetReader::Read& before,
+                     const BatchRRsetReader::Read& after);
 
     static std::vector<BatchRRsetReader::Key> keysOf(const api::BatchPreview& preview);
     static bool sameRRset(const QString& mnemonic, qint32 ttl, const std::vector<api::BatchRecord>& records,
@@ -61,6 +67,7 @@ private:
     PowerDnsApi& m_server;
     QString m_zoneName;
     int m_writeAttempts = 0;
+    std::optional<api::AppliedChange> m_applied;
 };
 
 }  // namespace component

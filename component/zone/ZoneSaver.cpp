@@ -1,6 +1,8 @@
 #include "component/zone/ZoneSaver.h"
 
 #include "component/zone/RecordsOutOfService.h"
+#include "component/zone/ZoneLoader.h"
+#include "component/zone/ZoneRRsetStates.h"
 
 #include "api/ApiError.h"
 #include "component/codec/RecordDataCodec.h"
@@ -11,6 +13,7 @@
 #include <QJsonDocument>
 
 #include <algorithm>
+#include <exception>
 #include <map>
 #include <tuple>
 
@@ -86,6 +89,7 @@ quint32 ZoneSaver::raisedSerial(quint32 onServer, quint32 wanted) {
 void ZoneSaver::save(const QString& account) {
     m_wroteToServer = false;
     m_writeAttempts = 0;
+    m_applied.reset();
     if (m_zone.isNew()) {
         create(account);
     } else {
@@ -139,10 +143,16 @@ bool ZoneSaver::updateOnce(WriteRetry& retry) {
     if (!rrsets.isEmpty() && !write(compact(QJsonObject{{u"rrsets"_s, rrsets}}), work, retry)) {
         return false;
     }
-    saveMetadata();
+    try {
+        saveMetadata();
+    } catch (const api::ApiError&) {
+        noteHeldAfterFailure(work);
+        throw;
+    }
     if (const auto failed = unconfirmed(work)) {
         throwOverwritten(work[*failed]);
     }
+    noteApplied(work);
     markSaved(work);
     const bool soaReadBack = std::any_of(work.begin(), work.end(), [](const RRsetWork& item) { return item.isSoa; });
     if (m_wroteToServer && !soaReadBack) {
@@ -536,6 +546,67 @@ ZoneSnapshot::ReadBack ZoneSaver::readBackOf(const RRsetWork& work) const {
     return readBack;
 }
 
+void ZoneSaver::noteApplied(const std::vector<RRsetWork>& work) {
+    api::AppliedChange applied;
+    applied.zone = m_zone.name();
+    applied.when = QDateTime::currentDateTimeUtc();
+    for (const RRsetWork& item : work) {
+        if (!item.send) {
+            continue;
+        }
+        const ZoneSnapshot::RRset& rrset = m_zone.rrsetAt(item.rrset);
+        api::RRsetChange change{m_zone.nameOf(rrset), m_zone.mnemonicOf(rrset), item.rebase->fresh().state(),
+                                item.after.state()};
+        if (ZoneRRsetStates::worthRecording(change)) {
+            applied.rrsets.push_back(std::move(change));
+        }
+    }
+    applied.settings = settingChanges(nullptr);
+    if (!applied.rrsets.empty() || !applied.settings.empty()) {
+        m_applied = std::move(applied);
+    }
+}
+
+void ZoneSaver::noteHeldAfterFailure(std::vector<RRsetWork>& work) {
+    try {
+        for (RRsetWork& item : work) {
+            if (item.send) {
+                item.after = readRRset(item.rrset);
+            }
+        }
+        const QJsonArray metadata = m_api.getMetadata(m_zone.name());
+        noteApplied(work);
+        std::vector<api::SettingChange> held = settingChanges(&metadata);
+        if (!held.empty() && !m_applied) {
+            m_applied.emplace();
+            m_applied->zone = m_zone.name();
+            m_applied->when = QDateTime::currentDateTimeUtc();
+        }
+        if (m_applied) {
+            m_applied->settings = std::move(held);
+        }
+    } catch (const api::ApiError&) {
+        m_applied.reset();  // what the server holds is not known: nothing is told of it
+    }
+}
+
+std::vector<api::SettingChange> ZoneSaver::settingChanges(const QJsonArray* heldMetadata) const {
+    std::vector<api::SettingChange> settings;
+    const auto note = [&](const QString& kind, const QString& before, const QString& after) {
+        if (!heldMetadata || metadataValue(*heldMetadata, kind) == after) {
+            settings.push_back({kind, before, after});
+        }
+    };
+    if (m_zone.commentChanged()) {
+        note(PowerDnsNaming::commentKind(), m_zone.savedComment(), m_zone.comment());
+    }
+    if (m_zone.defaultTtlChanged()) {
+        note(PowerDnsNaming::defaultTtlKind(), QString::number(m_zone.savedDefaultTtl()),
+             QString::number(m_zone.defaultTtl()));
+    }
+    return settings;
+}
+
 // ---- New zone ------------------------------------------------------------------------------------------------
 
 void ZoneSaver::create(const QString& account) {
@@ -570,9 +641,30 @@ void ZoneSaver::create(const QString& account) {
                            {u"rrsets"_s, rrsets}};
     m_wroteToServer = true;
     m_writeAttempts = 1;  // a failed create is not read back, so it is never sent again
-    m_api.createZone(m_zone.name(), compact(zone));
+    const QByteArray answer = m_api.createZone(m_zone.name(), compact(zone));
+    m_applied.emplace();
+    m_applied->kind = api::AppliedChange::Kind::ZoneCreated;
+    m_applied->zone = m_zone.name();
+    m_applied->when = QDateTime::currentDateTimeUtc();
+    try {
+        m_applied->rrsets = ZoneRRsetStates::created(*ZoneLoader::load(answer));
+    } catch (const api::ApiError&) {
+        m_applied->rrsets = ZoneRRsetStates::created(m_zone);  // as sent: the answer could not be read
+    }
     m_zone.markCreated(u"DEFAULT"_s);
-    saveMetadata();
+    try {
+        saveMetadata();
+    } catch (const api::ApiError&) {
+        const std::exception_ptr failure = std::current_exception();
+        try {
+            const QJsonArray metadata = m_api.getMetadata(m_zone.name());
+            m_applied->settings = settingChanges(&metadata);
+        } catch (const api::ApiError&) {
+            std::rethrow_exception(failure);  // the zone is made; of its settings nothing is known
+        }
+        throw;
+    }
+    m_applied->settings = settingChanges(nullptr);
     m_zone.markSaved();
 }
 

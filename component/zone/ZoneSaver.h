@@ -1,5 +1,6 @@
 #pragma once
 
+#include "api/ChangeTypes.h"
 #include "component/zone/RRsetRebase.h"
 #include "component/zone/ServerRRset.h"
 #include "component/zone/WriteRetry.h"
@@ -37,6 +38,10 @@ public:
     // The serial a changing save writes: the one set by hand when it is ahead of the one on the server, else one
     // more than that (serial arithmetic, so it never moves backwards).
     static quint32 raisedSerial(quint32 onServer, quint32 wanted);
+
+    // After a save, also one that failed: what the server was seen to hold of it (the RRsets as read just before
+    // the write and as read back, the settings before and after), or nothing when it holds none of it.
+    const std::optional<api::AppliedChange>& applied() const { return m_applied; }
 
 private:
     struct RRsetWork {
@@ -81,11 +86,17 @@ private:
     void markSaved(const std::vector<RRsetWork>& work);
     void readSoaAfterWrite();
     ZoneSnapshot::ReadBack readBackOf(const RRsetWork& work) const;
+    // The journal's account of the save, taken from the reads the save makes anyway.
+    void noteApplied(const std::vector<RRsetWork>& work);
+    // After the settings failed to save: what the server holds of the RRsets written and of the settings.
+    void noteHeldAfterFailure(std::vector<RRsetWork>& work);
+    std::vector<api::SettingChange> settingChanges(const QJsonArray* heldMetadata) const;
 
     PowerDnsApi& m_api;
     ZoneSnapshot& m_zone;
     bool m_wroteToServer = false;
     int m_writeAttempts = 0;
+    std::optional<api::AppliedChange> m_applied;
 };
 
 }  // namespace component

@@ -185,6 +185,9 @@ public:
         return m_types[static_cast<size_t>(rrset.type)].serverType;
     }
     bool commentChanged() const { return m_comment != m_savedComment; }
+    // The settings of our own as the server held them when read (or last saved).
+    const QString& savedComment() const { return m_savedComment; }
+    qint32 savedDefaultTtl() const { return m_savedDefaultTtl; }
     bool defaultTtlChanged() const { return m_defaultTtl != m_savedDefaultTtl; }
 
 private:

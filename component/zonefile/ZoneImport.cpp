@@ -4,6 +4,7 @@
 #include "component/serverapi/PowerDnsApi.h"
 #include "component/serverapi/PowerDnsNaming.h"
 #include "component/zone/ZoneLoader.h"
+#include "component/zone/ZoneRRsetStates.h"
 #include "component/zone/ZoneSnapshot.h"
 #include "component/zonefile/MasterFileWriter.h"
 
@@ -85,6 +86,7 @@ api::ImportPreview ZoneImport::preview(const QByteArray& fileText) const {
 
 void ZoneImport::apply(const api::ImportPreview& preview, bool removeMissing) {
     m_writeAttempts = 0;
+    m_applied.reset();
     WriteRetry retry;
     while (!applyOnce(preview, removeMissing, retry)) {
     }
@@ -110,25 +112,36 @@ bool ZoneImport::applyOnce(const api::ImportPreview& preview, bool removeMissing
         if (!WriteRetry::mayCure(error)) {
             throw;
         }
-        if (heldAfterFailure(preview, removeMissing, retry, error)) {
+        if (heldAfterFailure(preview, removeMissing, retry, error, zone)) {
             return true;
         }
         retry.pauseBeforeNextAttempt();
         return false;
     }
-    checkServerHoldsFile(preview, removeMissing);
+    noteApplied(zone, checkServerHoldsFile(preview, removeMissing));
     return true;
 }
 
+void ZoneImport::noteApplied(const ServerZone& before, const ServerZone& after) {
+    api::AppliedChange applied;
+    applied.zone = m_zoneName;
+    applied.when = QDateTime::currentDateTimeUtc();
+    applied.rrsets = ZoneRRsetStates::differences(*before.snapshot, *after.snapshot);
+    m_applied = std::move(applied);
+}
+
 bool ZoneImport::heldAfterFailure(const api::ImportPreview& preview, bool removeMissing, const WriteRetry& retry,
-                                  const api::ApiError& failure) const {
+                                  const api::ApiError& failure, const ServerZone& before) {
     std::optional<ZoneImportPlan> after;
+    std::optional<ServerZone> onServer;
     try {
-        after.emplace(planFor(readServer(), preview.fileText));
+        onServer.emplace(readServer());
+        after.emplace(planFor(*onServer, preview.fileText));
     } catch (const api::ApiError&) {
         throw failure.retold(failure.message() + retry.attemptsNote());
     }
     if (after->changes(removeMissing).empty()) {
+        noteApplied(before, *onServer);
         return true;
     }
     // Just as in the preview: none of the file, and nothing else changed meanwhile either.
@@ -228,11 +241,12 @@ QByteArray ZoneImport::patchBody(const std::vector<Change>& changes, const Serve
     return compact(QJsonObject{{u"rrsets"_s, rrsets}});
 }
 
-void ZoneImport::checkServerHoldsFile(const api::ImportPreview& preview, bool removeMissing) const {
-    const ZoneImportPlan after = planFor(readServer(), preview.fileText);
+ZoneImport::ServerZone ZoneImport::checkServerHoldsFile(const api::ImportPreview& preview, bool removeMissing) const {
+    ServerZone zone = readServer();
+    const ZoneImportPlan after = planFor(zone, preview.fileText);
     const std::vector<Change> left = after.changes(removeMissing);
     if (left.empty()) {
-        return;
+        return zone;
     }
     const ZoneImportPlan::RRset& first =
         left.front().kind == Kind::Remove ? left.front().onServer : left.front().inFile;
@@ -256,7 +270,7 @@ std::vector<api::ImportChange> ZoneImport::previewChanges(const std::vector<Chan
 }
 
 void ZoneImport::createZone(PowerDnsApi& server, const QString& zoneName, const QByteArray& fileText,
-                            const QString& account) {
+                            const QString& account, std::optional<api::AppliedChange>& created) {
     const ZoneImportPlan plan = ZoneImportPlan::make(zoneName, {}, readFile(fileText, zoneName, 3600));
     if (!plan.problem().isEmpty()) {
         throw api::ApiError(nothingSent(plan.problem()), api::ApiError::Outcome::Refused);
@@ -280,14 +294,23 @@ void ZoneImport::createZone(PowerDnsApi& server, const QString& zoneName, const 
                            {u"soa_edit_api"_s, QString()},
                            {u"nameservers"_s, QJsonArray()},
                            {u"rrsets"_s, rrsets}};
-    server.createZone(zoneName, compact(zone));
+    const QByteArray answer = server.createZone(zoneName, compact(zone));
+    created.emplace();
+    created->kind = api::AppliedChange::Kind::ZoneCreated;
+    created->zone = zoneName;
+    created->when = QDateTime::currentDateTimeUtc();
+    try {
+        created->rrsets = ZoneRRsetStates::created(*ZoneLoader::load(answer));
+    } catch (const api::ApiError&) {
+        created->rrsets.clear();  // the answer cannot be read: the read back below tells
+    }
     // As for zones made in the window: the server raises the serial of every later change itself.
     server.putZoneSettings(zoneName, QJsonObject{{u"soa_edit_api"_s, u"DEFAULT"_s}});
-    const ZoneImport created(server, zoneName);
+    const ZoneImport made(server, zoneName);
     api::ImportPreview wanted;
     wanted.zone = zoneName;
     wanted.fileText = fileText;
-    created.checkServerHoldsFile(wanted, false);
+    created->rrsets = ZoneRRsetStates::created(*made.checkServerHoldsFile(wanted, false).snapshot);
 }
 
 }  // namespace component

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "api/ApiTypes.h"
+#include "api/ChangeTypes.h"
 #include "component/zone/WriteRetry.h"
 #include "component/zonefile/MasterFileReader.h"
 #include "component/zonefile/ZoneImportPlan.h"
@@ -10,6 +11,7 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace component {
@@ -32,10 +34,14 @@ public:
     void apply(const api::ImportPreview& preview, bool removeMissing);
     // After apply: how many times the change was sent (0 when there was nothing to send).
     int writeAttempts() const { return m_writeAttempts; }
+    // After apply: the RRsets the import changed, as the zone read just before the write and read back shows them;
+    // nothing when nothing was written.
+    const std::optional<api::AppliedChange>& applied() const { return m_applied; }
 
-    // A zone that does not exist yet, made with the file's records in one POST, in this group (account).
+    // A zone that does not exist yet, made with the file's records in one POST, in this group (account). created
+    // receives the zone made as soon as the server is seen to hold it, also when a later step fails.
     static void createZone(PowerDnsApi& server, const QString& zoneName, const QByteArray& fileText,
-                           const QString& account);
+                           const QString& account, std::optional<api::AppliedChange>& created);
 
 private:
     // A record the server holds out of service: the master file leaves it out, and a replace must keep it.
@@ -55,11 +61,13 @@ private:
     // After a failed change: true when the server holds the file, false when it holds none of it and an attempt is
     // left; throws failure (noting the attempts) else, or when the zone cannot be read.
     bool heldAfterFailure(const api::ImportPreview& preview, bool removeMissing, const WriteRetry& retry,
-                          const api::ApiError& failure) const;
+                          const api::ApiError& failure, const ServerZone& before);
     ServerZone readServer() const;
     ZoneImportPlan planFor(const ServerZone& zone, const QByteArray& fileText) const;
     QByteArray patchBody(const std::vector<ZoneImportPlan::Change>& changes, const ServerZone& zone) const;
-    void checkServerHoldsFile(const api::ImportPreview& preview, bool removeMissing) const;
+    // The zone as read back, once it holds the file.
+    ServerZone checkServerHoldsFile(const api::ImportPreview& preview, bool removeMissing) const;
+    void noteApplied(const ServerZone& before, const ServerZone& after);
 
     static std::vector<MasterFileReader::Record> readFile(const QByteArray& fileText, const QString& zoneName,
                                                           qint32 defaultTtl);
@@ -68,6 +76,7 @@ private:
     PowerDnsApi& m_server;
     QString m_zoneName;
     int m_writeAttempts = 0;
+    std::optional<api::AppliedChange> m_applied;
 };
 
 }  // namespace component

@@ -35,6 +35,10 @@ private slots:
     void dnssecRefusalsLeaveTheServerAsItWas();
     void searchFindsTheSameRecords_data();
     void searchFindsTheSameRecords();
+    void writesAreToldAlike_data();
+    void writesAreToldAlike();
+    void rrsetWritesLandAlike_data();
+    void rrsetWritesLandAlike();
 
 private:
     // The row's partner, and a second client of the same server.
@@ -769,6 +773,174 @@ void TestComponentContract::searchFindsTheSameRecords() {
     expected.sort();
     QCOMPARE(found, expected);
     QVERIFY(!result.cut);
+}
+
+// ---- The journal's side: what each write tells, and RRsets written to given states ------------------------------
+
+namespace {
+
+// An applied change without the records' texts, which each partner spells its own way: the kind, then per RRset
+// "name type ttl/records -> ttl/records" (- where absent), then the settings "kind: before -> after".
+QStringList outlineOf(const api::AppliedChange& change) {
+    const auto side = [](const api::RRsetState& state) {
+        return state.exists ? u"%1/%2"_s.arg(state.ttl).arg(state.records.size()) : u"-"_s;
+    };
+    QStringList lines;
+    for (const api::RRsetChange& rrset : change.rrsets) {
+        lines << u"%1 %2 %3 -> %4"_s.arg(rrset.name, rrset.type, side(rrset.before), side(rrset.after));
+    }
+    for (const api::SettingChange& setting : change.settings) {
+        lines << u"%1: %2 -> %3"_s.arg(setting.kind, setting.before, setting.after);
+    }
+    const QStringList kinds = {u"records"_s, u"zone made"_s, u"zone deleted"_s, u"dnssec"_s};
+    lines.prepend(kinds.value(static_cast<int>(change.kind)));
+    return lines;
+}
+
+std::vector<api::RRsetWrite> inverseOf(const api::AppliedChange& change) {
+    std::vector<api::RRsetWrite> writes;
+    for (const api::RRsetChange& rrset : change.rrsets) {
+        writes.push_back({rrset.name, rrset.type, rrset.after, rrset.before, false});
+    }
+    return writes;
+}
+
+}  // namespace
+
+void TestComponentContract::writesAreToldAlike_data() {
+    QTest::addColumn<QString>("backend");
+    QTest::addColumn<QString>("write");
+    QTest::addColumn<QStringList>("outline");  // outlineOf the one change told
+
+    forBoth(u"told: a TTL saved"_s, u"ttl"_s, QStringList{u"records"_s, u"www.{z} A 3600/2 -> 120/2"_s});
+    forBoth(u"told: a record added and one removed"_s, u"add remove"_s,
+            QStringList{u"records"_s, u"new.{z} A - -> 3600/1"_s, u"www.{z} A 3600/2 -> 3600/1"_s});
+    forBoth(u"told: the zone's settings"_s, u"settings"_s,
+            QStringList{u"records"_s, u"{z} SOA 3600/1 -> 3600/1"_s, u"X-VARNEL-COMMENT:  -> note"_s,
+                        u"X-VARNEL-DEFAULT-TTL: 3600 -> 7200"_s});
+    forBoth(u"told: a batch"_s, u"batch"_s,
+            QStringList{u"records"_s, u"{z} MX 3600/1 -> 600/1"_s, u"www.{z} A 3600/2 -> 600/2"_s});
+    forBoth(u"told: a zone deleted"_s, u"delete"_s,
+            QStringList{u"zone deleted"_s, u"www.{z} A 3600/2 -> -"_s, u"{z} MX 3600/1 -> -"_s, u"{z} NS 3600/1 -> -"_s,
+                        u"{z} SOA 3600/1 -> -"_s});
+}
+
+void TestComponentContract::writesAreToldAlike() {
+    QFETCH(QString, write);
+    QFETCH(QStringList, outline);
+    const QString z = freshZone(u"told"_s);
+    makeZone(z, 0, StartRecords);
+    const auto partner = connection();
+    partner->TakeAppliedChanges();
+    const auto zone = partner->GetZone(z);
+    const QString www = u"www."_s + z;
+    if (write == u"ttl"_s) {
+        recordOf(zone, www, u"A"_s, u"192.0.2.10"_s)->put_Ttl(120);
+        partner->UpdateZone(zone, api::UpdateAllChanges);
+    } else if (write == u"add remove"_s) {
+        zone->get_Records()->Add(u"new."_s + z, u"A"_s, sixFrom({u"192.0.2.30"_s}));
+        zone->get_Records()->Remove(www, u"A"_s, sixFrom({u"192.0.2.10"_s}));
+        partner->UpdateZone(zone, api::UpdateAllChanges);
+    } else if (write == u"settings"_s) {
+        zone->put_NameServer(u"ns2."_s + z);
+        zone->put_Comments(u"note"_s);
+        zone->put_DefaultTtl(7200);
+        partner->UpdateZone(zone, api::UpdateAllChanges);
+    } else if (write == u"batch"_s) {
+        api::RecordBatch batch;
+        batch.action = api::RecordBatch::Action::SetTtl;
+        batch.ttl = 600;
+        batch.records = {api::RecordRef{z, u"MX"_s, sevenFrom({u"10"_s, u"mx."_s + z})},
+                         api::RecordRef{www, u"A"_s, sevenFrom({u"192.0.2.10"_s})}};
+        zone->ApplyBatch(zone->PreviewBatch(batch));
+    } else {
+        QVERIFY(write == u"delete"_s);
+        partner->DeleteZone(z);
+    }
+    const std::vector<api::AppliedChange> told = partner->TakeAppliedChanges();
+    QCOMPARE(told.size(), size_t(1));
+    QCOMPARE(told.front().zone, z);
+    // Sorted whole: the partners' names sort alike only once the zone's name is in them.
+    QStringList actual = outlineOf(told.front());
+    QStringList expected = expand(outline, z);
+    actual.sort();
+    expected.sort();
+    QCOMPARE(actual, expected);
+    QVERIFY(partner->TakeAppliedChanges().empty());
+}
+
+void TestComponentContract::rrsetWritesLandAlike_data() {
+    QTest::addColumn<QString>("backend");
+    QTest::addColumn<QString>("write");
+    QTest::addColumn<bool>("written");
+    QTest::addColumn<QStringList>("conflicts");  // "name type"
+    QTest::addColumn<QStringList>("lines");      // the zone read after the write
+    const QString www10 = u"www.{z} A 3600 192.0.2.10"_s;
+    const QString www11 = u"www.{z} A 3600 192.0.2.11"_s;
+
+    forBoth(u"write: a save taken back"_s, u"undo"_s, true, QStringList(), StartLines);
+    forBoth(u"write: refused over another client's change"_s, u"conflict"_s, false, QStringList{u"www.{z} A"_s},
+            startLinesWith({www10, www11}, {u"www.{z} A 60 192.0.2.10"_s, u"www.{z} A 60 192.0.2.11"_s}));
+    forBoth(u"write: overwriting another client's change"_s, u"overwrite"_s, true, QStringList(), StartLines);
+    forBoth(u"write: a deleted zone made again"_s, u"recreate"_s, true, QStringList(), StartLines);
+    forBoth(u"write: a zone not deleted while it holds more"_s, u"delete more"_s, false, QStringList{u"zz.{z} A"_s},
+            StartLines + QStringList{u"zz.{z} A 3600 192.0.2.99"_s});
+}
+
+void TestComponentContract::rrsetWritesLandAlike() {
+    QFETCH(QString, write);
+    QFETCH(bool, written);
+    QFETCH(QStringList, conflicts);
+    QFETCH(QStringList, lines);
+    const QString z = freshZone(u"write"_s);
+    makeZone(z, 0, StartRecords);
+    const auto partner = connection();
+    partner->TakeAppliedChanges();
+    const QString www = u"www."_s + z;
+    std::vector<api::RRsetWrite> writes;
+    auto fate = api::_Connection::ZoneFate::Keep;
+    if (write == u"recreate"_s) {
+        partner->DeleteZone(z);
+        writes = inverseOf(partner->TakeAppliedChanges().front());
+        fate = api::_Connection::ZoneFate::Create;
+    } else if (write == u"delete more"_s) {
+        // Every RRset as it was made, then one added that the delete does not expect.
+        const std::vector<std::pair<QString, QString>> made = {
+            {z, u"SOA"_s}, {z, u"NS"_s}, {z, u"MX"_s}, {www, u"A"_s}};
+        const std::vector<api::RRsetState> states = partner->ReadRRsets(z, made);
+        for (size_t i = 0; i < made.size(); ++i) {
+            writes.push_back({made[i].first, made[i].second, states[i], {}, false});
+        }
+        auto zone = partner->GetZone(z);
+        zone->get_Records()->Add(u"zz."_s + z, u"A"_s, sixFrom({u"192.0.2.99"_s}));
+        partner->UpdateZone(zone, api::UpdateAllChanges);
+        partner->TakeAppliedChanges();
+        fate = api::_Connection::ZoneFate::Delete;
+    } else {
+        auto zone = partner->GetZone(z);
+        recordOf(zone, www, u"A"_s, u"192.0.2.10"_s)->put_Ttl(120);
+        partner->UpdateZone(zone, api::UpdateAllChanges);
+        writes = inverseOf(partner->TakeAppliedChanges().front());
+        if (write != u"undo"_s) {
+            const auto other = otherClient()->GetZone(z);
+            recordOf(other, www, u"A"_s, u"192.0.2.10"_s)->put_Ttl(60);
+            otherClient()->UpdateZone(other, api::UpdateAllChanges);
+            partner->TakeAppliedChanges();
+            writes.front().overwrite = write == u"overwrite"_s;
+        }
+    }
+    const qint64 serialBefore = write == u"recreate"_s ? -1 : serialOf(partner->GetZone(z));
+    const api::RRsetWriteResult result = partner->WriteRRsets(z, writes, fate);
+    QCOMPARE(result.written, written);
+    QStringList named;
+    for (const api::RRsetConflict& conflict : result.conflicts) {
+        named << conflict.name + u' ' + conflict.type;
+    }
+    QCOMPARE(named, expand(conflicts, z));
+    const auto read = partner->GetZone(z);
+    QCOMPARE(linesOf(read), expand(lines, z));
+    QCOMPARE(serialOf(read) > serialBefore, written);
+    QCOMPARE(partner->TakeAppliedChanges().size(), written ? size_t(1) : size_t(0));
 }
 
 QTEST_GUILESS_MAIN(TestComponentContract)

@@ -1,6 +1,7 @@
 #include "FakeComponent.h"
 
 #include "FakeCallText.h"
+#include "FakeChangeRules.h"
 #include "FakeDnssecRules.h"
 #include "FakeSearchRules.h"
 #include "FakeServerRules.h"
@@ -13,6 +14,7 @@
 #include "platform/ComRuntime.h"
 
 #include <algorithm>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -103,12 +105,16 @@ std::shared_ptr<api::_ZoneList> FakeComponent::GetZoneList(qint32 groupId) {
 void FakeComponent::DeleteZone(const QString& name) {
     auto lock = enter(QStringLiteral("DeleteZone"), fakeCallText(QStringLiteral("DeleteZone"), {name}), true);
     const QString zoneName = FakeServerRules::zoneName(name);
-    const auto removed = std::erase_if(m_state->zones, [&](const FakeZoneContent& zone) {
-        return zone.name.compare(zoneName, Qt::CaseInsensitive) == 0;
+    const auto zone = std::find_if(m_state->zones.begin(), m_state->zones.end(), [&](const FakeZoneContent& stored) {
+        return stored.name.compare(zoneName, Qt::CaseInsensitive) == 0;
     });
-    if (removed == 0) {
+    if (zone == m_state->zones.end()) {
         throw api::ApiError(missingZoneMessage(zoneName));
     }
+    if (const auto deleted = FakeChangeRules::changeOf(&*zone, nullptr)) {
+        m_state->applied.push_back(*deleted);
+    }
+    m_state->zones.erase(zone);
 }
 
 void FakeComponent::UpdateZone(const std::shared_ptr<api::_Zone>& zone, qint32 mode) {
@@ -128,6 +134,9 @@ void FakeComponent::UpdateZone(const std::shared_ptr<api::_Zone>& zone, qint32 m
         }
         FakeServerRules::checkNamesInZone(snapshot);
         m_state->zones.push_back(snapshot.committed());
+        if (const auto created = FakeChangeRules::changeOf(nullptr, &m_state->zones.back())) {
+            m_state->applied.push_back(*created);
+        }
         snapshot.content = m_state->zones.back();
         snapshot.removedIndexes.clear();
         snapshot.isNew = false;
@@ -139,7 +148,11 @@ void FakeComponent::UpdateZone(const std::shared_ptr<api::_Zone>& zone, qint32 m
         throw api::ApiError(missingZoneMessage(snapshot.content.name));
     }
     // Like the component, the zone object's handles stay on their records: removed ones keep their places there.
+    const FakeZoneContent before = *stored;
     if (FakeServerRules::applySave(snapshot, *stored)) {
+        if (const auto change = FakeChangeRules::changeOf(&before, stored)) {
+            m_state->applied.push_back(*change);
+        }
         FakeServerRules::markSaved(snapshot, *stored);
         snapshot.writeAttempts = m_state->writeAttempts;
     }
@@ -344,15 +357,44 @@ QString FakeComponent::initPassword() const {
     return m_state->initPassword;
 }
 
+// Bookkeeping of the component, not a call to its server: neither logged nor made to fail.
 std::vector<api::AppliedChange> FakeComponent::TakeAppliedChanges() {
-    return {};
+    std::lock_guard lock(m_state->mutex);
+    return std::exchange(m_state->applied, {});
 }
 
-std::vector<api::RRsetState> FakeComponent::ReadRRsets(const QString&,
-                                                       const std::vector<std::pair<QString, QString>>&) {
-    throw api::ApiError(QStringLiteral("Not built yet"));
+std::vector<api::RRsetState> FakeComponent::ReadRRsets(const QString& zone,
+                                                       const std::vector<std::pair<QString, QString>>& nameAndType) {
+    auto lock = enter(QStringLiteral("ReadRRsets"), fakeCallText(QStringLiteral("ReadRRsets"), {zone}), false);
+    const FakeZoneContent* stored = m_state->findZone(FakeServerRules::zoneName(zone));
+    if (!stored) {
+        throw api::ApiError(missingZoneMessage(FakeServerRules::zoneName(zone)));
+    }
+    return FakeChangeRules::read(*stored, nameAndType);
 }
 
-api::RRsetWriteResult FakeComponent::WriteRRsets(const QString&, const std::vector<api::RRsetWrite>&, ZoneFate) {
-    throw api::ApiError(QStringLiteral("Not built yet"));
+api::RRsetWriteResult FakeComponent::WriteRRsets(const QString& zone, const std::vector<api::RRsetWrite>& writes,
+                                                 ZoneFate fate) {
+    static const QStringList FateNames = {QStringLiteral("Keep"), QStringLiteral("Create"), QStringLiteral("Delete")};
+    auto lock = enter(QStringLiteral("WriteRRsets"),
+                      fakeCallText(QStringLiteral("WriteRRsets"),
+                                   {zone, QString::number(writes.size()), FateNames.value(static_cast<int>(fate))}),
+                      true);
+    const QString zoneName = FakeServerRules::zoneName(zone);
+    api::RRsetWriteResult result;
+    if (fate == ZoneFate::Create) {
+        result = FakeChangeRules::create(m_state->zones, zoneName, m_state->lastListedGroup, writes);
+    } else if (fate == ZoneFate::Delete) {
+        result = FakeChangeRules::remove(m_state->zones, zoneName, writes);
+    } else {
+        FakeZoneContent* stored = m_state->findZone(zoneName);
+        if (!stored) {
+            throw api::ApiError(missingZoneMessage(zoneName));
+        }
+        result = FakeChangeRules::keep(*stored, writes);
+    }
+    if (result.written && !result.applied.rrsets.empty()) {
+        m_state->applied.push_back(result.applied);
+    }
+    return result;
 }

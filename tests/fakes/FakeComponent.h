@@ -25,7 +25,8 @@ class FakeState;
 // zone, in the group last listed): a record changed elsewhere meanwhile fails the save (Conflict), changes of
 // others to other records stay. Zone objects list the apex SOA first, then in DNS order; TTL and comment belong
 // to the RRset; a removal keeps the positions as read until UpdateZone, which closes the gap on the server.
-// Names are matched ignoring letter case. A zone's DNSSEC: see FakeDnssecRules.
+// Names are matched ignoring letter case. A zone's DNSSEC: see FakeDnssecRules. Saves, batches, zones made and
+// deleted are told by TakeAppliedChanges (not logged as a call); ReadRRsets and WriteRRsets: see FakeChangeRules.
 //
 // Thread-safe: every call and every accessor takes one mutex.
 class FakeComponent : public api::_Connection {

@@ -2,6 +2,7 @@
 
 #include "FakeContent.h"
 #include "api/ApiError.h"
+#include "api/ChangeTypes.h"
 
 #include <QString>
 #include <QStringList>
@@ -30,6 +31,7 @@ public:
     QString initPassword;
     qint32 nextKeyId = 1;      // like the server's, key ids are unique across zones
     qint32 writeAttempts = 1;  // what every zone object tells of its last write: more stands for a busy server
+    std::vector<api::AppliedChange> applied;  // the writes carried out, until TakeAppliedChanges
 
     // Records the call, waits for an injected delay and throws an injected failure; hands back the held lock.
     // operation is the method name ("get_Item"); a rule may also name it with its interface ("RecordList.get_Item").

@@ -2,6 +2,7 @@
 
 #include "FakeBatchRules.h"
 #include "FakeCallText.h"
+#include "FakeChangeRules.h"
 #include "FakeDnssecRules.h"
 #include "FakeRecordListObject.h"
 #include "FakeServerRules.h"
@@ -135,7 +136,12 @@ api::BatchPreview FakeZoneObject::PreviewBatch(const api::RecordBatch& batch) {
 void FakeZoneObject::ApplyBatch(const api::BatchPreview& preview) {
     auto lock = enterPut(QStringLiteral("ApplyBatch"), QString::number(preview.changes.size()));
     m_snapshot->writeAttempts = 0;
-    FakeBatchRules::apply(storedZone(), preview);
+    FakeZoneContent& stored = storedZone();
+    const FakeZoneContent before = stored;
+    FakeBatchRules::apply(stored, preview);
+    if (const auto change = FakeChangeRules::changeOf(&before, &stored)) {
+        m_state->applied.push_back(*change);
+    }
     m_snapshot->writeAttempts = preview.changes.empty() ? 0 : m_state->writeAttempts;
 }
 

@@ -1,0 +1,352 @@
+#include "component/zone/RRsetWriter.h"
+
+#include "api/ApiError.h"
+#include "component/codec/RecordDataCodec.h"
+#include "component/serverapi/PowerDnsApi.h"
+#include "component/serverapi/PowerDnsNaming.h"
+#include "component/zone/WriteRetry.h"
+#include "component/zone/ZoneLoader.h"
+#include "component/zone/ZoneRRsetStates.h"
+#include "component/zone/ZoneSaver.h"
+
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+
+#include <optional>
+
+using namespace Qt::StringLiterals;
+
+namespace component {
+
+namespace {
+
+bool isSoa(const QString& mnemonic) {
+    return mnemonic == u"SOA"_s;
+}
+
+QByteArray compact(const QJsonObject& object) {
+    return QJsonDocument(object).toJson(QJsonDocument::Compact);
+}
+
+QString rrsetText(const QString& name, const QString& type) {
+    return name + u' ' + type;
+}
+
+}  // namespace
+
+RRsetWriter::RRsetWriter(PowerDnsApi& server, QString zoneName) : m_server(server), m_zoneName(std::move(zoneName)) {}
+
+RRsetWriter::Named RRsetWriter::namedOf(const QString& name, const QString& type) {
+    Named named;
+    named.name = PowerDnsNaming::withoutTrailingDot(name.trimmed());
+    named.mnemonic = type.trimmed().toUpper();
+    named.key = {named.name, RecordDataCodec::serverTypeName(named.mnemonic)};
+    return named;
+}
+
+std::vector<api::RRsetState> RRsetWriter::read(const std::vector<std::pair<QString, QString>>& nameAndType) const {
+    std::vector<BatchRRsetReader::Key> keys;
+    keys.reserve(nameAndType.size());
+    for (const auto& [name, type] : nameAndType) {
+        keys.push_back(namedOf(name, type).key);
+    }
+    const BatchRRsetReader::Read read = BatchRRsetReader::read(m_server, m_zoneName, keys);
+    std::vector<api::RRsetState> states;
+    states.reserve(keys.size());
+    for (const BatchRRsetReader::Key& key : keys) {
+        states.push_back(read.rrset(key).state());
+    }
+    return states;
+}
+
+std::vector<BatchRRsetReader::Key> RRsetWriter::keysOf(const std::vector<api::RRsetWrite>& writes) const {
+    std::vector<BatchRRsetReader::Key> keys;
+    keys.reserve(writes.size());
+    for (const api::RRsetWrite& write : writes) {
+        keys.push_back(namedOf(write.name, write.type).key);
+    }
+    return keys;
+}
+
+BatchRRsetReader::Read RRsetWriter::readServer(const std::vector<api::RRsetWrite>& writes) const {
+    return BatchRRsetReader::read(m_server, m_zoneName, keysOf(writes));
+}
+
+// ---- The zone kept ------------------------------------------------------------------------------------------
+
+api::RRsetWriteResult RRsetWriter::write(const std::vector<api::RRsetWrite>& writes) {
+    api::RRsetWriteResult result;
+    WriteRetry retry;
+    while (!writeOnce(writes, retry, result)) {
+    }
+    return result;
+}
+
+bool RRsetWriter::writeOnce(const std::vector<api::RRsetWrite>& writes, WriteRetry& retry,
+                            api::RRsetWriteResult& result) {
+    const BatchRRsetReader::Read before = readServer(writes);
+    result.conflicts = conflictsOf(writes, before);
+    if (!result.conflicts.empty()) {
+        result.written = false;
+        return true;
+    }
+    const bool anyToWrite =
+        std::any_of(writes.begin(), writes.end(), [&](const api::RRsetWrite& write) { return differs(write, before); });
+    if (!anyToWrite) {
+        result.written = true;
+        result.applied = appliedOf(writes, before, before);
+        return true;
+    }
+    try {
+        m_server.patchZone(m_zoneName, patchBody(writes, before));
+    } catch (const api::ApiError& failure) {
+        if (failure.outcome() == api::ApiError::Outcome::Refused) {
+            throw;
+        }
+        // The answer was lost, or says the server failed: what the server holds now tells what became of it.
+        if (failure.kind() == api::ApiError::Kind::Cancelled) {
+            throw failure.retold(failure.message(), api::ApiError::Outcome::Unconfirmed);
+        }
+        std::optional<BatchRRsetReader::Read> now;
+        try {
+            now.emplace(readServer(writes));
+        } catch (const api::ApiError&) {
+            throw failure.retold(failure.message() + retry.attemptsNote(), api::ApiError::Outcome::Unconfirmed);
+        }
+        if (notHeld(writes, *now).isEmpty()) {
+            result.written = true;
+            result.applied = appliedOf(writes, before, *now);
+            return true;
+        }
+        if (!sameAsBefore(writes, before, *now) || !retry.mayTryAgain(failure)) {
+            throw failure.retold(failure.message() + retry.attemptsNote(), api::ApiError::Outcome::Unconfirmed);
+        }
+        // Sent again only from a fresh read: what others change meanwhile is checked again.
+        retry.pauseBeforeNextAttempt();
+        return false;
+    }
+    const BatchRRsetReader::Read after = readServer(writes);
+    const QStringList left = notHeld(writes, after);
+    if (!left.isEmpty()) {
+        throw api::ApiError(tr("The change to %1 is not on the server after the write: another change overwrote it, "
+                               "or the server did not store it.")
+                                .arg(left.join(u", "_s)),
+                            api::ApiError::Outcome::Unconfirmed);
+    }
+    result.written = true;
+    result.applied = appliedOf(writes, before, after);
+    return true;
+}
+
+std::vector<api::RRsetConflict> RRsetWriter::conflictsOf(const std::vector<api::RRsetWrite>& writes,
+                                                         const BatchRRsetReader::Read& read) {
+    std::vector<api::RRsetConflict> conflicts;
+    for (const api::RRsetWrite& write : writes) {
+        const Named named = namedOf(write.name, write.type);
+        const api::RRsetState found = read.rrset(named.key).state();
+        if (!write.overwrite && !ZoneRRsetStates::sameApartFromSerial(named.mnemonic, write.expected, found)) {
+            conflicts.push_back({named.name, named.mnemonic, write.expected, found});
+        }
+    }
+    return conflicts;
+}
+
+bool RRsetWriter::differs(const api::RRsetWrite& write, const BatchRRsetReader::Read& read) {
+    const Named named = namedOf(write.name, write.type);
+    return !ZoneRRsetStates::sameApartFromSerial(named.mnemonic, write.wanted, read.rrset(named.key).state());
+}
+
+QStringList RRsetWriter::notHeld(const std::vector<api::RRsetWrite>& writes, const BatchRRsetReader::Read& read) {
+    QStringList names;
+    for (const api::RRsetWrite& write : writes) {
+        if (differs(write, read)) {
+            const Named named = namedOf(write.name, write.type);
+            names << rrsetText(named.name, named.mnemonic);
+        }
+    }
+    return names;
+}
+
+bool RRsetWriter::sameAsBefore(const std::vector<api::RRsetWrite>& writes, const BatchRRsetReader::Read& before,
+                               const BatchRRsetReader::Read& now) {
+    return std::all_of(writes.begin(), writes.end(), [&](const api::RRsetWrite& write) {
+        const Named named = namedOf(write.name, write.type);
+        return before.rrset(named.key).state().sameAs(now.rrset(named.key).state());
+    });
+}
+
+QJsonObject RRsetWriter::rrsetJson(const Named& named, const api::RRsetState& state, const QString& soaSerial) {
+    QJsonObject change{{u"name"_s, PowerDnsNaming::absoluteName(named.name)}, {u"type"_s, named.key.serverType}};
+    if (!state.exists || state.records.empty()) {
+        change.insert(u"changetype"_s, u"DELETE"_s);
+        return change;
+    }
+    QJsonArray records;
+    for (const api::RRsetState::Record& record : state.records) {
+        QString content = RecordDataCodec::writableForm(named.mnemonic, record.content);
+        if (isSoa(named.mnemonic)) {
+            content = ZoneRRsetStates::soaWithSerial(content, soaSerial.toUInt());
+        }
+        records.append(QJsonObject{{u"content"_s, content}, {u"disabled"_s, record.disabled}});
+    }
+    QJsonArray comments;
+    if (!state.comment.isEmpty()) {
+        comments.append(QJsonObject{{u"content"_s, state.comment}, {u"account"_s, QString()}});
+    }
+    change.insert(u"changetype"_s, u"REPLACE"_s);
+    change.insert(u"ttl"_s, state.ttl);
+    change.insert(u"records"_s, records);
+    change.insert(u"comments"_s, comments);
+    return change;
+}
+
+QByteArray RRsetWriter::patchBody(const std::vector<api::RRsetWrite>& writes,
+                                  const BatchRRsetReader::Read& read) const {
+    const quint32 serialOnServer = ZoneRRsetStates::soaSerial(read.soaContent);
+    // A server that raises the serial itself does so from the one it is given; else it is raised here.
+    const quint32 serial =
+        read.serverRaisesSerial ? serialOnServer : ZoneSaver::raisedSerial(serialOnServer, serialOnServer);
+    QJsonArray rrsets;
+    bool soaWritten = false;
+    for (const api::RRsetWrite& write : writes) {
+        if (!differs(write, read)) {
+            continue;
+        }
+        const Named named = namedOf(write.name, write.type);
+        soaWritten = soaWritten || isSoa(named.mnemonic);
+        rrsets.append(rrsetJson(named, write.wanted, QString::number(serial)));
+    }
+    if (!soaWritten && !read.serverRaisesSerial && !read.soaContent.isEmpty()) {
+        // Secondaries and resolvers see a change only by a higher serial; this zone leaves raising it to us.
+        rrsets.append(
+            QJsonObject{{u"name"_s, PowerDnsNaming::absoluteName(m_zoneName)},
+                        {u"type"_s, u"SOA"_s},
+                        {u"ttl"_s, read.soaTtl},
+                        {u"changetype"_s, u"REPLACE"_s},
+                        {u"records"_s,
+                         QJsonArray{QJsonObject{{u"content"_s, ZoneRRsetStates::soaWithSerial(read.soaContent, serial)},
+                                                {u"disabled"_s, false}}}}});
+    }
+    return compact(QJsonObject{{u"rrsets"_s, rrsets}});
+}
+
+api::AppliedChange RRsetWriter::appliedOf(const std::vector<api::RRsetWrite>& writes,
+                                          const BatchRRsetReader::Read& before,
+                                          const BatchRRsetReader::Read& after) const {
+    api::AppliedChange applied;
+    applied.zone = m_zoneName;
+    applied.when = QDateTime::currentDateTimeUtc();
+    for (const api::RRsetWrite& write : writes) {
+        const Named named = namedOf(write.name, write.type);
+        api::RRsetChange change{named.name, named.mnemonic, before.rrset(named.key).state(),
+                                after.rrset(named.key).state()};
+        if (!change.before.sameAs(change.after) && ZoneRRsetStates::worthRecording(change)) {
+            applied.rrsets.push_back(std::move(change));
+        }
+    }
+    return applied;
+}
+
+// ---- The zone made or deleted -------------------------------------------------------------------------------
+
+api::RRsetWriteResult RRsetWriter::create(const std::vector<api::RRsetWrite>& writes, const QString& account) {
+    api::RRsetWriteResult result;
+    const QString apex = PowerDnsNaming::absoluteName(m_zoneName);
+    if (m_server.findRRsets(m_zoneName, apex, u"SOA"_s)) {
+        const BatchRRsetReader::Read read = readServer(writes);
+        for (const api::RRsetWrite& write : writes) {
+            const Named named = namedOf(write.name, write.type);
+            result.conflicts.push_back({named.name, named.mnemonic, write.expected, read.rrset(named.key).state()});
+        }
+        return result;
+    }
+    QJsonArray rrsets;
+    for (const api::RRsetWrite& write : writes) {
+        if (!write.wanted.exists) {
+            continue;
+        }
+        const Named named = namedOf(write.name, write.type);
+        // A zone made again must read newer than it was to secondaries that still hold it.
+        const QString serial =
+            isSoa(named.mnemonic) && !write.wanted.records.empty()
+                ? QString::number(ZoneRRsetStates::soaSerial(write.wanted.records.front().content) + 1U)
+                : QString();
+        rrsets.append(rrsetJson(named, write.wanted, serial));
+    }
+    // As a zone made from a file: the serial stays as given, and the server raises it for every later change.
+    const QJsonObject zone{{u"name"_s, apex},
+                           {u"kind"_s, u"Native"_s},
+                           {u"account"_s, account},
+                           {u"soa_edit_api"_s, QString()},
+                           {u"nameservers"_s, QJsonArray()},
+                           {u"rrsets"_s, rrsets}};
+    m_server.createZone(m_zoneName, compact(zone));
+    m_server.putZoneSettings(m_zoneName, QJsonObject{{u"soa_edit_api"_s, u"DEFAULT"_s}});
+    const std::shared_ptr<ZoneSnapshot> made = ZoneLoader::load(m_server.getZone(m_zoneName));
+    result.applied.kind = api::AppliedChange::Kind::ZoneCreated;
+    result.applied.zone = made->name();
+    result.applied.when = QDateTime::currentDateTimeUtc();
+    result.applied.rrsets = ZoneRRsetStates::created(*made);
+    QHash<QString, api::RRsetState> held;
+    for (const api::RRsetChange& change : result.applied.rrsets) {
+        held.insert(BatchRRsetReader::rrsetKey(change.name, change.type), change.after);
+    }
+    QStringList left;
+    for (const api::RRsetWrite& write : writes) {
+        const Named named = namedOf(write.name, write.type);
+        if (!ZoneRRsetStates::sameApartFromSerial(named.mnemonic, write.wanted,
+                                                  held.value(BatchRRsetReader::rrsetKey(named.name, named.mnemonic)))) {
+            left << rrsetText(named.name, named.mnemonic);
+        }
+    }
+    if (!left.isEmpty()) {
+        throw api::ApiError(tr("The zone %1 was made, but read back it holds %2 otherwise than written.")
+                                .arg(m_zoneName, left.join(u", "_s)),
+                            api::ApiError::Outcome::Unconfirmed);
+    }
+    result.written = true;
+    return result;
+}
+
+api::RRsetWriteResult RRsetWriter::remove(const std::vector<api::RRsetWrite>& writes) {
+    api::RRsetWriteResult result;
+    const std::shared_ptr<ZoneSnapshot> zone = ZoneLoader::load(m_server.getZone(m_zoneName));
+    ZoneLoader::checkName(zone->name(), m_zoneName);
+    std::vector<api::RRsetChange> held = ZoneRRsetStates::deleted(*zone);
+    QHash<QString, size_t> byKey;
+    for (size_t i = 0; i < held.size(); ++i) {
+        byKey.insert(BatchRRsetReader::rrsetKey(held[i].name, held[i].type), i);
+    }
+    std::vector<bool> named(held.size(), false);
+    for (const api::RRsetWrite& write : writes) {
+        const Named rrset = namedOf(write.name, write.type);
+        const auto found = byKey.constFind(BatchRRsetReader::rrsetKey(rrset.name, rrset.mnemonic));
+        api::RRsetState onServer;
+        if (found != byKey.constEnd()) {
+            named[found.value()] = true;
+            onServer = held[found.value()].before;
+        }
+        if (!write.overwrite && !ZoneRRsetStates::sameApartFromSerial(rrset.mnemonic, write.expected, onServer)) {
+            result.conflicts.push_back({rrset.name, rrset.mnemonic, write.expected, onServer});
+        }
+    }
+    // An RRset that others added meanwhile would be lost with the zone, and the delete could not give it back.
+    for (size_t i = 0; i < held.size(); ++i) {
+        if (!named[i]) {
+            result.conflicts.push_back({held[i].name, held[i].type, api::RRsetState{}, held[i].before});
+        }
+    }
+    if (!result.conflicts.empty()) {
+        return result;
+    }
+    m_server.deleteZone(m_zoneName);
+    result.written = true;
+    result.applied.kind = api::AppliedChange::Kind::ZoneDeleted;
+    result.applied.zone = zone->name();
+    result.applied.when = QDateTime::currentDateTimeUtc();
+    result.applied.rrsets = std::move(held);
+    return result;
+}
+
+}  // namespace component
