@@ -43,6 +43,9 @@ QList<JournalNote> ChangeRecorder::journalApplied(JournalNote::Event event, qint
         const std::optional<qint64> id = append(change, words, takesBack);
         if (id) {
             notes.append(JournalNote{event, *id, takesBack, words, canTakeBack(change)});
+            if (change.kind == api::AppliedChange::Kind::Records) {
+                m_journaled.push_back(*id);
+            }
         }
     }
     tell(notes);

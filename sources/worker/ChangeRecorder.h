@@ -8,6 +8,8 @@
 #include <QString>
 
 #include <memory>
+#include <utility>
+#include <vector>
 
 class IMainView;
 class TDnsObj;
@@ -34,6 +36,8 @@ public:
     const QString& windowId() const { return m_windowId; }
     // Tells the window of notes made elsewhere (an overwritten change).
     void tell(const QList<JournalNote>& notes);
+    // The entries of records journaled since the last call, to be looked at again (OverwriteWatch).
+    std::vector<qint64> takeJournaledEntries() { return std::exchange(m_journaled, {}); }
 
 private:
     std::optional<qint64> append(const api::AppliedChange& change, const QString& words, qint64 takesBack);
@@ -47,4 +51,5 @@ private:
     std::unique_ptr<ChangeJournal> m_journal;
     bool m_openTried = false;
     bool m_failureLogged = false;
+    std::vector<qint64> m_journaled;
 };

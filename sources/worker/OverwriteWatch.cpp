@@ -65,6 +65,12 @@ bool OverwriteWatch::anyDue() const {
 }
 
 void OverwriteWatch::checkDue() {
+    for (const qint64 entry : m_recorder.takeJournaledEntries()) {
+        watch(entry);
+    }
+    if (!anyDue()) {
+        return;
+    }
     ChangeJournal* journal = m_recorder.journal();
     std::map<QString, std::vector<JournalEntry>> dueByZone;
     while (anyDue()) {
@@ -89,9 +95,11 @@ void OverwriteWatch::checkZone(const QString& zone) {
     }
     const std::vector<JournalEntry> recent =
         journal->recentOfZone(m_dns.Server, m_dns.Port.toInt(), zone, RecentEntriesOfZone);
+    // This window's changes only: each client reports its own, and a change of another run that is gone by now was
+    // most likely changed on purpose since.
     std::vector<JournalEntry> entries;
     for (const JournalEntry& entry : recent) {
-        if (watched(entry)) {
+        if (watched(entry) && entry.windowId == m_recorder.windowId()) {
             entries.push_back(entry);
         }
     }

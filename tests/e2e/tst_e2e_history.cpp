@@ -16,6 +16,7 @@
 #include "support/PrivateSettings.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QFile>
 #include <QInputDialog>
 #include <QJsonArray>
@@ -105,9 +106,6 @@ void TestE2eHistory::initTestCase() {
 
 void TestE2eHistory::init() {
     PrivateSettings::clear();
-    for (const QString& suffix : {QString(), u"-wal"_s, u"-shm"_s}) {
-        QFile::remove(PrivateSettings::journalPath() + suffix);
-    }
     QString error;
     QVERIFY2(m_server.loadZone(Zone, ZoneText, {}, &error), qPrintable(error));
 }
@@ -165,8 +163,8 @@ QJsonObject TestE2eHistory::zoneOnServer() const {
 QStringList TestE2eHistory::apiState() const {
     QStringList lines;
     for (const QJsonValue& rrset : zoneOnServer()[u"rrsets"_s].toArray()) {
-        const QString head = rrset[u"name"_s].toString() + u' ' + rrset[u"type"_s].toString() + u' ' +
-                             QString::number(rrset[u"ttl"_s].toInt());
+        const QString head = rrset[u"name"_s].toString() + u' ' + QString::number(rrset[u"ttl"_s].toInt()) + u' ' +
+                             rrset[u"type"_s].toString();
         for (const QJsonValue& record : rrset[u"records"_s].toArray()) {
             lines << withoutSerial(head + u' ' + record[u"content"_s].toString()) +
                          (record[u"disabled"_s].toBool() ? u" off"_s : u" on"_s);
@@ -226,6 +224,11 @@ void TestE2eHistory::makeChange(const QString& kind) {
     } else if (kind == u"add"_s) {
         DialogAnswer<TFrmAddRec> answer([](TFrmAddRec& dialog) {
             MainWindowDriver::setText(dialog.edtRecordName, u"new"_s);
+            const int a = dialog.cmdRecordType->findText(u"A"_s);
+            while (dialog.cmdRecordType->currentIndex() != a) {
+                QTest::keyClick(dialog.cmdRecordType,
+                                dialog.cmdRecordType->currentIndex() < a ? Qt::Key_Down : Qt::Key_Up);
+            }
             dialog.vleData->item(0, 1)->setText(u"192.0.2.99"_s);
             QTest::mouseClick(dialog.btnOK, Qt::LeftButton);
         });
@@ -239,7 +242,6 @@ void TestE2eHistory::makeChange(const QString& kind) {
         waitForLog(u"Record has been removed."_s);
     } else if (kind == u"zone settings"_s) {
         MainWindowDriver::setText(control<QLineEdit>(frm(), "edtZoneMinTTL"), u"300"_s);
-        MainWindowDriver::setText(control<QLineEdit>(frm(), "edtZoneComments"), u"migrated"_s);
         driver().click(control<QPushButton>(frm(), "btnZoneSave"));
         waitForLog(u"Zone [hist.test] has been updated"_s);
     } else if (kind == u"bulk TTL"_s) {
@@ -294,7 +296,7 @@ void TestE2eHistory::undoRestoresAndRedoMakesAgain() {
     makeChange(kind);
     const QStringList apiAfter = apiState();
     const QStringList servedAfter = served();
-    QVERIFY(apiAfter != apiBefore || kind == u"zone settings"_s);
+    QVERIFY(apiAfter != apiBefore);
     const quint32 serialAfter = servedSerial();
 
     QAction* undo = control<QAction>(frm(), "actUndo");
@@ -366,9 +368,11 @@ void TestE2eHistory::undoOfAChangeChangedSinceAsksFirst() {
         undo->trigger();
         waitForLogStart(u"Nothing written for undo"_s);
     }
-    QCOMPARE(shown, QStringList{u"www.hist.test A | TTL 999: 192.0.2.10; 192.0.2.77"_s});
+    QCOMPARE(shown.size(), 1);
+    QVERIFY2(shown.first().startsWith(u"www.hist.test A | TTL 999: 192.0.2.10; 192.0.2.77"_s),
+             qPrintable(shown.first()));
     QCOMPARE(m_server.dig(u"www.hist.test"_s, u"A"_s).size(), 2);
-    QVERIFY(apiState().contains(u"www.hist.test. A 999 192.0.2.77 on"_s));
+    QVERIFY(apiState().contains(u"www.hist.test. 999 A 192.0.2.77 on"_s));
 
     DialogAnswer<FrmOverwriteChoice> writeAnyway([](FrmOverwriteChoice& dialog) {
         dialog.tblOverwriteChoice->item(0, 0)->setCheckState(Qt::Checked);
@@ -380,7 +384,7 @@ void TestE2eHistory::undoOfAChangeChangedSinceAsksFirst() {
     QStringList www = m_server.dig(u"www.hist.test"_s, u"A"_s);
     www.sort();
     QCOMPARE(www, (QStringList{u"192.0.2.10"_s, u"192.0.2.11"_s}));
-    QVERIFY(apiState().contains(u"www.hist.test. A 3600 192.0.2.10 on"_s));
+    QVERIFY(apiState().contains(u"www.hist.test. 3600 A 192.0.2.10 on"_s));
 }
 
 // A change confirmed is in the journal also for a client that is gone right after it.

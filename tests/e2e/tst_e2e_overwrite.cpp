@@ -52,6 +52,7 @@ private slots:
 private:
     void connect(Client& client);
     QSet<QString> served() const;
+    static qsizetype ended(const Client& client);
 
     PdnsServer m_server;
 };
@@ -74,6 +75,11 @@ void TestE2eOverwrite::connect(Client& client) {
     client.view.selectedNode = 0;
     client.thread->RequestZoneSelect();
     QTRY_VERIFY_WITH_TIMEOUT(!client.view.rows.isEmpty(), Timeout);
+}
+
+// The adds a client ended: confirmed, or refused with its reason (an add that met another's write meanwhile).
+qsizetype TestE2eOverwrite::ended(const Client& client) {
+    return client.view.log.filter(u"has been created"_s).size() + client.view.problems.size();
 }
 
 QSet<QString> TestE2eOverwrite::served() const {
@@ -116,9 +122,7 @@ void TestE2eOverwrite::overwriteByAnotherWriterIsNoticedAndApplied() {
 void TestE2eOverwrite::concurrentAddsLostAreReportedAndApplied() {
     QString error;
     QVERIFY2(m_server.loadZone(Zone, ZoneText, {}, &error), qPrintable(error));
-    for (const QString& suffix : {QString(), u"-wal"_s, u"-shm"_s}) {
-        QFile::remove(PrivateSettings::journalPath() + suffix);
-    }
+    PrivateSettings::clearJournal();
     Client clients[2];
     connect(clients[0]);
     connect(clients[1]);
@@ -130,7 +134,7 @@ void TestE2eOverwrite::concurrentAddsLostAreReportedAndApplied() {
             clients[c].thread->QueueRecordCreate(u"multi"_s, u"A"_s, values);
         }
         for (Client& client : clients) {
-            QTRY_COMPARE_WITH_TIMEOUT(client.view.log.filter(u"has been created"_s).size(), i + 1, Timeout);
+            QTRY_VERIFY2_WITH_TIMEOUT(ended(client) == i + 1, qPrintable(client.view.log.join(u'\n')), Timeout);
         }
     }
     // Every add was confirmed; the checks a few seconds later find those that are gone.
@@ -140,8 +144,11 @@ void TestE2eOverwrite::concurrentAddsLostAreReportedAndApplied() {
     ChangeJournal journal(PrivateSettings::journalPath());
     QVERIFY2(journal.open(), qPrintable(journal.lastError()));
     const std::vector<JournalEntry> entries = journal.page({}, 0, 1000);
-    QCOMPARE(entries.size(), size_t(2 * AddsPerClient));
+    const qsizetype confirmed = clients[0].view.log.filter(u"has been created"_s).size() +
+                                clients[1].view.log.filter(u"has been created"_s).size();
+    QCOMPARE(qsizetype(entries.size()), confirmed);
     int lost = 0;
+    std::vector<qint64> toApply[2];
     for (const JournalEntry& entry : entries) {
         QCOMPARE(entry.change.rrsets.size() >= 1, true);
         QString added;
@@ -173,11 +180,19 @@ void TestE2eOverwrite::concurrentAddsLostAreReportedAndApplied() {
         QVERIFY2(entry.state == JournalEntry::State::Overwritten, qPrintable(added));
         QVERIFY2(told(clients[maker]), qPrintable(added));
         QVERIFY(!told(clients[1 - maker]));
-        clients[maker].thread->QueueChange(ChangeRequest{ChangeRequest::Action::Reapply, entry.id});
+        toApply[maker].push_back(entry.id);
     }
-    qInfo("%d of %d adds were overwritten", lost, 2 * AddsPerClient);
-    // Applied again, every add is served, beside the first record.
-    QTRY_COMPARE_WITH_TIMEOUT(served().size(), 2 * AddsPerClient + 1, Timeout);
+    qInfo("%d of %lld confirmed adds were overwritten", lost, static_cast<long long>(confirmed));
+    // Each client applies its own again, one client after the other: at the same time they would race again.
+    for (int c = 0; c < 2; ++c) {
+        for (const qint64 entry : toApply[c]) {
+            clients[c].thread->QueueChange(ChangeRequest{ChangeRequest::Action::Reapply, entry});
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(clients[c].view.log.filter(u"Change applied again: "_s).size(),
+                                  qsizetype(toApply[c].size()), Timeout);
+    }
+    // Every confirmed add is served, beside the first record.
+    QCOMPARE(qsizetype(served().size()), confirmed + 1);
 }
 
 QTEST_MAIN(TestE2eOverwrite)

@@ -88,6 +88,7 @@ private:
 };
 
 void TestFrmDnssec::init() {
+    PrivateSettings::clearJournal();  // each test starts with no changes on record on the fake server
     m_fake = FakeComponent::install();
     m_fake->addZone(u"test"_s);
     m_fake->addSoaAndNs(u"test"_s);

@@ -137,6 +137,7 @@ private:
 };
 
 void TestFrmMain::init() {
+    PrivateSettings::clearJournal();  // each test starts with no changes on record on the fake server
     m_fake = FakeComponent::install();
     m_fake->addZone(u"example.com"_s);
     m_fake->addSoaAndNs(u"example.com"_s);

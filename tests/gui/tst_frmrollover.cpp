@@ -80,6 +80,7 @@ private:
 };
 
 void TestFrmRollover::init() {
+    PrivateSettings::clearJournal();  // each test starts with no changes on record on the fake server
     m_fake = FakeComponent::install();
     m_fake->addZone(Zone);
     m_fake->addSoaAndNs(Zone);

@@ -64,6 +64,7 @@ private:
 };
 
 void TestFrmSearch::init() {
+    PrivateSettings::clearJournal();  // each test starts with no changes on record on the fake server
     m_fake = FakeComponent::install();
     m_fake->addZone(u"a.test"_s);
     m_fake->addSoaAndNs(u"a.test"_s);

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QSettings>
 #include <QTemporaryDir>
 
@@ -54,4 +55,11 @@ void PrivateSettings::clear() {
     // The settings objects notice a file that is gone (its size changed) and read nothing from it.
     QDir(location()).removeRecursively();
     QDir().mkpath(location());
+    clearJournal();
+}
+
+void PrivateSettings::clearJournal() {
+    for (const QString& suffix : {QString(), u"-wal"_s, u"-shm"_s}) {
+        QFile::remove(journalPath() + suffix);
+    }
 }

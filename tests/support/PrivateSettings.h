@@ -12,6 +12,9 @@ public:
     static QString location();
     // Forgets everything stored so far in this run, so that the next window starts as on a first start.
     static void clear();
+    // Forgets the journal of applied changes: a test that starts a server anew under the same address starts with
+    // no changes on record there.
+    static void clearJournal();
     // The journal file of this run.
     static QString journalPath();
 };

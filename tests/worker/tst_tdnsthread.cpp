@@ -6,6 +6,7 @@
 #include "model/TDnsRecord.h"
 #include "platform/ComRuntime.h"
 #include "support/DisposalThreadProbe.h"
+#include "support/PrivateSettings.h"
 #include "worker/TDnsThread.h"
 
 #include <QFile>
@@ -118,6 +119,7 @@ private:
 };
 
 void TestTDnsThread::init() {
+    PrivateSettings::clearJournal();  // each test starts with no changes on record on the fake server
     m_fake = FakeComponent::install();
     m_fake->addZone(u"a.test"_s);
     m_fake->addSoaAndNs(u"a.test"_s);

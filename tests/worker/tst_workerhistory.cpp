@@ -48,9 +48,7 @@ private:
 };
 
 void TestWorkerHistory::init() {
-    for (const QString& suffix : {QString(), u"-wal"_s, u"-shm"_s}) {
-        QFile::remove(PrivateSettings::journalPath() + suffix);
-    }
+    PrivateSettings::clearJournal();
     m_fake = FakeComponent::install();
     m_fake->addZone(u"a.test"_s);
     m_fake->addSoaAndNs(u"a.test"_s);

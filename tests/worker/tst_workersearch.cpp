@@ -1,5 +1,6 @@
 #include "FakeMainView.h"
 #include "fakes/FakeComponent.h"
+#include "support/PrivateSettings.h"
 #include "worker/TDnsThread.h"
 
 #include <QTest>
@@ -64,6 +65,7 @@ private:
 };
 
 void TestWorkerSearch::init() {
+    PrivateSettings::clearJournal();  // each test starts with no changes on record on the fake server
     m_fake = FakeComponent::install();
     m_fake->addZone(u"a.test"_s);
     m_fake->addSoaAndNs(u"a.test"_s);
