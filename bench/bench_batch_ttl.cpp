@@ -193,8 +193,10 @@ int main(int argc, char** argv) {
                 clientMs, applyMs, applyMs / curlMs, curlMs);
     // What a change under the rules of a save costs at the least: a read before, the write, a read back.
     const double floorMs = 2 * bench::median(curlGetTimes) + curlMs;
-    std::printf("  against curl GET + PATCH + GET of the zone (%.0f ms): apply %.3f, preview+apply %.3f\n", floorMs,
-                applyMs / floorMs, clientMs / floorMs);
+    std::printf(
+        "BATCH TTL floor ratio (client apply / curl GET + PATCH + GET of the zone): %.3f (%.0f ms / %.0f ms; "
+        "preview+apply %.3f; target <= 1.2)\n",
+        applyMs / floorMs, applyMs, floorMs, clientMs / floorMs);
 
     // Where reading RRset by RRset stops paying: the most read alone, and one more, read with the whole zone.
     for (const size_t count : {size_t(20), size_t(50), size_t(51)}) {

@@ -1,6 +1,7 @@
 #include "worker/ChangeRecorder.h"
 
 #include "model/TDnsObj.h"
+#include "model/TDnsZone.h"
 #include "worker/IMainView.h"
 #include "worker/WorkerCalls.h"
 
@@ -25,6 +26,23 @@ ChangeRecorder::ChangeRecorder(TDnsObj& dns, IMainView& view, WorkerCalls& calls
 QString ChangeRecorder::journalPath() {
     const QString chosen = qEnvironmentVariable("VARNEL_JOURNAL");
     return chosen.isEmpty() ? ChangeJournal::defaultPath() : chosen;
+}
+
+void ChangeRecorder::journalAround(const std::function<void()>& serve) {
+    try {
+        serve();
+    } catch (...) {
+        journalApplied();
+        m_words.clear();
+        throw;
+    }
+    journalApplied();
+    m_words.clear();
+}
+
+QString ChangeRecorder::recordWords(const TDnsZone& zone, int index) {
+    const TDnsRecord& record = *zone.Records.at(index);
+    return record.RecordName + u' ' + record.RecordType;
 }
 
 QList<JournalNote> ChangeRecorder::journalApplied(JournalNote::Event event, qint64 takesBack) {

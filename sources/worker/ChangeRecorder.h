@@ -7,12 +7,14 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
 
 class IMainView;
 class TDnsObj;
+class TDnsZone;
 class WorkerCalls;
 
 // Writes the changes the server was seen to hold into the user's journal, with the words of the request that made
@@ -25,6 +27,11 @@ public:
     // The journal file: VARNEL_JOURNAL where set, else the user's (ChangeJournal::defaultPath).
     static QString journalPath();
 
+    // Serves a request that may write, then journals what the server was seen to hold, also when it failed; the
+    // words are forgotten after it.
+    void journalAround(const std::function<void()>& serve);
+    // "www.example.com A": the record at index of the zone, for the words of a change.
+    static QString recordWords(const TDnsZone& zone, int index);
     // What the request now served does, in words; the changes it makes are journaled with them.
     void setWords(const QString& words) { m_words = words; }
     // Journals what the connection saw held since the last call (none: nothing), with the words set and the event.

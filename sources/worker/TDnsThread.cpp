@@ -187,50 +187,38 @@ void TDnsThread::runPass() {
         Synchronize([this] { DoSelectRecord(); });
     }
     if (isPending(NewZoneName)) {
-        journaled([this] { DoCreateZone(); });
+        m_recorder.journalAround([this] { DoCreateZone(); });
     }
     if (isPending(ZoneToRemove)) {
-        journaled([this] { DoRemoveZone(); });
+        m_recorder.journalAround([this] { DoRemoveZone(); });
     }
     if (isPending(ZoneToSave)) {
-        journaled([this] { DoSaveZone(); });
+        m_recorder.journalAround([this] { DoSaveZone(); });
     }
     if (isPending(ZoneToExport)) {
         DoExportZone();
     }
     if (isPending(ZoneToImport)) {
-        journaled([this] { DoImportZone(); });
+        m_recorder.journalAround([this] { DoImportZone(); });
     }
     m_queued.serveDnssecAndSearches();
     if (isPending(NewRecordName)) {
-        journaled([this] { DoCreateRecord(); });
+        m_recorder.journalAround([this] { DoCreateRecord(); });
     }
     if (isPending(SaveRecordRequested)) {
-        journaled([this] { DoSaveRecord(); });
+        m_recorder.journalAround([this] { DoSaveRecord(); });
     }
     if (isPending(RemoveRecordRequested)) {
-        journaled([this] { DoRemoveRecord(); });
+        m_recorder.journalAround([this] { DoRemoveRecord(); });
     }
-    journaled([this] { m_queued.serveBatch(CurrentZone); });
-    journaled([this] { serveChanges(); });
+    m_recorder.journalAround([this] { m_queued.serveBatch(CurrentZone); });
+    m_recorder.journalAround([this] { serveChanges(); });
     if (isPending(RefreshRequested)) {
         DoRefresh();
     }
     if (Dns.Connected && !Terminated()) {
         m_overwrites.checkDue();
     }
-}
-
-void TDnsThread::journaled(const std::function<void()>& serve) {
-    try {
-        serve();
-    } catch (...) {
-        m_recorder.journalApplied();
-        m_recorder.setWords({});
-        throw;
-    }
-    m_recorder.journalApplied();
-    m_recorder.setWords({});
 }
 
 void TDnsThread::journalDnssec(const QString& zone, const QString& words) {
@@ -682,7 +670,7 @@ void TDnsThread::saveShownRecord(RecordSaveEnd& end) {
     if (highlighted.index >= 0) {
         end.record = highlighted.id;
         m_recorder.setWords(QCoreApplication::translate("TDnsThread", "Save record %1")
-                                .arg(recordWords(*highlighted.zone, highlighted.index)));
+                                .arg(ChangeRecorder::recordWords(*highlighted.zone, highlighted.index)));
         end.saved = m_writes.save(*highlighted.zone, highlighted.index, end.edits);
     }
 }
@@ -701,7 +689,7 @@ void TDnsThread::DoRemoveRecord() {
     if (highlighted.index >= 0) {
         const RecordId removed = highlighted.id;
         m_recorder.setWords(QCoreApplication::translate("TDnsThread", "Remove record %1")
-                                .arg(recordWords(*highlighted.zone, highlighted.index)));
+                                .arg(ChangeRecorder::recordWords(*highlighted.zone, highlighted.index)));
         m_writes.remove(*highlighted.zone, highlighted.index, [this, removed] { ShowRecordRemoved(removed); });
     }
 }
@@ -740,9 +728,4 @@ TDnsThread::HighlightedRecord TDnsThread::highlightedRecord(IMainView::RecordEdi
     });
     TDnsZone* zone = zoneAtNode(position);
     return HighlightedRecord{zone, selected, m_writes.shownRecordIn(zone, selected)};
-}
-
-QString TDnsThread::recordWords(const TDnsZone& zone, int index) {
-    const TDnsRecord& record = *zone.Records.at(index);
-    return record.RecordName + u' ' + record.RecordType;
 }

@@ -135,8 +135,6 @@ private:
     bool stopRequested() const override { return Terminated(); }
     void journalWords(const QString& words) override { m_recorder.setWords(words); }
     void journalDnssec(const QString& zone, const QString& words) override;
-    // Serves a request that may write, then journals what the server was seen to hold, also when it failed.
-    void journaled(const std::function<void()>& serve);
     void serveChanges();
 
     // Connection requests.
@@ -187,8 +185,6 @@ private:
         int index = -1;
     };
     HighlightedRecord highlightedRecord(IMainView::RecordEdits* edits);
-    // "www.example.com A": the record at index of the zone, for the journal.
-    static QString recordWords(const TDnsZone& zone, int index);
 
     IMainView& m_view;
     std::mutex m_requestMutex;
