@@ -166,8 +166,7 @@ public:
     // raises it, so that it never moves backwards. With zone Create the zone must not exist and is made with the
     // wanted RRsets; with zone Delete the zone's RRsets must all be as expected and the zone is deleted.
     enum class ZoneFate { Keep, Create, Delete };
-    virtual RRsetWriteResult WriteRRsets(const QString& zone, const std::vector<RRsetWrite>& writes,
-                                         ZoneFate fate) = 0;
+    virtual RRsetWriteResult WriteRRsets(const QString& zone, const std::vector<RRsetWrite>& writes, ZoneFate fate) = 0;
 };
 
 }  // namespace api
