@@ -155,6 +155,8 @@ void TFrmMain::presetConnection(const std::optional<QString>& server, const std:
     }
 }
 
+void TFrmMain::setProfile(const QString& /*name*/, bool /*readOnly*/) {}
+
 void TFrmMain::connectSoon() {
     QTimer::singleShot(0, m_ui->btnConnConnect, &QPushButton::click);
 }

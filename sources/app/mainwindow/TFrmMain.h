@@ -59,6 +59,8 @@ public:
                           const std::optional<QString>& password);
     // Connect is pressed once the event loop runs.
     void connectSoon();
+    // The server profile this window works with (empty: none chosen); a read-only profile's window writes nothing.
+    void setProfile(const QString& name, bool readOnly);
 
     const QList<QIcon>& imgList() const { return m_imgList; }
 
