@@ -13,6 +13,7 @@
 #include "component/zone/ZoneLoader.h"
 #include "component/zone/ZoneRRsetStates.h"
 #include "component/zone/ZoneSaver.h"
+#include "component/zone/ZoneSettingWriter.h"
 #include "component/zonefile/ZoneImport.h"
 
 #include <algorithm>
@@ -110,6 +111,7 @@ void PowerDnsConnection::DeleteZone(const QString& name) {
         deleted.kind = api::AppliedChange::Kind::ZoneDeleted;
         deleted.zone = zone->name();
         deleted.rrsets = ZoneRRsetStates::deleted(*zone);
+        deleted.settings = ZoneSettingWriter::heldSettings(server->getMetadata(zoneName));
         server->deleteZone(zoneName);
         deleted.when = QDateTime::currentDateTimeUtc();
         m_changes->add(deleted);
@@ -197,22 +199,27 @@ std::vector<api::RRsetState> PowerDnsConnection::ReadRRsets(
 }
 
 api::RRsetWriteResult PowerDnsConnection::WriteRRsets(const QString& zone, const std::vector<api::RRsetWrite>& writes,
-                                                      ZoneFate fate) {
+                                                      const std::vector<api::SettingWrite>& settings, ZoneFate fate) {
     api::RRsetWriteResult result;
     guarded([&] {
         RRsetWriter writer(*api(), PowerDnsNaming::zoneName(zone));
-        switch (fate) {
-            case ZoneFate::Keep:
-                result = writer.write(writes);
-                break;
-            case ZoneFate::Create:
-                result = writer.create(writes, QString::number(m_settings->lastGroup()));
-                break;
-            case ZoneFate::Delete:
-                result = writer.remove(writes);
-                break;
+        try {
+            switch (fate) {
+                case ZoneFate::Keep:
+                    result = writer.write(writes, settings);
+                    break;
+                case ZoneFate::Create:
+                    result = writer.create(writes, settings, QString::number(m_settings->lastGroup()));
+                    break;
+                case ZoneFate::Delete:
+                    result = writer.remove(writes);
+                    break;
+            }
+        } catch (const api::ApiError&) {
+            m_changes->add(writer.heldAfterFailure());
+            throw;
         }
-        if (result.written && !result.applied.rrsets.empty()) {
+        if (result.written && (!result.applied.rrsets.empty() || !result.applied.settings.empty())) {
             m_changes->add(result.applied);
         }
     });

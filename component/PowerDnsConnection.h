@@ -34,7 +34,7 @@ public:
     std::vector<api::RRsetState> ReadRRsets(const QString& zone,
                                             const std::vector<std::pair<QString, QString>>& nameAndType) override;
     api::RRsetWriteResult WriteRRsets(const QString& zone, const std::vector<api::RRsetWrite>& writes,
-                                      ZoneFate fate) override;
+                                      const std::vector<api::SettingWrite>& settings, ZoneFate fate) override;
 
 private:
     std::shared_ptr<PowerDnsApi> api() const;

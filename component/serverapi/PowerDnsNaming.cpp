@@ -1,6 +1,7 @@
 #include "component/serverapi/PowerDnsNaming.h"
 
 #include "api/ApiError.h"
+#include "api/ChangeTypes.h"
 #include "dnsname/DnsName.h"
 
 using namespace Qt::StringLiterals;
@@ -51,11 +52,11 @@ QString PowerDnsNaming::addressWithoutPort(const QString& primary) {
 }
 
 QString PowerDnsNaming::commentKind() {
-    return u"X-VARNEL-COMMENT"_s;
+    return QString::fromUtf16(api::CommentSettingKind);
 }
 
 QString PowerDnsNaming::defaultTtlKind() {
-    return u"X-VARNEL-DEFAULT-TTL"_s;
+    return QString::fromUtf16(api::DefaultTtlSettingKind);
 }
 
 }  // namespace component

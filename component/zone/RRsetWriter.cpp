@@ -8,6 +8,7 @@
 #include "component/zone/ZoneLoader.h"
 #include "component/zone/ZoneRRsetStates.h"
 #include "component/zone/ZoneSaver.h"
+#include "component/zone/ZoneSettingWriter.h"
 
 #include <QHash>
 #include <QJsonArray>
@@ -75,31 +76,68 @@ BatchRRsetReader::Read RRsetWriter::readServer(const std::vector<api::RRsetWrite
 
 // ---- The zone kept ------------------------------------------------------------------------------------------
 
-api::RRsetWriteResult RRsetWriter::write(const std::vector<api::RRsetWrite>& writes) {
+api::RRsetWriteResult RRsetWriter::write(const std::vector<api::RRsetWrite>& writes,
+                                         const std::vector<api::SettingWrite>& settings) {
     api::RRsetWriteResult result;
+    m_heldAfterFailure.reset();
     WriteRetry retry;
-    while (!writeOnce(writes, retry, result)) {
+    while (!writeOnce(writes, settings, retry, result)) {
     }
     return result;
 }
 
-bool RRsetWriter::writeOnce(const std::vector<api::RRsetWrite>& writes, WriteRetry& retry,
-                            api::RRsetWriteResult& result) {
-    const BatchRRsetReader::Read before = readServer(writes);
-    result.conflicts = conflictsOf(writes, before);
-    if (!result.conflicts.empty()) {
+RRsetWriter::Held RRsetWriter::readHeld(const std::vector<api::RRsetWrite>& writes,
+                                        const std::vector<api::SettingWrite>& settings) const {
+    Held held{readServer(writes), {}};
+    if (!settings.empty()) {
+        held.metadata = m_server.getMetadata(m_zoneName);
+    }
+    return held;
+}
+
+bool RRsetWriter::writeOnce(const std::vector<api::RRsetWrite>& writes, const std::vector<api::SettingWrite>& settings,
+                            WriteRetry& retry, api::RRsetWriteResult& result) {
+    const Held before = readHeld(writes, settings);
+    result.conflicts = conflictsOf(writes, before.rrsets);
+    result.settingConflicts = settingConflictsOf(settings, before.metadata);
+    if (!result.conflicts.empty() || !result.settingConflicts.empty()) {
         result.written = false;
         return true;
     }
-    const bool anyToWrite =
-        std::any_of(writes.begin(), writes.end(), [&](const api::RRsetWrite& write) { return differs(write, before); });
-    if (!anyToWrite) {
+    const bool rrsetsChange = std::any_of(writes.begin(), writes.end(),
+                                          [&](const api::RRsetWrite& write) { return differs(write, before.rrsets); });
+    const bool settingsChange = std::any_of(settings.begin(), settings.end(), [&](const api::SettingWrite& setting) {
+        return settingDiffers(setting, before.metadata);
+    });
+    if (!rrsetsChange && !settingsChange) {
         result.written = true;
-        result.applied = appliedOf(writes, before, before);
+        result.applied = appliedOf(writes, settings, before, before);
         return true;
     }
+    if (patch(writes, before.rrsets, settingsChange, retry) == PatchOutcome::TryAgain) {
+        return false;
+    }
+    writeSettings(writes, settings, before);
+    const Held after = readHeld(writes, settings);
+    const QStringList left = notHeld(writes, settings, after);
+    if (!left.isEmpty()) {
+        m_heldAfterFailure = appliedOf(writes, settings, before, after);
+        throw api::ApiError(tr("The change to %1 is not on the server after the write: another change overwrote it, "
+                               "or the server did not store it.")
+                                .arg(left.join(u", "_s)),
+                            api::ApiError::Outcome::Unconfirmed);
+    }
+    result.written = true;
+    result.applied = appliedOf(writes, settings, before, after);
+    return true;
+}
+
+RRsetWriter::PatchOutcome RRsetWriter::patch(const std::vector<api::RRsetWrite>& writes,
+                                             const BatchRRsetReader::Read& before, bool settingsChange,
+                                             WriteRetry& retry) {
     try {
-        m_server.patchZone(m_zoneName, patchBody(writes, before));
+        m_server.patchZone(m_zoneName, patchBody(writes, before, settingsChange));
+        return PatchOutcome::Held;
     } catch (const api::ApiError& failure) {
         if (failure.outcome() == api::ApiError::Outcome::Refused) {
             throw;
@@ -115,28 +153,52 @@ bool RRsetWriter::writeOnce(const std::vector<api::RRsetWrite>& writes, WriteRet
             throw failure.retold(failure.message() + retry.attemptsNote(), api::ApiError::Outcome::Unconfirmed);
         }
         if (notHeld(writes, *now).isEmpty()) {
-            result.written = true;
-            result.applied = appliedOf(writes, before, *now);
-            return true;
+            return PatchOutcome::Held;
         }
         if (!sameAsBefore(writes, before, *now) || !retry.mayTryAgain(failure)) {
             throw failure.retold(failure.message() + retry.attemptsNote(), api::ApiError::Outcome::Unconfirmed);
         }
         // Sent again only from a fresh read: what others change meanwhile is checked again.
         retry.pauseBeforeNextAttempt();
-        return false;
+        return PatchOutcome::TryAgain;
     }
-    const BatchRRsetReader::Read after = readServer(writes);
-    const QStringList left = notHeld(writes, after);
-    if (!left.isEmpty()) {
-        throw api::ApiError(tr("The change to %1 is not on the server after the write: another change overwrote it, "
-                               "or the server did not store it.")
-                                .arg(left.join(u", "_s)),
-                            api::ApiError::Outcome::Unconfirmed);
+}
+
+// After the RRsets, as a save writes them. A setting that fails leaves the RRsets written: what the server holds
+// of the whole write is then told, so that it is on record.
+void RRsetWriter::writeSettings(const std::vector<api::RRsetWrite>& writes,
+                                const std::vector<api::SettingWrite>& settings, const Held& before) {
+    int attempts = 0;
+    try {
+        for (const api::SettingWrite& setting : settings) {
+            if (settingDiffers(setting, before.metadata)) {
+                ZoneSettingWriter::write(m_server, m_zoneName, setting.kind, setting.wanted, attempts);
+            }
+        }
+    } catch (const api::ApiError& failure) {
+        try {
+            m_heldAfterFailure = appliedOf(writes, settings, before, readHeld(writes, settings));
+        } catch (const api::ApiError&) {
+            m_heldAfterFailure.reset();  // what the server holds is not known: nothing is told of it
+        }
+        throw failure.retold(failure.message(), api::ApiError::Outcome::Unconfirmed);
     }
-    result.written = true;
-    result.applied = appliedOf(writes, before, after);
-    return true;
+}
+
+std::vector<api::SettingConflict> RRsetWriter::settingConflictsOf(const std::vector<api::SettingWrite>& settings,
+                                                                  const QJsonArray& metadata) {
+    std::vector<api::SettingConflict> conflicts;
+    for (const api::SettingWrite& setting : settings) {
+        const QString found = ZoneSettingWriter::valueOf(metadata, setting.kind);
+        if (!setting.overwrite && found != setting.expected) {
+            conflicts.push_back({setting.kind, setting.expected, found});
+        }
+    }
+    return conflicts;
+}
+
+bool RRsetWriter::settingDiffers(const api::SettingWrite& setting, const QJsonArray& metadata) {
+    return ZoneSettingWriter::valueOf(metadata, setting.kind) != setting.wanted;
 }
 
 std::vector<api::RRsetConflict> RRsetWriter::conflictsOf(const std::vector<api::RRsetWrite>& writes,
@@ -163,6 +225,17 @@ QStringList RRsetWriter::notHeld(const std::vector<api::RRsetWrite>& writes, con
         if (differs(write, read)) {
             const Named named = namedOf(write.name, write.type);
             names << rrsetText(named.name, named.mnemonic);
+        }
+    }
+    return names;
+}
+
+QStringList RRsetWriter::notHeld(const std::vector<api::RRsetWrite>& writes,
+                                 const std::vector<api::SettingWrite>& settings, const Held& held) {
+    QStringList names = notHeld(writes, held.rrsets);
+    for (const api::SettingWrite& setting : settings) {
+        if (settingDiffers(setting, held.metadata)) {
+            names << setting.kind;
         }
     }
     return names;
@@ -201,8 +274,8 @@ QJsonObject RRsetWriter::rrsetJson(const Named& named, const api::RRsetState& st
     return change;
 }
 
-QByteArray RRsetWriter::patchBody(const std::vector<api::RRsetWrite>& writes,
-                                  const BatchRRsetReader::Read& read) const {
+QByteArray RRsetWriter::patchBody(const std::vector<api::RRsetWrite>& writes, const BatchRRsetReader::Read& read,
+                                  bool settingsChange) const {
     const quint32 serialOnServer = ZoneRRsetStates::soaSerial(read.soaContent);
     // A server that raises the serial itself does so from the one it is given; else it is raised here.
     const quint32 serial =
@@ -217,8 +290,10 @@ QByteArray RRsetWriter::patchBody(const std::vector<api::RRsetWrite>& writes,
         soaWritten = soaWritten || isSoa(named.mnemonic);
         rrsets.append(rrsetJson(named, write.wanted, QString::number(serial)));
     }
-    if (!soaWritten && !read.serverRaisesSerial && !read.soaContent.isEmpty()) {
-        // Secondaries and resolvers see a change only by a higher serial; this zone leaves raising it to us.
+    // Secondaries and resolvers see a change only by a higher serial. A zone that leaves raising it to us gets it
+    // raised here; for a change of settings alone the SOA goes along as a save sends it, raised either way.
+    if (!soaWritten && !read.soaContent.isEmpty() &&
+        (!read.serverRaisesSerial || (rrsets.isEmpty() && settingsChange))) {
         rrsets.append(
             QJsonObject{{u"name"_s, PowerDnsNaming::absoluteName(m_zoneName)},
                         {u"type"_s, u"SOA"_s},
@@ -232,17 +307,24 @@ QByteArray RRsetWriter::patchBody(const std::vector<api::RRsetWrite>& writes,
 }
 
 api::AppliedChange RRsetWriter::appliedOf(const std::vector<api::RRsetWrite>& writes,
-                                          const BatchRRsetReader::Read& before,
-                                          const BatchRRsetReader::Read& after) const {
+                                          const std::vector<api::SettingWrite>& settings, const Held& before,
+                                          const Held& after) const {
     api::AppliedChange applied;
     applied.zone = m_zoneName;
     applied.when = QDateTime::currentDateTimeUtc();
     for (const api::RRsetWrite& write : writes) {
         const Named named = namedOf(write.name, write.type);
-        api::RRsetChange change{named.name, named.mnemonic, before.rrset(named.key).state(),
-                                after.rrset(named.key).state()};
+        api::RRsetChange change{named.name, named.mnemonic, before.rrsets.rrset(named.key).state(),
+                                after.rrsets.rrset(named.key).state()};
         if (!change.before.sameAs(change.after) && ZoneRRsetStates::worthRecording(change)) {
             applied.rrsets.push_back(std::move(change));
+        }
+    }
+    for (const api::SettingWrite& setting : settings) {
+        api::SettingChange change{setting.kind, ZoneSettingWriter::valueOf(before.metadata, setting.kind),
+                                  ZoneSettingWriter::valueOf(after.metadata, setting.kind)};
+        if (change.before != change.after) {
+            applied.settings.push_back(std::move(change));
         }
     }
     return applied;
@@ -250,7 +332,8 @@ api::AppliedChange RRsetWriter::appliedOf(const std::vector<api::RRsetWrite>& wr
 
 // ---- The zone made or deleted -------------------------------------------------------------------------------
 
-api::RRsetWriteResult RRsetWriter::create(const std::vector<api::RRsetWrite>& writes, const QString& account) {
+api::RRsetWriteResult RRsetWriter::create(const std::vector<api::RRsetWrite>& writes,
+                                          const std::vector<api::SettingWrite>& settings, const QString& account) {
     api::RRsetWriteResult result;
     const QString apex = PowerDnsNaming::absoluteName(m_zoneName);
     if (m_server.findRRsets(m_zoneName, apex, u"SOA"_s)) {
@@ -288,11 +371,11 @@ api::RRsetWriteResult RRsetWriter::create(const std::vector<api::RRsetWrite>& wr
     result.applied.zone = made->name();
     result.applied.when = QDateTime::currentDateTimeUtc();
     result.applied.rrsets = ZoneRRsetStates::created(*made);
+    QStringList left = createSettings(settings, result.applied);
     QHash<QString, api::RRsetState> held;
     for (const api::RRsetChange& change : result.applied.rrsets) {
         held.insert(BatchRRsetReader::rrsetKey(change.name, change.type), change.after);
     }
-    QStringList left;
     for (const api::RRsetWrite& write : writes) {
         const Named named = namedOf(write.name, write.type);
         if (!ZoneRRsetStates::sameApartFromSerial(named.mnemonic, write.wanted,
@@ -301,12 +384,49 @@ api::RRsetWriteResult RRsetWriter::create(const std::vector<api::RRsetWrite>& wr
         }
     }
     if (!left.isEmpty()) {
+        m_heldAfterFailure = result.applied;  // the zone is made either way
         throw api::ApiError(tr("The zone %1 was made, but read back it holds %2 otherwise than written.")
                                 .arg(m_zoneName, left.join(u", "_s)),
                             api::ApiError::Outcome::Unconfirmed);
     }
     result.written = true;
     return result;
+}
+
+// The settings of a zone just made, written as a save writes them and read back; those not held are named. What is
+// held goes into the change told, also when a write fails (the zone is made either way).
+QStringList RRsetWriter::createSettings(const std::vector<api::SettingWrite>& settings, api::AppliedChange& applied) {
+    QStringList left;
+    if (std::none_of(settings.begin(), settings.end(),
+                     [](const api::SettingWrite& s) { return !s.wanted.isEmpty(); })) {
+        return left;
+    }
+    int attempts = 0;
+    std::exception_ptr failure;
+    try {
+        for (const api::SettingWrite& setting : settings) {
+            if (!setting.wanted.isEmpty()) {
+                ZoneSettingWriter::write(m_server, m_zoneName, setting.kind, setting.wanted, attempts);
+            }
+        }
+    } catch (const api::ApiError&) {
+        failure = std::current_exception();
+    }
+    const QJsonArray metadata = m_server.getMetadata(m_zoneName);
+    for (const api::SettingWrite& setting : settings) {
+        const QString held = ZoneSettingWriter::valueOf(metadata, setting.kind);
+        if (!held.isEmpty()) {
+            applied.settings.push_back({setting.kind, QString(), held});
+        }
+        if (held != setting.wanted) {
+            left << setting.kind;
+        }
+    }
+    if (failure) {
+        m_heldAfterFailure = applied;
+        std::rethrow_exception(failure);
+    }
+    return left;
 }
 
 api::RRsetWriteResult RRsetWriter::remove(const std::vector<api::RRsetWrite>& writes) {
@@ -340,6 +460,8 @@ api::RRsetWriteResult RRsetWriter::remove(const std::vector<api::RRsetWrite>& wr
     if (!result.conflicts.empty()) {
         return result;
     }
+    // Its settings go with it: on record, so that the zone can be made again with them.
+    result.applied.settings = ZoneSettingWriter::heldSettings(m_server.getMetadata(m_zoneName));
     m_server.deleteZone(m_zoneName);
     result.written = true;
     result.applied.kind = api::AppliedChange::Kind::ZoneDeleted;

@@ -395,6 +395,7 @@ void ZoneLoader::applyMetadata(ZoneSnapshot& zone, const QJsonArray& metadata) {
     // Without our own setting, the default TTL is the SOA's TTL, a zone file's usual $TTL.
     qint32 defaultTtl = zone.soaIndex() >= 0 ? zone.recordTtl(zone.soaIndex()) : 3600;
     QString comment;
+    bool defaultTtlStored = false;
     for (const QJsonValue& value : metadata) {
         const QJsonObject item = value.toObject();
         const QString kind = item.value(u"kind"_s).toString();
@@ -409,10 +410,11 @@ void ZoneLoader::applyMetadata(ZoneSnapshot& zone, const QJsonArray& metadata) {
             const qint32 ttl = values.first().toString().toInt(&ok);
             if (ok) {
                 defaultTtl = ttl;
+                defaultTtlStored = true;
             }
         }
     }
-    zone.loadSettings(comment, defaultTtl);
+    zone.loadSettings(comment, defaultTtl, defaultTtlStored);
 }
 
 }  // namespace component

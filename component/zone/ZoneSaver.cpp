@@ -3,6 +3,7 @@
 #include "component/zone/RecordsOutOfService.h"
 #include "component/zone/ZoneLoader.h"
 #include "component/zone/ZoneRRsetStates.h"
+#include "component/zone/ZoneSettingWriter.h"
 
 #include "api/ApiError.h"
 #include "component/codec/RecordDataCodec.h"
@@ -43,17 +44,6 @@ QStringList soaFields(const QString& content) {
         throw api::ApiError(u"The SOA record \"%1\" cannot be read."_s.arg(content));
     }
     return fields;
-}
-
-QString metadataValue(const QJsonArray& metadata, const QString& kind) {
-    for (const QJsonValue& value : metadata) {
-        const QJsonObject item = value.toObject();
-        const QJsonArray values = item.value(u"metadata"_s).toArray();
-        if (item.value(u"kind"_s).toString() == kind && !values.isEmpty()) {
-            return values.first().toString();
-        }
-    }
-    return {};
 }
 
 // Whether the server holds the same RRset in both reads: records in any order.
@@ -463,44 +453,18 @@ void ZoneSaver::saveMetadata() {
     }
 }
 
-// An empty value removes the setting. A setting holds one value: the server holds it or not, never a part of it.
+// An empty value removes the setting.
 void ZoneSaver::writeMetadata(const QString& kind, const QString& value) {
-    WriteRetry retry;
-    while (true) {
-        m_writeAttempts = std::max(m_writeAttempts, retry.attempts());
-        try {
-            if (value.isEmpty()) {
-                m_api.deleteMetadata(m_zone.name(), kind);
-            } else {
-                m_api.putMetadata(m_zone.name(), kind, {value});
-            }
-            return;
-        } catch (const api::ApiError& error) {
-            if (!WriteRetry::mayCure(error)) {
-                throw;
-            }
-            std::optional<QString> onServer;
-            try {
-                onServer = metadataValue(m_api.getMetadata(m_zone.name()), kind);
-            } catch (const api::ApiError&) {
-            }
-            if (onServer == value) {
-                return;
-            }
-            if (!onServer || !retry.mayTryAgain(error)) {
-                throw error.retold(error.message() + retry.attemptsNote());
-            }
-            retry.pauseBeforeNextAttempt();
-        }
-    }
+    ZoneSettingWriter::write(m_api, m_zone.name(), kind, value, m_writeAttempts);
 }
 
 bool ZoneSaver::metadataHolds() {
     const QJsonArray metadata = m_api.getMetadata(m_zone.name());
-    const bool commentHolds =
-        !m_zone.commentChanged() || metadataValue(metadata, PowerDnsNaming::commentKind()) == m_zone.comment();
-    const bool ttlHolds = !m_zone.defaultTtlChanged() || metadataValue(metadata, PowerDnsNaming::defaultTtlKind()) ==
-                                                             QString::number(m_zone.defaultTtl());
+    const bool commentHolds = !m_zone.commentChanged() ||
+                              ZoneSettingWriter::valueOf(metadata, PowerDnsNaming::commentKind()) == m_zone.comment();
+    const bool ttlHolds =
+        !m_zone.defaultTtlChanged() ||
+        ZoneSettingWriter::valueOf(metadata, PowerDnsNaming::defaultTtlKind()) == QString::number(m_zone.defaultTtl());
     return commentHolds && ttlHolds;
 }
 
@@ -593,7 +557,7 @@ void ZoneSaver::noteHeldAfterFailure(std::vector<RRsetWork>& work) {
 std::vector<api::SettingChange> ZoneSaver::settingChanges(const QJsonArray* heldMetadata) const {
     std::vector<api::SettingChange> settings;
     const auto note = [&](const QString& kind, const QString& before, const QString& after) {
-        if (!heldMetadata || metadataValue(*heldMetadata, kind) == after) {
+        if (!heldMetadata || ZoneSettingWriter::valueOf(*heldMetadata, kind) == after) {
             settings.push_back({kind, before, after});
         }
     };
@@ -601,8 +565,7 @@ std::vector<api::SettingChange> ZoneSaver::settingChanges(const QJsonArray* held
         note(PowerDnsNaming::commentKind(), m_zone.savedComment(), m_zone.comment());
     }
     if (m_zone.defaultTtlChanged()) {
-        note(PowerDnsNaming::defaultTtlKind(), QString::number(m_zone.savedDefaultTtl()),
-             QString::number(m_zone.defaultTtl()));
+        note(PowerDnsNaming::defaultTtlKind(), m_zone.savedDefaultTtlSetting(), QString::number(m_zone.defaultTtl()));
     }
     return settings;
 }

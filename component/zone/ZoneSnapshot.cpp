@@ -68,9 +68,10 @@ void ZoneSnapshot::load(Loaded loaded) {
     ++m_generation;
 }
 
-void ZoneSnapshot::loadSettings(const QString& comment, qint32 defaultTtl) {
+void ZoneSnapshot::loadSettings(const QString& comment, qint32 defaultTtl, bool defaultTtlStored) {
     m_comment = m_savedComment = comment;
     m_defaultTtl = m_savedDefaultTtl = defaultTtl;
+    m_defaultTtlStored = defaultTtlStored;
 }
 
 void ZoneSnapshot::markCreated(const QString& soaEditApi) {
@@ -124,6 +125,7 @@ void ZoneSnapshot::markSaved() {
         rrset.touched = rrset.ttlSet = rrset.commentSet = false;
     }
     m_savedComment = m_comment;
+    m_defaultTtlStored = m_defaultTtlStored || m_defaultTtl != m_savedDefaultTtl;
     m_savedDefaultTtl = m_defaultTtl;
 }
 

@@ -98,7 +98,8 @@ public:
     // loadSettings gives them.
     void load(Loaded loaded);
     // The zone's comment and default TTL as the server holds them.
-    void loadSettings(const QString& comment, qint32 defaultTtl);
+    // defaultTtlStored: the server holds a setting of it (else the SOA's TTL stands in).
+    void loadSettings(const QString& comment, qint32 defaultTtl, bool defaultTtlStored);
     // A new zone that the server now holds, with this SOA-EDIT-API setting.
     void markCreated(const QString& soaEditApi);
     // The server's settings and spellings of an RRset that a save wrote.
@@ -188,6 +189,10 @@ public:
     // The settings of our own as the server held them when read (or last saved).
     const QString& savedComment() const { return m_savedComment; }
     qint32 savedDefaultTtl() const { return m_savedDefaultTtl; }
+    // The default TTL's setting as the server holds it; empty when it holds none.
+    QString savedDefaultTtlSetting() const {
+        return m_defaultTtlStored ? QString::number(m_savedDefaultTtl) : QString();
+    }
     bool defaultTtlChanged() const { return m_defaultTtl != m_savedDefaultTtl; }
 
 private:
@@ -223,6 +228,7 @@ private:
     QString m_savedComment;
     qint32 m_defaultTtl = 3600;
     qint32 m_savedDefaultTtl = 3600;
+    bool m_defaultTtlStored = false;
 
     QByteArray m_source;             // the zone's texts, UTF-8: the answer's, then those of edits
     std::vector<TypeNames> m_types;  // the few distinct types, shared by the RRsets

@@ -36,6 +36,10 @@ struct RRsetChange {
     bool operator==(const RRsetChange&) const = default;
 };
 
+// The zone settings the client keeps beside the records, by the kinds of metadata the server keeps them as.
+inline constexpr char16_t CommentSettingKind[] = u"X-VARNEL-COMMENT";
+inline constexpr char16_t DefaultTtlSettingKind[] = u"X-VARNEL-DEFAULT-TTL";
+
 // One zone setting kept beside the records (the server's metadata of the zone, such as its comment), before and
 // after a write; empty text: not set.
 struct SettingChange {
@@ -83,12 +87,41 @@ struct RRsetConflict {
     bool operator==(const RRsetConflict&) const = default;
 };
 
-// The outcome of writing RRsets: written (the server is seen to hold every wanted state; the change made is in
-// `applied`), or refused with nothing sent, naming each RRset that is not as expected.
+// A write of one zone setting (as SettingChange names it) to the value a change names, under the rules of an
+// RRsetWrite: the server must hold `expected` just before the write, unless it is to be overwritten. Empty: not set.
+struct SettingWrite {
+    QString kind;
+    QString expected;
+    QString wanted;
+    bool overwrite = false;
+
+    bool operator==(const SettingWrite&) const = default;
+};
+
+// A zone setting of a write that the server no longer holds as expected.
+struct SettingConflict {
+    QString kind;
+    QString expected;
+    QString found;
+
+    bool operator==(const SettingConflict&) const = default;
+};
+
+// The outcome of writing RRsets and settings: written (the server is seen to hold every wanted state; the change
+// made is in `applied`), or refused with nothing sent, naming each RRset and setting that is not as expected.
 struct RRsetWriteResult {
     bool written = false;
     AppliedChange applied;
     std::vector<RRsetConflict> conflicts;
+    std::vector<SettingConflict> settingConflicts;
+};
+
+// What of a refused write the user chose to write anyway.
+struct OverwriteChoice {
+    std::vector<RRsetConflict> rrsets;
+    std::vector<SettingConflict> settings;
+
+    bool empty() const { return rrsets.empty() && settings.empty(); }
 };
 
 }  // namespace api

@@ -164,9 +164,12 @@ public:
     // read back and the write is done only when the server holds every wanted state. The SOA's serial is never
     // written back: it is compared without the serial and, when the SOA is written, the serial is raised as a save
     // raises it, so that it never moves backwards. With zone Create the zone must not exist and is made with the
-    // wanted RRsets; with zone Delete the zone's RRsets must all be as expected and the zone is deleted.
+    // wanted RRsets; with zone Delete the zone's RRsets must all be as expected and the zone is deleted. Settings
+    // of the zone (its comment, its default TTL) are read, compared and written along under the same rules, after
+    // the RRsets; a zone made or deleted takes none.
     enum class ZoneFate { Keep, Create, Delete };
-    virtual RRsetWriteResult WriteRRsets(const QString& zone, const std::vector<RRsetWrite>& writes, ZoneFate fate) = 0;
+    virtual RRsetWriteResult WriteRRsets(const QString& zone, const std::vector<RRsetWrite>& writes,
+                                         const std::vector<SettingWrite>& settings, ZoneFate fate) = 0;
 };
 
 }  // namespace api

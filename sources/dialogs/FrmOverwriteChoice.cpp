@@ -2,6 +2,7 @@
 
 #include "dialogs/RRsetStateText.h"
 #include "dialogs/WindowLook.h"
+#include "dialogs/ZoneSettingText.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -12,8 +13,11 @@
 
 using namespace Qt::StringLiterals;
 
-FrmOverwriteChoice::FrmOverwriteChoice(const QString& words, std::vector<api::RRsetConflict> conflicts, QWidget* parent)
-    : QDialog(parent, WindowLook::dialogFlags() | Qt::WindowMaximizeButtonHint), m_conflicts(std::move(conflicts)) {
+FrmOverwriteChoice::FrmOverwriteChoice(const QString& words, std::vector<api::RRsetConflict> conflicts,
+                                       std::vector<api::SettingConflict> settingConflicts, QWidget* parent)
+    : QDialog(parent, WindowLook::dialogFlags() | Qt::WindowMaximizeButtonHint),
+      m_conflicts(std::move(conflicts)),
+      m_settingConflicts(std::move(settingConflicts)) {
     WindowLook::setUpDialog(*this, u"FrmOverwriteChoice"_s, tr("Changed since"));
     createControls(words);
     fillRows();
@@ -23,8 +27,8 @@ FrmOverwriteChoice::FrmOverwriteChoice(const QString& words, std::vector<api::RR
 
 void FrmOverwriteChoice::createControls(const QString& words) {
     lblOverwriteSummary = new QLabel(
-        tr("%1: nothing was written. Since the change, someone changed the RRsets below on the server. Check those "
-           "to be written anyway (what the server holds now in them is then lost); the others stay as they are.")
+        tr("%1: nothing was written. Since the change, someone changed what is listed below on the server. Check "
+           "what is to be written anyway (what the server holds now there is then lost); the rest stays as it is.")
             .arg(words),
         this);
     lblOverwriteSummary->setObjectName(u"lblOverwriteSummary"_s);
@@ -61,36 +65,55 @@ void FrmOverwriteChoice::createControls(const QString& words) {
 }
 
 void FrmOverwriteChoice::fillRows() {
-    tblOverwriteChoice->setRowCount(static_cast<int>(m_conflicts.size()));
-    for (int row = 0; row < static_cast<int>(m_conflicts.size()); ++row) {
-        const api::RRsetConflict& conflict = m_conflicts[static_cast<size_t>(row)];
-        auto* rrset = new QTableWidgetItem(conflict.name + u' ' + conflict.type);
-        rrset->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
-        rrset->setCheckState(Qt::Unchecked);
-        tblOverwriteChoice->setItem(row, RRsetColumn, rrset);
-        tblOverwriteChoice->setItem(row, ExpectedColumn, new QTableWidgetItem(RRsetStateText::of(conflict.expected)));
-        tblOverwriteChoice->setItem(row, FoundColumn, new QTableWidgetItem(RRsetStateText::of(conflict.found)));
+    tblOverwriteChoice->setRowCount(static_cast<int>(m_conflicts.size() + m_settingConflicts.size()));
+    int row = 0;
+    for (const api::RRsetConflict& conflict : m_conflicts) {
+        addRow(row++, conflict.name + u' ' + conflict.type, RRsetStateText::of(conflict.expected),
+               RRsetStateText::of(conflict.found));
+    }
+    for (const api::SettingConflict& conflict : m_settingConflicts) {
+        addRow(row++, ZoneSettingText::nameOf(conflict.kind), ZoneSettingText::valueOf(conflict.expected),
+               ZoneSettingText::valueOf(conflict.found));
     }
     tblOverwriteChoice->resizeRowsToContents();
+}
+
+void FrmOverwriteChoice::addRow(int row, const QString& what, const QString& expected, const QString& found) {
+    auto* item = new QTableWidgetItem(what);
+    item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
+    item->setCheckState(Qt::Unchecked);
+    tblOverwriteChoice->setItem(row, RRsetColumn, item);
+    tblOverwriteChoice->setItem(row, ExpectedColumn, new QTableWidgetItem(expected));
+    tblOverwriteChoice->setItem(row, FoundColumn, new QTableWidgetItem(found));
+}
+
+bool FrmOverwriteChoice::checked(int row) const {
+    const QTableWidgetItem* item = tblOverwriteChoice->item(row, RRsetColumn);
+    return item != nullptr && item->checkState() == Qt::Checked;
 }
 
 void FrmOverwriteChoice::updateWriteButton() {
     bool any = false;
     for (int row = 0; row < tblOverwriteChoice->rowCount(); ++row) {
-        const QTableWidgetItem* item = tblOverwriteChoice->item(row, RRsetColumn);
-        any = any || (item != nullptr && item->checkState() == Qt::Checked);
+        any = any || checked(row);
     }
     btnOverwriteWrite->setEnabled(any);
 }
 
-QList<api::RRsetConflict> FrmOverwriteChoice::chosen() const {
-    QList<api::RRsetConflict> chosen;
+api::OverwriteChoice FrmOverwriteChoice::chosen() const {
+    api::OverwriteChoice chosen;
     if (result() != QDialog::Accepted) {
         return chosen;
     }
+    const auto rrsets = static_cast<int>(m_conflicts.size());
     for (int row = 0; row < tblOverwriteChoice->rowCount(); ++row) {
-        if (tblOverwriteChoice->item(row, RRsetColumn)->checkState() == Qt::Checked) {
-            chosen.append(m_conflicts[static_cast<size_t>(row)]);
+        if (!checked(row)) {
+            continue;
+        }
+        if (row < rrsets) {
+            chosen.rrsets.push_back(m_conflicts[static_cast<size_t>(row)]);
+        } else {
+            chosen.settings.push_back(m_settingConflicts[static_cast<size_t>(row - rrsets)]);
         }
     }
     return chosen;

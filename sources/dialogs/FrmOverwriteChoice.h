@@ -3,7 +3,6 @@
 #include "api/ChangeTypes.h"
 
 #include <QDialog>
-#include <QList>
 
 #include <vector>
 
@@ -11,17 +10,18 @@ class QLabel;
 class QPushButton;
 class QTableWidget;
 
-// Modal dialog shown when taking a change back (or making it again) finds RRsets that someone changed since: each
-// RRset as the change left it and as the server holds it now, with a box to write it anyway. Nothing is written
-// unless the user checks RRsets and says so.
+// Modal dialog shown when taking a change back (or making it again) finds RRsets or zone settings that someone
+// changed since: each as the change left it and as the server holds it now, with a box to write it anyway. Nothing
+// is written unless the user checks rows and says so.
 class FrmOverwriteChoice : public QDialog {
     Q_OBJECT
 
 public:
-    FrmOverwriteChoice(const QString& words, std::vector<api::RRsetConflict> conflicts, QWidget* parent = nullptr);
+    FrmOverwriteChoice(const QString& words, std::vector<api::RRsetConflict> conflicts,
+                       std::vector<api::SettingConflict> settingConflicts = {}, QWidget* parent = nullptr);
 
-    // The RRsets checked, once the dialog was accepted; none otherwise.
-    QList<api::RRsetConflict> chosen() const;
+    // The rows checked, once the dialog was accepted; none otherwise.
+    api::OverwriteChoice chosen() const;
 
     QLabel* lblOverwriteSummary = nullptr;
     QTableWidget* tblOverwriteChoice = nullptr;
@@ -33,7 +33,10 @@ public:
 private:
     void createControls(const QString& words);
     void fillRows();
+    void addRow(int row, const QString& what, const QString& expected, const QString& found);
+    bool checked(int row) const;
     void updateWriteButton();
 
     std::vector<api::RRsetConflict> m_conflicts;
+    std::vector<api::SettingConflict> m_settingConflicts;
 };

@@ -40,6 +40,24 @@ bool sameRRset(const api::RRsetWrite& write, const api::RRsetConflict& conflict)
     return write.name.compare(conflict.name, Qt::CaseInsensitive) == 0 && write.type == conflict.type;
 }
 
+bool sameSetting(const api::SettingWrite& write, const api::SettingConflict& conflict) {
+    return write.kind == conflict.kind;
+}
+
+// Drops the writes named in refused and not in chosen; marks those in chosen to be overwritten.
+template <typename Write, typename Conflict, typename Same>
+void keepChosenOf(std::vector<Write>& writes, const std::vector<Conflict>& refused, const std::vector<Conflict>& chosen,
+                  Same same) {
+    std::erase_if(writes, [&](Write& write) {
+        const bool differs =
+            std::any_of(refused.begin(), refused.end(), [&](const Conflict& c) { return same(write, c); });
+        const bool overwrite =
+            std::any_of(chosen.begin(), chosen.end(), [&](const Conflict& c) { return same(write, c); });
+        write.overwrite = write.overwrite || overwrite;
+        return differs && !overwrite;
+    });
+}
+
 }  // namespace
 
 ChangeRequests::ChangeRequests(TDnsObj& dns, IMainView& view, WorkerCalls& calls, ChangeRecorder& recorder)
@@ -65,7 +83,7 @@ ChangeRequests::Outcome ChangeRequests::serve(const ChangeRequest& request) {
         return {};
     }
     const Plan plan = request.action == ChangeRequest::Action::Reapply ? reapplyPlan(*entry) : planOf(request, *entry);
-    if (plan.writes.empty() && plan.fate == ZoneFate::Keep) {
+    if (plan.writes.empty() && plan.settings.empty() && plan.fate == ZoneFate::Keep) {
         m_calls.logText(tr("Nothing to write for %1: the server holds change %2 (%3) already.")
                             .arg(wordsOf(request), QString::number(entry->id), entry->words));
         return {};
@@ -117,6 +135,13 @@ ChangeRequests::Plan ChangeRequests::planOf(const ChangeRequest& request, const 
     } else if (entry.change.kind == Kind::ZoneDeleted) {
         plan.fate = back ? ZoneFate::Create : ZoneFate::Delete;
     }
+    // A zone deleted takes its settings along; one made again gets them back.
+    if (plan.fate != ZoneFate::Delete) {
+        for (const api::SettingChange& setting : entry.change.settings) {
+            plan.settings.push_back(api::SettingWrite{setting.kind, back ? setting.after : setting.before,
+                                                      back ? setting.before : setting.after, false});
+        }
+    }
     return plan;
 }
 
@@ -136,40 +161,45 @@ ChangeRequests::Plan ChangeRequests::reapplyPlan(const JournalEntry& entry) {
                 api::RRsetWrite{keys[i].first, keys[i].second, now[i], delta.reappliedOnto(now[i]), false});
         }
     }
+    // A setting holds one value: applied again, the change's value replaces whatever is there now (when it is not
+    // there already).
+    for (const api::SettingChange& setting : entry.change.settings) {
+        plan.settings.push_back(api::SettingWrite{setting.kind, setting.after, setting.after, true});
+    }
     return plan;
 }
 
 bool ChangeRequests::write(const ChangeRequest& request, const JournalEntry& entry, Plan plan) {
     const std::shared_ptr<api::_Connection> connection = m_dns.Connection.DefaultInterface();
     for (;;) {
-        const api::RRsetWriteResult result = connection->WriteRRsets(entry.change.zone, plan.writes, plan.fate);
+        const api::RRsetWriteResult result =
+            connection->WriteRRsets(entry.change.zone, plan.writes, plan.settings, plan.fate);
         if (result.written) {
             return true;
         }
-        QList<api::RRsetConflict> chosen;
+        api::OverwriteChoice chosen;
         const QString words = wordsOf(request) + u": "_qs + entry.words;
-        m_calls.onMainThread([&] { chosen = m_view.chooseOverwrites(words, result.conflicts); });
-        if (chosen.isEmpty()) {
-            m_calls.logText(QCoreApplication::translate("ChangeRequests",
-                                                        "Nothing written for %1 (change %2, %3): %n RRset(s) are no "
-                                                        "longer as the change left them.",
-                                                        nullptr, static_cast<int>(result.conflicts.size()))
+        m_calls.onMainThread([&] { chosen = m_view.chooseOverwrites(words, result); });
+        if (chosen.empty()) {
+            m_calls.logText(QCoreApplication::translate(
+                                "ChangeRequests",
+                                "Nothing written for %1 (change %2, %3): %n RRset(s) or setting(s) are "
+                                "no longer as the change left them.",
+                                nullptr, static_cast<int>(result.conflicts.size() + result.settingConflicts.size()))
                                 .arg(wordsOf(request), QString::number(entry.id), entry.words));
             return false;
         }
-        // The RRsets chosen are written whatever they hold; the others that differ are left as they are.
-        std::erase_if(plan.writes, [&](api::RRsetWrite& write) {
-            const bool differs = std::any_of(result.conflicts.begin(), result.conflicts.end(),
-                                             [&](const api::RRsetConflict& c) { return sameRRset(write, c); });
-            const bool overwrite = std::any_of(chosen.begin(), chosen.end(),
-                                               [&](const api::RRsetConflict& c) { return sameRRset(write, c); });
-            write.overwrite = write.overwrite || overwrite;
-            return differs && !overwrite;
-        });
-        if (plan.writes.empty()) {
+        if (!keepChosen(plan, result, chosen)) {
             return false;
         }
     }
+}
+
+// The RRsets and settings chosen are written whatever they hold; the others that differ are left as they are.
+bool ChangeRequests::keepChosen(Plan& plan, const api::RRsetWriteResult& refused, const api::OverwriteChoice& chosen) {
+    keepChosenOf(plan.writes, refused.conflicts, chosen.rrsets, sameRRset);
+    keepChosenOf(plan.settings, refused.settingConflicts, chosen.settings, sameSetting);
+    return !plan.writes.empty() || !plan.settings.empty();
 }
 
 void ChangeRequests::journal(const ChangeRequest& request, const JournalEntry& entry) {

@@ -36,14 +36,17 @@ public:
 private:
     struct Plan {
         std::vector<api::RRsetWrite> writes;
+        std::vector<api::SettingWrite> settings;
         api::_Connection::ZoneFate fate = api::_Connection::ZoneFate::Keep;
     };
 
     std::optional<JournalEntry> entryFor(const ChangeRequest& request);
     Plan planOf(const ChangeRequest& request, const JournalEntry& entry);
     Plan reapplyPlan(const JournalEntry& entry);
-    // Writes the plan; asks the user about RRsets not as expected. False when nothing was written.
+    // Writes the plan; asks the user about RRsets and settings not as expected. False when nothing was written.
     bool write(const ChangeRequest& request, const JournalEntry& entry, Plan plan);
+    // Keeps of the plan what the user chose to overwrite and what was not refused; false when nothing is left.
+    static bool keepChosen(Plan& plan, const api::RRsetWriteResult& refused, const api::OverwriteChoice& chosen);
     void journal(const ChangeRequest& request, const JournalEntry& entry);
     QString doneText(const ChangeRequest& request, const JournalEntry& entry) const;
 

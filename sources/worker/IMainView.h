@@ -152,9 +152,8 @@ public:
     // The journal of applied changes: entries the worker just wrote, or found overwritten, in order. The window keeps
     // its undo and redo in step with them.
     virtual void changesJournaled(const QList<JournalNote>& notes) = 0;
-    // Taking a change back (or making it again) found RRsets that are no longer as the change left them: shows each,
-    // what was expected and what the server holds; returns those the user wants written anyway (none: nothing is
-    // written).
-    virtual QList<api::RRsetConflict> chooseOverwrites(const QString& words,
-                                                       const std::vector<api::RRsetConflict>& conflicts) = 0;
+    // Taking a change back (or making it again) found RRsets or zone settings that are no longer as the change left
+    // them (refused names each): shows each, what was expected and what the server holds; returns those the user
+    // wants written anyway (none: nothing is written).
+    virtual api::OverwriteChoice chooseOverwrites(const QString& words, const api::RRsetWriteResult& refused) = 0;
 };

@@ -28,7 +28,10 @@ public:
     std::vector<RRsetState> ReadRRsets(const QString&, const std::vector<std::pair<QString, QString>>&) override {
         return {};
     }
-    RRsetWriteResult WriteRRsets(const QString&, const std::vector<RRsetWrite>&, ZoneFate) override { return {}; }
+    RRsetWriteResult WriteRRsets(const QString&, const std::vector<RRsetWrite>&, const std::vector<SettingWrite>&,
+                                 ZoneFate) override {
+        return {};
+    }
 };
 
 class NotAConnection : public platform::ComObject {};

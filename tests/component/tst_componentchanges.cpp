@@ -36,6 +36,8 @@ private slots:
     void inverseOfAChangeRestoresTheRRsets();
     void changeByAnotherWriterIsAConflictWithNothingWritten();
     void overwriteWritesWhateverTheServerHolds();
+    void settingsAreTakenBackUnderTheSameRules_data();
+    void settingsAreTakenBackUnderTheSameRules();
     void deletedZoneIsMadeAgainAsItWas();
     void zoneIsNotDeletedWhileItHoldsMoreThanExpected();
     void zoneThatExistsIsNotMadeAgain();
@@ -52,6 +54,9 @@ private:
     static const api::RRsetChange* find(const api::AppliedChange& change, const QString& key);
     // The writes that take a change back: each RRset expected as it was after, wanted as it was before.
     static std::vector<api::RRsetWrite> inverseOf(const api::AppliedChange& change);
+    static std::vector<api::SettingWrite> inverseSettingsOf(const api::AppliedChange& change);
+    // A setting of the zone as the API lists it; empty when not set.
+    QString apiSetting(const QString& kind) const;
     // A save through a zone object: make() changes the zone as read, then UpdateZone.
     void save(const std::function<void(const std::shared_ptr<api::_Zone>&)>& make);
 
@@ -199,6 +204,29 @@ const api::RRsetChange* TestComponentChanges::find(const api::AppliedChange& cha
     return nullptr;
 }
 
+std::vector<api::SettingWrite> TestComponentChanges::inverseSettingsOf(const api::AppliedChange& change) {
+    std::vector<api::SettingWrite> writes;
+    for (const api::SettingChange& setting : change.settings) {
+        writes.push_back({setting.kind, setting.after, setting.before, false});
+    }
+    return writes;
+}
+
+QString TestComponentChanges::apiSetting(const QString& kind) const {
+    component::HttpRequest request;
+    request.method = "GET";
+    request.url = m_server.apiBaseUrl() + u"/zones/"_s + m_zone + u"./metadata"_s;
+    request.headers = {"X-API-Key: " + m_server.apiKey().toUtf8()};
+    const component::HttpResponse response = component::HttpClient::perform(request);
+    for (const QJsonValue& item : QJsonDocument::fromJson(response.body).array()) {
+        const QJsonArray values = item[u"metadata"_s].toArray();
+        if (item[u"kind"_s].toString() == kind && !values.isEmpty()) {
+            return values.first().toString();
+        }
+    }
+    return {};
+}
+
 std::vector<api::RRsetWrite> TestComponentChanges::inverseOf(const api::AppliedChange& change) {
     std::vector<api::RRsetWrite> writes;
     for (const api::RRsetChange& rrset : change.rrsets) {
@@ -266,7 +294,7 @@ void TestComponentChanges::eachWriteIsToldWithTheStatesTheApiShowed_data() {
         zone->put_DefaultTtl(7200);
     }) << QStringList{u"chg.test SOA"_s}
                                    << QStringList{component::PowerDnsNaming::commentKind() + u"||the test zone"_s,
-                                                  component::PowerDnsNaming::defaultTtlKind() + u"|3600|7200"_s};
+                                                  component::PowerDnsNaming::defaultTtlKind() + u"||7200"_s};
     QTest::newRow("batch") << Write([](api::_Connection& connection, const QString& zone) {
         const auto object = connection.GetZone(zone);
         api::RecordBatch batch;
@@ -439,7 +467,7 @@ void TestComponentChanges::inverseOfAChangeRestoresTheRRsets() {
     const quint32 serialBefore = apiSerial(m_zone);
 
     const api::RRsetWriteResult result =
-        m_connection->WriteRRsets(m_zone, inverseOf(change), api::_Connection::ZoneFate::Keep);
+        m_connection->WriteRRsets(m_zone, inverseOf(change), {}, api::_Connection::ZoneFate::Keep);
     QVERIFY(result.written);
     QVERIFY(result.conflicts.empty());
 
@@ -475,7 +503,7 @@ void TestComponentChanges::changeByAnotherWriterIsAConflictWithNothingWritten() 
     const States between = apiStates(m_zone);
 
     const api::RRsetWriteResult result =
-        m_connection->WriteRRsets(m_zone, inverseOf(change), api::_Connection::ZoneFate::Keep);
+        m_connection->WriteRRsets(m_zone, inverseOf(change), {}, api::_Connection::ZoneFate::Keep);
     QVERIFY(!result.written);
     QCOMPARE(result.conflicts.size(), size_t(1));
     QCOMPARE(result.conflicts.front().name, u"www.chg.test"_s);
@@ -495,7 +523,8 @@ void TestComponentChanges::overwriteWritesWhateverTheServerHolds() {
     std::vector<api::RRsetWrite> writes = inverseOf(change);
     writes.front().overwrite = true;
 
-    const api::RRsetWriteResult result = m_connection->WriteRRsets(m_zone, writes, api::_Connection::ZoneFate::Keep);
+    const api::RRsetWriteResult result =
+        m_connection->WriteRRsets(m_zone, writes, {}, api::_Connection::ZoneFate::Keep);
     QVERIFY(result.written);
     QCOMPARE(describe(apiStates(m_zone).value(u"www.chg.test A"_s)),
              describe(find(change, u"www.chg.test A"_s)->before));
@@ -504,29 +533,95 @@ void TestComponentChanges::overwriteWritesWhateverTheServerHolds() {
     QCOMPARE(told.rrsets.front().before.records.size(), size_t(1));  // what it overwrote
 }
 
+void TestComponentChanges::settingsAreTakenBackUnderTheSameRules_data() {
+    QTest::addColumn<QString>("between");  // the comment another writer sets after the save; empty: none
+    QTest::addColumn<bool>("overwrite");
+    QTest::addColumn<bool>("written");
+    QTest::newRow("taken back") << QString() << false << true;
+    QTest::newRow("changed since: refused") << u"theirs"_s << false << false;
+    QTest::newRow("changed since: overwritten") << u"theirs"_s << true << true;
+}
+
+// The zone's comment and default TTL go back like RRsets: compared just before, written, read back, told.
+void TestComponentChanges::settingsAreTakenBackUnderTheSameRules() {
+    QFETCH(QString, between);
+    QFETCH(bool, overwrite);
+    QFETCH(bool, written);
+    const QString comment = component::PowerDnsNaming::commentKind();
+    const QString defaultTtl = component::PowerDnsNaming::defaultTtlKind();
+    save([](const std::shared_ptr<api::_Zone>& zone) {
+        zone->put_Comments(u"ours"_s);
+        zone->put_DefaultTtl(7200);
+    });
+    const api::AppliedChange change = takeOne();
+    QCOMPARE(change.settings.size(), size_t(2));
+    if (!between.isEmpty()) {
+        m_server.pdnsutil({u"set-meta"_s, m_zone, comment, between});
+    }
+    std::vector<api::SettingWrite> writes = inverseSettingsOf(change);
+    for (api::SettingWrite& write : writes) {
+        write.overwrite = overwrite;
+    }
+    const States before = apiStates(m_zone);
+    const quint32 serialBefore = apiSerial(m_zone);
+
+    const api::RRsetWriteResult result =
+        m_connection->WriteRRsets(m_zone, {}, writes, api::_Connection::ZoneFate::Keep);
+    QCOMPARE(result.written, written);
+    if (!written) {
+        QCOMPARE(result.settingConflicts.size(), size_t(1));
+        QCOMPARE(result.settingConflicts.front().kind, comment);
+        QCOMPARE(result.settingConflicts.front().expected, u"ours"_s);
+        QCOMPARE(result.settingConflicts.front().found, between);
+        QCOMPARE(apiSetting(comment), between);  // nothing written: neither setting, nor the serial
+        QCOMPARE(apiSetting(defaultTtl), u"7200"_s);
+        QCOMPARE(apiStates(m_zone), before);
+        QCOMPARE(m_connection->TakeAppliedChanges().size(), size_t(0));
+        return;
+    }
+    QCOMPARE(apiSetting(comment), QString());
+    QCOMPARE(apiSetting(defaultTtl), QString());
+    QVERIFY2(apiSerial(m_zone) > serialBefore, "a change of settings raises the serial as a save does");
+    const api::AppliedChange told = takeOne();
+    QCOMPARE(told.settings, result.applied.settings);
+    QCOMPARE(told.settings.size(), size_t(2));
+    for (const api::SettingChange& setting : told.settings) {
+        QCOMPARE(setting.before, setting.kind == comment ? (between.isEmpty() ? u"ours"_s : between) : u"7200"_s);
+        QCOMPARE(setting.after, QString());
+    }
+}
+
 void TestComponentChanges::deletedZoneIsMadeAgainAsItWas() {
     QVERIFY(patchZone(
         m_server, m_zone,
         patchOf({replaceOf(u"www.chg.test"_s, u"A"_s, 300, {u"192.0.2.10"_s, u"192.0.2.11 off"_s}, u"web"_s)})));
+    const QString comment = component::PowerDnsNaming::commentKind();
+    const QString defaultTtl = component::PowerDnsNaming::defaultTtlKind();
+    m_server.pdnsutil({u"set-meta"_s, m_zone, comment, u"kept"_s});
+    m_server.pdnsutil({u"set-meta"_s, m_zone, defaultTtl, u"900"_s});
     const States original = apiStates(m_zone);
     const quint32 serial = apiSerial(m_zone);
     std::vector<api::RRsetWrite> deletion;
     for (auto it = original.cbegin(); it != original.cend(); ++it) {
         deletion.push_back({it.key().section(u' ', 0, 0), it.key().section(u' ', 1), it.value(), {}, false});
     }
-    api::RRsetWriteResult result = m_connection->WriteRRsets(m_zone, deletion, api::_Connection::ZoneFate::Delete);
+    api::RRsetWriteResult result = m_connection->WriteRRsets(m_zone, deletion, {}, api::_Connection::ZoneFate::Delete);
     QVERIFY(result.written);
     QVERIFY(apiStates(m_zone).isEmpty());
     const api::AppliedChange deleted = takeOne();
     QCOMPARE(deleted.kind, api::AppliedChange::Kind::ZoneDeleted);
     QCOMPARE(deleted.rrsets.size(), static_cast<size_t>(original.size()));
+    QCOMPARE(deleted.settings, (std::vector<api::SettingChange>{{comment, u"kept"_s, {}}, {defaultTtl, u"900"_s, {}}}));
 
     std::vector<api::RRsetWrite> creation;
     for (const api::RRsetChange& rrset : deleted.rrsets) {
         creation.push_back({rrset.name, rrset.type, rrset.after, rrset.before, false});
     }
-    result = m_connection->WriteRRsets(m_zone, creation, api::_Connection::ZoneFate::Create);
+    result =
+        m_connection->WriteRRsets(m_zone, creation, inverseSettingsOf(deleted), api::_Connection::ZoneFate::Create);
     QVERIFY(result.written);
+    QCOMPARE(apiSetting(comment), u"kept"_s);
+    QCOMPARE(apiSetting(defaultTtl), u"900"_s);
     const States remade = apiStates(m_zone);
     QCOMPARE(remade.keys(), original.keys());
     for (auto it = original.cbegin(); it != original.cend(); ++it) {
@@ -540,6 +635,7 @@ void TestComponentChanges::deletedZoneIsMadeAgainAsItWas() {
     const api::AppliedChange created = takeOne();
     QCOMPARE(created.kind, api::AppliedChange::Kind::ZoneCreated);
     QCOMPARE(created.rrsets.size(), static_cast<size_t>(original.size()));
+    QCOMPARE(created.settings, (std::vector<api::SettingChange>{{comment, {}, u"kept"_s}, {defaultTtl, {}, u"900"_s}}));
     // Later changes raise the serial on the server, as for every zone the client makes.
     const quint32 remadeSerial = apiSerial(m_zone);
     save([](const std::shared_ptr<api::_Zone>& zone) {
@@ -556,7 +652,7 @@ void TestComponentChanges::zoneIsNotDeletedWhileItHoldsMoreThanExpected() {
     }
     QVERIFY(patchZone(m_server, m_zone, patchOf({replaceOf(u"late.chg.test"_s, u"A"_s, 300, {u"192.0.2.70"_s})})));
     const api::RRsetWriteResult result =
-        m_connection->WriteRRsets(m_zone, deletion, api::_Connection::ZoneFate::Delete);
+        m_connection->WriteRRsets(m_zone, deletion, {}, api::_Connection::ZoneFate::Delete);
     QVERIFY(!result.written);
     QCOMPARE(result.conflicts.size(), size_t(1));
     QCOMPARE(result.conflicts.front().name, u"late.chg.test"_s);
@@ -573,7 +669,7 @@ void TestComponentChanges::zoneThatExistsIsNotMadeAgain() {
         creation.push_back({it.key().section(u' ', 0, 0), it.key().section(u' ', 1), {}, it.value(), false});
     }
     const api::RRsetWriteResult result =
-        m_connection->WriteRRsets(m_zone, creation, api::_Connection::ZoneFate::Create);
+        m_connection->WriteRRsets(m_zone, creation, {}, api::_Connection::ZoneFate::Create);
     QVERIFY(!result.written);
     QCOMPARE(result.conflicts.size(), creation.size());
     QCOMPARE(apiStates(m_zone), original);
@@ -585,7 +681,9 @@ void TestComponentChanges::zoneThatExistsIsNotMadeAgain() {
 Q_DECLARE_METATYPE(FaultProxy::Fault)
 
 void TestComponentChanges::writeMeetingAFaultTellsWhatWasHeld_data() {
-    QTest::addColumn<QString>("write");  // "save" (a record's TTL and the zone's comment) or "rrsets" (its inverse)
+    // "save" (a record's TTL and the zone's comment), "rrsets" (the inverse of a TTL's save) or "rrsets and comment"
+    // (the inverse of a save of both)
+    QTest::addColumn<QString>("write");
     QTest::addColumn<QByteArray>("method");
     QTest::addColumn<QByteArray>("pathPart");
     QTest::addColumn<FaultProxy::Fault>("fault");
@@ -608,6 +706,12 @@ void TestComponentChanges::writeMeetingAFaultTellsWhatWasHeld_data() {
                                                      << false << QStringList{u"www.chg.test A"_s};
     QTest::newRow("rrsets: never reaching the server")
         << u"rrsets"_s << QByteArray("PATCH") << QByteArray() << F::Drop << true << QStringList();
+    QTest::newRow("rrsets and comment: answer to the records lost, both held")
+        << u"rrsets and comment"_s << QByteArray("PATCH") << QByteArray() << F::ResetAfterForward << false
+        << QStringList{u"www.chg.test A"_s, comment};
+    QTest::newRow("rrsets and comment: the comment lost after the records were held")
+        << u"rrsets and comment"_s << QByteArray("DELETE") << QByteArray("/metadata/") << F::Drop << true
+        << QStringList{u"www.chg.test A"_s};
 }
 
 void TestComponentChanges::writeMeetingAFaultTellsWhatWasHeld() {
@@ -623,11 +727,17 @@ void TestComponentChanges::writeMeetingAFaultTellsWhatWasHeld() {
     component::PowerDnsConnection connection;
     connection.InitConnection(u"127.0.0.1"_s, proxy.port(), m_server.apiKey());
     std::vector<api::RRsetWrite> writes;
-    if (write == u"rrsets"_s) {
+    std::vector<api::SettingWrite> settings;
+    if (write != u"save"_s) {
         const auto zone = connection.GetZone(m_zone);
         zone->get_Records()->get_Item(indexOf(zone, u"www.chg.test"_s, u"A"_s))->put_Ttl(1200);
+        if (write == u"rrsets and comment"_s) {
+            zone->put_Comments(u"noted"_s);
+        }
         connection.UpdateZone(zone, -1);
-        writes = inverseOf(connection.TakeAppliedChanges().front());
+        const api::AppliedChange saved = connection.TakeAppliedChanges().front();
+        writes = inverseOf(saved);
+        settings = inverseSettingsOf(saved);
     }
     const auto zone = connection.GetZone(m_zone);
     const States before = apiStates(m_zone);
@@ -640,7 +750,7 @@ void TestComponentChanges::writeMeetingAFaultTellsWhatWasHeld() {
             zone->put_Comments(u"noted"_s);
             connection.UpdateZone(zone, -1);
         } else {
-            QVERIFY(connection.WriteRRsets(m_zone, writes, api::_Connection::ZoneFate::Keep).written);
+            QVERIFY(connection.WriteRRsets(m_zone, writes, settings, api::_Connection::ZoneFate::Keep).written);
         }
     } catch (const api::ApiError&) {
         failed = true;

@@ -817,7 +817,7 @@ void TestComponentContract::writesAreToldAlike_data() {
             QStringList{u"records"_s, u"new.{z} A - -> 3600/1"_s, u"www.{z} A 3600/2 -> 3600/1"_s});
     forBoth(u"told: the zone's settings"_s, u"settings"_s,
             QStringList{u"records"_s, u"{z} SOA 3600/1 -> 3600/1"_s, u"X-VARNEL-COMMENT:  -> note"_s,
-                        u"X-VARNEL-DEFAULT-TTL: 3600 -> 7200"_s});
+                        u"X-VARNEL-DEFAULT-TTL:  -> 7200"_s});
     forBoth(u"told: a batch"_s, u"batch"_s,
             QStringList{u"records"_s, u"{z} MX 3600/1 -> 600/1"_s, u"www.{z} A 3600/2 -> 600/2"_s});
     forBoth(u"told: a zone deleted"_s, u"delete"_s,
@@ -930,7 +930,7 @@ void TestComponentContract::rrsetWritesLandAlike() {
         }
     }
     const qint64 serialBefore = write == u"recreate"_s ? -1 : serialOf(partner->GetZone(z));
-    const api::RRsetWriteResult result = partner->WriteRRsets(z, writes, fate);
+    const api::RRsetWriteResult result = partner->WriteRRsets(z, writes, {}, fate);
     QCOMPARE(result.written, written);
     QStringList named;
     for (const api::RRsetConflict& conflict : result.conflicts) {

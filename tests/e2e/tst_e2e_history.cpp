@@ -1,3 +1,4 @@
+#include "api/ChangeTypes.h"
 #include "app/history/FrmHistory.h"
 #include "app/mainwindow/AppWindows.h"
 #include "app/mainwindow/TFrmMain.h"
@@ -74,6 +75,7 @@ private slots:
 
     void undoRestoresAndRedoMakesAgain_data();
     void undoRestoresAndRedoMakesAgain();
+    void undoOfAChangeChangedSinceAsksFirst_data();
     void undoOfAChangeChangedSinceAsksFirst();
     void journalSurvivesARestart();
 
@@ -108,6 +110,10 @@ void TestE2eHistory::init() {
     PrivateSettings::clear();
     QString error;
     QVERIFY2(m_server.loadZone(Zone, ZoneText, {}, &error), qPrintable(error));
+    // Loading replaces the records only: the zone's settings of an earlier case go too.
+    for (const char16_t* kind : {api::CommentSettingKind, api::DefaultTtlSettingKind}) {
+        m_server.pdnsutil({u"set-meta"_s, Zone, QString::fromUtf16(kind)});
+    }
 }
 
 void TestE2eHistory::cleanup() {
@@ -171,6 +177,19 @@ QStringList TestE2eHistory::apiState() const {
         }
         for (const QJsonValue& comment : rrset[u"comments"_s].toArray()) {
             lines << head + u" comment " + comment[u"content"_s].toString();
+        }
+    }
+    // The zone's own settings (its comment, its default TTL) are kept as metadata.
+    component::HttpRequest request;
+    request.method = "GET";
+    request.url = m_server.apiBaseUrl() + u"/zones/"_s + Zone + u"./metadata"_s;
+    request.headers = {"X-API-Key: " + m_server.apiKey().toUtf8()};
+    for (const QJsonValue& item : QJsonDocument::fromJson(component::HttpClient::perform(request).body).array()) {
+        const QString kind = item[u"kind"_s].toString();
+        if (kind.startsWith(u"X-"_s)) {
+            for (const QJsonValue& value : item[u"metadata"_s].toArray()) {
+                lines << u"setting "_s + kind + u' ' + value.toString();
+            }
         }
     }
     lines.sort();
@@ -242,6 +261,8 @@ void TestE2eHistory::makeChange(const QString& kind) {
         waitForLog(u"Record has been removed."_s);
     } else if (kind == u"zone settings"_s) {
         MainWindowDriver::setText(control<QLineEdit>(frm(), "edtZoneMinTTL"), u"300"_s);
+        MainWindowDriver::setText(control<QLineEdit>(frm(), "edtZoneDefTTL"), u"7200"_s);
+        MainWindowDriver::setText(control<QLineEdit>(frm(), "edtZoneComments"), u"kept for the audit"_s);
         driver().click(control<QPushButton>(frm(), "btnZoneSave"));
         waitForLog(u"Zone [hist.test] has been updated"_s);
     } else if (kind == u"bulk TTL"_s) {
@@ -275,6 +296,11 @@ void TestE2eHistory::makeChange(const QString& kind) {
         const DialogAnswer<TFrmImportPreview> answer([](TFrmImportPreview& dialog) { dialog.btnImportLoad->click(); });
         QVERIFY(chooseFileThrough(*control<QAction>(frm(), "actZoneImport"), path));
         waitForLogStart(u"Zone [hist.test] has been loaded from "_s);
+    } else if (kind == u"zone delete"_s) {
+        const ModalAnswer question(QMessageBox::Yes);
+        driver().click(control<QPushButton>(frm(), "btnZoneRemove"));
+        QTRY_VERIFY_WITH_TIMEOUT(!driver().zoneNodes().contains(Zone), Timeout);
+        QTRY_VERIFY_WITH_TIMEOUT(m_server.dig(Zone, u"SOA"_s).isEmpty(), Timeout);
     } else {
         QFAIL(qPrintable(kind));
     }
@@ -283,13 +309,15 @@ void TestE2eHistory::makeChange(const QString& kind) {
 void TestE2eHistory::undoRestoresAndRedoMakesAgain_data() {
     QTest::addColumn<QString>("kind");
     for (const QString& kind : {u"record TTL"_s, u"record comment"_s, u"record data"_s, u"add"_s, u"remove"_s,
-                                u"zone settings"_s, u"bulk TTL"_s, u"import"_s}) {
+                                u"zone settings"_s, u"bulk TTL"_s, u"import"_s, u"zone delete"_s}) {
         QTest::newRow(qPrintable(kind)) << kind;
     }
 }
 
 void TestE2eHistory::undoRestoresAndRedoMakesAgain() {
     QFETCH(QString, kind);
+    // A setting of the zone that each change must leave as it is (and a zone made again must get back).
+    m_server.pdnsutil({u"set-meta"_s, Zone, QString::fromUtf16(api::CommentSettingKind), u"standing"_s});
     openZone();
     const QStringList servedBefore = served();
     const QStringList apiBefore = apiState();
@@ -340,18 +368,32 @@ void TestE2eHistory::undoRestoresAndRedoMakesAgain() {
     QVERIFY(history->findChild<QTableView*>(u"tblHistoryDiff"_s)->model()->rowCount() > 0);
 }
 
-// Undo of a change whose RRset a second client changed since: nothing written, the difference shown; with the user's
-// go-ahead exactly the change's "before" is written to that RRset.
+void TestE2eHistory::undoOfAChangeChangedSinceAsksFirst_data() {
+    QTest::addColumn<bool>("record");  // a record's TTL; else the zone's comment and default TTL
+    QTest::newRow("record") << true;
+    QTest::newRow("zone settings") << false;
+}
+
+// Undo of a change whose RRset (or zone setting) a second client changed since: nothing written, the difference
+// shown; with the user's go-ahead exactly the change's "before" is written there.
 void TestE2eHistory::undoOfAChangeChangedSinceAsksFirst() {
+    QFETCH(bool, record);
     openZone();
-    makeChange(u"record TTL"_s);
-    patchOnServer(
-        QJsonObject{{u"name"_s, u"www.hist.test."_s},
-                    {u"type"_s, u"A"_s},
-                    {u"ttl"_s, 999},
-                    {u"changetype"_s, u"REPLACE"_s},
-                    {u"records"_s, QJsonArray{QJsonObject{{u"content"_s, u"192.0.2.10"_s}, {u"disabled"_s, false}},
-                                              QJsonObject{{u"content"_s, u"192.0.2.77"_s}, {u"disabled"_s, false}}}}});
+    const QString comment = QString::fromUtf16(api::CommentSettingKind);
+    const QString defaultTtl = QString::fromUtf16(api::DefaultTtlSettingKind);
+    if (record) {
+        makeChange(u"record TTL"_s);
+        patchOnServer(QJsonObject{
+            {u"name"_s, u"www.hist.test."_s},
+            {u"type"_s, u"A"_s},
+            {u"ttl"_s, 999},
+            {u"changetype"_s, u"REPLACE"_s},
+            {u"records"_s, QJsonArray{QJsonObject{{u"content"_s, u"192.0.2.10"_s}, {u"disabled"_s, false}},
+                                      QJsonObject{{u"content"_s, u"192.0.2.77"_s}, {u"disabled"_s, false}}}}});
+    } else {
+        makeChange(u"zone settings"_s);
+        m_server.pdnsutil({u"set-meta"_s, Zone, comment, u"theirs"_s});
+    }
     QAction* undo = control<QAction>(frm(), "actUndo");
     QTRY_VERIFY_WITH_TIMEOUT(undo->isEnabled(), Timeout);
 
@@ -369,10 +411,17 @@ void TestE2eHistory::undoOfAChangeChangedSinceAsksFirst() {
         waitForLogStart(u"Nothing written for undo"_s);
     }
     QCOMPARE(shown.size(), 1);
-    QVERIFY2(shown.first().startsWith(u"www.hist.test A | TTL 999: 192.0.2.10; 192.0.2.77"_s),
+    QVERIFY2(shown.first().startsWith(record ? u"www.hist.test A | TTL 999: 192.0.2.10; 192.0.2.77"_s
+                                             : u"Zone comment | theirs"_s),
              qPrintable(shown.first()));
-    QCOMPARE(m_server.dig(u"www.hist.test"_s, u"A"_s).size(), 2);
-    QVERIFY(apiState().contains(u"www.hist.test. 999 A 192.0.2.77 on"_s));
+    if (record) {
+        QCOMPARE(m_server.dig(u"www.hist.test"_s, u"A"_s).size(), 2);
+        QVERIFY(apiState().contains(u"www.hist.test. 999 A 192.0.2.77 on"_s));
+    } else {
+        // Nothing of the change was written: the default TTL, not changed since, is still the change's too.
+        QVERIFY(apiState().contains(u"setting "_s + comment + u" theirs"_s));
+        QVERIFY(apiState().contains(u"setting "_s + defaultTtl + u" 7200"_s));
+    }
 
     DialogAnswer<FrmOverwriteChoice> writeAnyway([](FrmOverwriteChoice& dialog) {
         dialog.tblOverwriteChoice->item(0, 0)->setCheckState(Qt::Checked);
@@ -381,6 +430,10 @@ void TestE2eHistory::undoOfAChangeChangedSinceAsksFirst() {
     driver().clearLog();
     undo->trigger();
     waitForLogStart(u"Change undone: "_s);
+    if (!record) {
+        QVERIFY2(!apiState().join(u'\n').contains(u"setting "_s), qPrintable(apiState().join(u'\n')));
+        return;
+    }
     QStringList www = m_server.dig(u"www.hist.test"_s, u"A"_s);
     www.sort();
     QCOMPARE(www, (QStringList{u"192.0.2.10"_s, u"192.0.2.11"_s}));

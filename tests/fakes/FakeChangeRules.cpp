@@ -107,14 +107,12 @@ std::optional<api::AppliedChange> FakeChangeRules::changeOf(const FakeZoneConten
             change.rrsets.push_back(rrset);
         }
     }
-    if (before && after) {
-        // The component's own settings of the zone, by the kinds it stores them as.
-        if (before->comments != after->comments) {
-            change.settings.push_back({u"X-VARNEL-COMMENT"_s, before->comments, after->comments});
-        }
-        if (before->defaultTtl != after->defaultTtl) {
-            change.settings.push_back(
-                {u"X-VARNEL-DEFAULT-TTL"_s, QString::number(before->defaultTtl), QString::number(after->defaultTtl)});
+    // The component's own settings of the zone; a zone made or deleted has none on the other side.
+    for (const QString& kind : {CommentKind, DefaultTtlKind}) {
+        const QString was = before ? settingOf(*before, kind) : QString();
+        const QString now = after ? settingOf(*after, kind) : QString();
+        if (was != now) {
+            change.settings.push_back({kind, was, now});
         }
     }
     if (change.rrsets.empty() && change.settings.empty()) {
@@ -170,10 +168,33 @@ void FakeChangeRules::raiseSerial(FakeZoneContent& zone) {
     }
 }
 
-api::RRsetWriteResult FakeChangeRules::keep(FakeZoneContent& zone, const std::vector<api::RRsetWrite>& writes) {
+QString FakeChangeRules::settingOf(const FakeZoneContent& zone, const QString& kind) {
+    if (kind == CommentKind) {
+        return zone.comments;
+    }
+    return kind == DefaultTtlKind && zone.defaultTtlStored ? QString::number(zone.defaultTtl) : QString();
+}
+
+void FakeChangeRules::setSetting(FakeZoneContent& zone, const QString& kind, const QString& value) {
+    if (kind == CommentKind) {
+        zone.comments = value;
+    } else if (kind == DefaultTtlKind) {
+        zone.defaultTtl = value.isEmpty() ? FakeZoneContent().defaultTtl : value.toInt();
+        zone.defaultTtlStored = !value.isEmpty();
+    }
+}
+
+api::RRsetWriteResult FakeChangeRules::keep(FakeZoneContent& zone, const std::vector<api::RRsetWrite>& writes,
+                                            const std::vector<api::SettingWrite>& settings) {
     api::RRsetWriteResult result;
     result.conflicts = conflictsOf(zone, writes);
-    if (!result.conflicts.empty()) {
+    for (const api::SettingWrite& setting : settings) {
+        const QString found = settingOf(zone, setting.kind);
+        if (!setting.overwrite && found != setting.expected) {
+            result.settingConflicts.push_back({setting.kind, setting.expected, found});
+        }
+    }
+    if (!result.conflicts.empty() || !result.settingConflicts.empty()) {
         return result;
     }
     const FakeZoneContent before = zone;
@@ -192,6 +213,12 @@ api::RRsetWriteResult FakeChangeRules::keep(FakeZoneContent& zone, const std::ve
         replace(zone, write.name, write.type, wanted);
         changed = true;
     }
+    for (const api::SettingWrite& setting : settings) {
+        if (settingOf(zone, setting.kind) != setting.wanted) {
+            setSetting(zone, setting.kind, setting.wanted);
+            changed = true;
+        }
+    }
     if (changed) {
         raiseSerial(zone);
         FakeServerRules::sortForListing(zone);
@@ -199,13 +226,13 @@ api::RRsetWriteResult FakeChangeRules::keep(FakeZoneContent& zone, const std::ve
     result.written = true;
     if (const auto applied = changeOf(&before, &zone)) {
         result.applied = *applied;
-        result.applied.settings.clear();
     }
     return result;
 }
 
 api::RRsetWriteResult FakeChangeRules::create(std::vector<FakeZoneContent>& zones, const QString& zoneName,
-                                              qint32 group, const std::vector<api::RRsetWrite>& writes) {
+                                              qint32 group, const std::vector<api::RRsetWrite>& writes,
+                                              const std::vector<api::SettingWrite>& settings) {
     api::RRsetWriteResult result;
     const auto existing = std::find_if(zones.begin(), zones.end(), [&](const FakeZoneContent& zone) {
         return zone.name.compare(zoneName, Qt::CaseInsensitive) == 0;
@@ -222,6 +249,9 @@ api::RRsetWriteResult FakeChangeRules::create(std::vector<FakeZoneContent>& zone
     zone.group = group;
     for (const api::RRsetWrite& write : writes) {
         replace(zone, write.name, write.type, write.wanted);
+    }
+    for (const api::SettingWrite& setting : settings) {
+        setSetting(zone, setting.kind, setting.wanted);
     }
     // A zone made again must read newer than it was.
     raiseSerial(zone);

@@ -20,14 +20,23 @@ public:
     static std::optional<api::AppliedChange> changeOf(const FakeZoneContent* before, const FakeZoneContent* after);
     static std::vector<api::RRsetState> read(const FakeZoneContent& zone,
                                              const std::vector<std::pair<QString, QString>>& nameAndType);
-    // Keep: zone is the stored zone. Create: zones gains the zone made (in group). Delete: zones loses it.
-    static api::RRsetWriteResult keep(FakeZoneContent& zone, const std::vector<api::RRsetWrite>& writes);
+    // Keep: zone is the stored zone, its comment and default TTL written as settings. Create: zones gains the zone made
+    // (in group). Delete: zones loses it.
+    static api::RRsetWriteResult keep(FakeZoneContent& zone, const std::vector<api::RRsetWrite>& writes,
+                                      const std::vector<api::SettingWrite>& settings);
     static api::RRsetWriteResult create(std::vector<FakeZoneContent>& zones, const QString& zoneName, qint32 group,
-                                        const std::vector<api::RRsetWrite>& writes);
+                                        const std::vector<api::RRsetWrite>& writes,
+                                        const std::vector<api::SettingWrite>& settings);
     static api::RRsetWriteResult remove(std::vector<FakeZoneContent>& zones, const QString& zoneName,
                                         const std::vector<api::RRsetWrite>& writes);
 
 private:
+    // The component's own settings of the zone, by the kinds it stores them as.
+    static inline const QString CommentKind = QString::fromUtf16(api::CommentSettingKind);
+    static inline const QString DefaultTtlKind = QString::fromUtf16(api::DefaultTtlSettingKind);
+
+    static QString settingOf(const FakeZoneContent& zone, const QString& kind);
+    static void setSetting(FakeZoneContent& zone, const QString& kind, const QString& value);
     static api::RRsetState stateOf(const FakeZoneContent& zone, const QString& name, const QString& type);
     static std::vector<api::RRsetChange> rrsetsOf(const FakeZoneContent& zone);
     static bool sameApartFromSerial(const QString& type, const api::RRsetState& a, const api::RRsetState& b);

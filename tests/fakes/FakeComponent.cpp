@@ -235,6 +235,7 @@ void FakeComponent::setZoneTtls(const QString& zoneName, qint32 defaultTtl, qint
     std::lock_guard lock(m_state->mutex);
     FakeZoneContent& zone = seededZone(zoneName);
     zone.defaultTtl = defaultTtl;
+    zone.defaultTtlStored = true;
     zone.minimumTtl = minimumTtl;
 }
 
@@ -374,7 +375,7 @@ std::vector<api::RRsetState> FakeComponent::ReadRRsets(const QString& zone,
 }
 
 api::RRsetWriteResult FakeComponent::WriteRRsets(const QString& zone, const std::vector<api::RRsetWrite>& writes,
-                                                 ZoneFate fate) {
+                                                 const std::vector<api::SettingWrite>& settings, ZoneFate fate) {
     static const QStringList FateNames = {QStringLiteral("Keep"), QStringLiteral("Create"), QStringLiteral("Delete")};
     auto lock = enter(QStringLiteral("WriteRRsets"),
                       fakeCallText(QStringLiteral("WriteRRsets"),
@@ -383,7 +384,7 @@ api::RRsetWriteResult FakeComponent::WriteRRsets(const QString& zone, const std:
     const QString zoneName = FakeServerRules::zoneName(zone);
     api::RRsetWriteResult result;
     if (fate == ZoneFate::Create) {
-        result = FakeChangeRules::create(m_state->zones, zoneName, m_state->lastListedGroup, writes);
+        result = FakeChangeRules::create(m_state->zones, zoneName, m_state->lastListedGroup, writes, settings);
     } else if (fate == ZoneFate::Delete) {
         result = FakeChangeRules::remove(m_state->zones, zoneName, writes);
     } else {
@@ -391,9 +392,9 @@ api::RRsetWriteResult FakeComponent::WriteRRsets(const QString& zone, const std:
         if (!stored) {
             throw api::ApiError(missingZoneMessage(zoneName));
         }
-        result = FakeChangeRules::keep(*stored, writes);
+        result = FakeChangeRules::keep(*stored, writes, settings);
     }
-    if (result.written && !result.applied.rrsets.empty()) {
+    if (result.written && (!result.applied.rrsets.empty() || !result.applied.settings.empty())) {
         m_state->applied.push_back(result.applied);
     }
     return result;

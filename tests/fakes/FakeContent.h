@@ -32,6 +32,7 @@ struct FakeZoneContent {
     QString hostmaster;
     QString comments;
     qint32 defaultTtl = 3600;
+    bool defaultTtlStored = false;  // held as a setting of its own (else it stands as the server's default)
     qint32 minimumTtl = 3600;
     std::vector<FakeRecordContent> records;
     // Its DNSSEC: keys by id (roles and DS as the server tells them: FakeDnssecRules), NSEC3 settings.

@@ -144,6 +144,9 @@ bool FakeServerRules::applySettings(const FakeZoneSnapshot& snapshot, FakeZoneCo
     apply(now.nameServer, was.nameServer, result.nameServer);
     apply(now.hostmaster, was.hostmaster, result.hostmaster);
     apply(now.comments, was.comments, result.comments);
+    if (now.defaultTtl != was.defaultTtl) {
+        result.defaultTtlStored = true;
+    }
     apply(now.defaultTtl, was.defaultTtl, result.defaultTtl);
     apply(now.minimumTtl, was.minimumTtl, result.minimumTtl);
     return changed;

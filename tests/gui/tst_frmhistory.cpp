@@ -291,7 +291,7 @@ void TestFrmHistory::diffShowsTheSelectedChange_data() {
                                   << QStringList{u"add|fresh.test|SOA||3600: ns1.fresh.test. h.fresh.test. 1 2 3 4 5"_s,
                                                  u"add|fresh.test|NS||3600: ns1.fresh.test."_s};
     QTest::newRow("zone deleted") << u"deleted"_s << QStringList{u"remove|gone.test|NS|3600: ns1.gone.test.|"_s};
-    QTest::newRow("settings") << u"settings"_s << QStringList{u"change|X-VARNEL-COMMENT|setting|old words|new words"_s};
+    QTest::newRow("settings") << u"settings"_s << QStringList{u"change|Zone comment|setting|old words|new words"_s};
     QTest::newRow("dnssec") << u"dnssec"_s << QStringList{};
 }
 

@@ -213,8 +213,7 @@ void FakeMainView::changesJournaled(const QList<JournalNote>& notes) {
     journalNotes.append(notes);
 }
 
-QList<api::RRsetConflict> FakeMainView::chooseOverwrites(const QString&,
-                                                         const std::vector<api::RRsetConflict>& conflicts) {
-    overwriteChoicesShown.append(conflicts);
-    return overwriteAnswer ? overwriteAnswer(conflicts) : QList<api::RRsetConflict>{};
+api::OverwriteChoice FakeMainView::chooseOverwrites(const QString&, const api::RRsetWriteResult& refused) {
+    overwriteChoicesShown.append(refused);
+    return overwriteAnswer ? overwriteAnswer(refused) : api::OverwriteChoice{};
 }

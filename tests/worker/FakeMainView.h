@@ -60,8 +60,8 @@ public:
     QList<JournalNote> journalNotes;  // every changesJournaled, in order
     // The RRsets to write anyway when taking a change back finds them changed (none: nothing is written), and what
     // was shown.
-    std::function<QList<api::RRsetConflict>(const std::vector<api::RRsetConflict>&)> overwriteAnswer;
-    QList<std::vector<api::RRsetConflict>> overwriteChoicesShown;
+    std::function<api::OverwriteChoice(const api::RRsetWriteResult&)> overwriteAnswer;
+    QList<api::RRsetWriteResult> overwriteChoicesShown;
 
     QStringList nodeNames() const;
     QStringList rowNames() const;
@@ -103,6 +103,5 @@ public:
     void dnssecReplied(const DnssecReply& reply) override;
     void searchReplied(const SearchReply& reply) override;
     void changesJournaled(const QList<JournalNote>& notes) override;
-    QList<api::RRsetConflict> chooseOverwrites(const QString& words,
-                                               const std::vector<api::RRsetConflict>& conflicts) override;
+    api::OverwriteChoice chooseOverwrites(const QString& words, const api::RRsetWriteResult& refused) override;
 };

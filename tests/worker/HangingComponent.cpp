@@ -66,6 +66,7 @@ std::vector<api::RRsetState> HangingComponent::ReadRRsets(const QString&,
     notServed();
 }
 
-api::RRsetWriteResult HangingComponent::WriteRRsets(const QString&, const std::vector<api::RRsetWrite>&, ZoneFate) {
+api::RRsetWriteResult HangingComponent::WriteRRsets(const QString&, const std::vector<api::RRsetWrite>&,
+                                                    const std::vector<api::SettingWrite>&, ZoneFate) {
     notServed();
 }

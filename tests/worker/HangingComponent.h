@@ -24,7 +24,7 @@ public:
     std::vector<api::RRsetState> ReadRRsets(const QString& zone,
                                             const std::vector<std::pair<QString, QString>>& nameAndType) override;
     api::RRsetWriteResult WriteRRsets(const QString& zone, const std::vector<api::RRsetWrite>& writes,
-                                      ZoneFate fate) override;
+                                      const std::vector<api::SettingWrite>& settings, ZoneFate fate) override;
     api::SearchResult Search(const api::SearchQuery& query) override;
     api::SearchResult FindAddress(const QString& address, qint32 maxResults, std::optional<qint32> groupId) override;
 };

@@ -192,16 +192,16 @@ void TestWorkerHistory::changedSinceAsksAndWritesOnlyWhatIsChosen() {
     const qint64 saved = notesOf(JournalNote::Event::Applied).first().id;
     // Another writer changes the RRset since.
     m_fake->addRecord(u"a.test"_s, u"www.a.test"_s, u"A"_s, 600, {}, {u"192.0.2.77"_s});
-    m_view->overwriteAnswer = [writeAnyway](const std::vector<api::RRsetConflict>& conflicts) {
-        return writeAnyway ? QList<api::RRsetConflict>(conflicts.begin(), conflicts.end())
-                           : QList<api::RRsetConflict>{};
+    m_view->overwriteAnswer = [writeAnyway](const api::RRsetWriteResult& refused) {
+        return writeAnyway ? api::OverwriteChoice{refused.conflicts, refused.settingConflicts} : api::OverwriteChoice{};
     };
     QVERIFY(
         change(ChangeRequest::Action::Undo, saved, writeAnyway ? u"Change undone: "_s : u"Nothing written for undo"_s));
     QCOMPARE(m_view->overwriteChoicesShown.size(), 1);
-    QCOMPARE(m_view->overwriteChoicesShown.first().size(), size_t(1));
-    QCOMPARE(m_view->overwriteChoicesShown.first().front().name, u"www.a.test"_s);
-    QCOMPARE(m_view->overwriteChoicesShown.first().front().found.records.size(), size_t(2));
+    const std::vector<api::RRsetConflict>& shown = m_view->overwriteChoicesShown.first().conflicts;
+    QCOMPARE(shown.size(), size_t(1));
+    QCOMPARE(shown.front().name, u"www.a.test"_s);
+    QCOMPARE(shown.front().found.records.size(), size_t(2));
     if (writeAnyway) {
         QCOMPARE(wwwTtl(), 3600);
         int www = 0;

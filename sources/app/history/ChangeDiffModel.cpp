@@ -1,6 +1,7 @@
 #include "app/history/ChangeDiffModel.h"
 
 #include "dialogs/ImportChangeModel.h"
+#include "dialogs/ZoneSettingText.h"
 
 #include <QStringList>
 
@@ -104,7 +105,7 @@ QString ChangeDiffModel::settingCell(const api::SettingChange& change, int colum
         case ChangeColumn:
             return changeWord(!change.before.isEmpty(), !change.after.isEmpty());
         case NameColumn:
-            return change.kind;
+            return ZoneSettingText::nameOf(change.kind);
         case TypeColumn:
             return tr("setting");
         case BeforeColumn:

@@ -33,9 +33,8 @@ void HistoryCommands::follow(const QList<JournalNote>& notes) {
     }
 }
 
-QList<api::RRsetConflict> HistoryCommands::chooseOverwrites(const QString& words,
-                                                            const std::vector<api::RRsetConflict>& conflicts) {
-    FrmOverwriteChoice dialog(words, conflicts, &m_window);
+api::OverwriteChoice HistoryCommands::chooseOverwrites(const QString& words, const api::RRsetWriteResult& refused) {
+    FrmOverwriteChoice dialog(words, refused.conflicts, refused.settingConflicts, &m_window);
     dialog.exec();
     return dialog.chosen();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "api/ChangeTypes.h"
 #include "app/history/UndoStacks.h"
 #include "worker/ChangeRequest.h"
 #include "worker/JournalNote.h"
@@ -39,7 +40,7 @@ public:
     // IMainView::changesJournaled.
     void follow(const QList<JournalNote>& notes);
     // IMainView::chooseOverwrites.
-    QList<api::RRsetConflict> chooseOverwrites(const QString& words, const std::vector<api::RRsetConflict>& conflicts);
+    api::OverwriteChoice chooseOverwrites(const QString& words, const api::RRsetWriteResult& refused);
     void request(ChangeRequest::Action action, qint64 entry);
     // The History window once opened; nullptr before.
     FrmHistory* window() const;

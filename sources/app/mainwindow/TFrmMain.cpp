@@ -481,9 +481,8 @@ void TFrmMain::changesJournaled(const QList<JournalNote>& notes) {
     m_history->follow(notes);
 }
 
-QList<api::RRsetConflict> TFrmMain::chooseOverwrites(const QString& words,
-                                                     const std::vector<api::RRsetConflict>& conflicts) {
-    return m_history->chooseOverwrites(words, conflicts);
+api::OverwriteChoice TFrmMain::chooseOverwrites(const QString& words, const api::RRsetWriteResult& refused) {
+    return m_history->chooseOverwrites(words, refused);
 }
 
 void TFrmMain::mnuFileCaFileClick() {

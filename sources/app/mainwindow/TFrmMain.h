@@ -101,8 +101,7 @@ public:
     void dnssecReplied(const DnssecReply& reply) override;
     void searchReplied(const SearchReply& reply) override;
     void changesJournaled(const QList<JournalNote>& notes) override;
-    QList<api::RRsetConflict> chooseOverwrites(const QString& words,
-                                               const std::vector<api::RRsetConflict>& conflicts) override;
+    api::OverwriteChoice chooseOverwrites(const QString& words, const api::RRsetWriteResult& refused) override;
 
     // The search window's commands (the window once opened).
     SearchCommands& searchCommands() { return *m_search; }
