@@ -85,6 +85,7 @@ void FrmServers::build() {
     connect(m_edit, &QPushButton::clicked, this, &FrmServers::editProfile);
     connect(m_remove, &QPushButton::clicked, this, &FrmServers::removeProfile);
     connect(m_close, &QPushButton::clicked, this, &FrmServers::accept);
+    connect(m_editor, &QDialog::accepted, this, &FrmServers::saveEdited);
     connect(m_table, &QTableWidget::itemDoubleClicked, this, &FrmServers::editProfile);
     connect(m_table, &QTableWidget::itemSelectionChanged, this, &FrmServers::updateButtons);
 }
@@ -140,39 +141,33 @@ void FrmServers::updateButtons() {
 }
 
 void FrmServers::addProfile() {
+    m_editing.reset();
     m_editor->showProfile(ServerProfile{}, {});
-    if (m_editor->exec() != QDialog::Accepted) {
-        return;
-    }
-    const ServerProfile profile = m_editor->profile();
-    const QString problem = ProfileStore::add(profile);
-    if (!problem.isEmpty()) {
-        QMessageBox::warning(this, tr("Server Profile"), problem);
-        return;
-    }
-    followWithKey(ServerProfile{}, profile, m_editor->key());
-    refresh(profile.name);
-    emit profilesChanged({}, {});
+    m_editor->open();
 }
 
 void FrmServers::editProfile() {
-    const std::optional<ServerProfile> before = ProfileStore::find(highlightedName());
-    if (!before) {
+    m_editing = ProfileStore::find(highlightedName());
+    if (!m_editing) {
         return;
     }
-    m_editor->showProfile(*before, before->name);
-    if (m_editor->exec() != QDialog::Accepted) {
-        return;
-    }
+    m_editor->showProfile(*m_editing, m_editing->name);
+    m_editor->open();
+}
+
+void FrmServers::saveEdited() {
+    const ServerProfile before = m_editing.value_or(ServerProfile{});
     const ServerProfile after = m_editor->profile();
-    const QString problem = ProfileStore::replace(before->name, after);
+    // The editor checked the values; another window may have saved the same name since.
+    const QString problem =
+        before.name.isEmpty() ? ProfileStore::add(after) : ProfileStore::replace(before.name, after);
     if (!problem.isEmpty()) {
         QMessageBox::warning(this, tr("Server Profile"), problem);
         return;
     }
-    followWithKey(*before, after, m_editor->key());
+    followWithKey(before, after, m_editor->key());
     refresh(after.name);
-    emit profilesChanged(before->name, after.name);
+    emit profilesChanged(before.name, after.name);
 }
 
 void FrmServers::removeProfile() {

@@ -4,12 +4,15 @@
 
 #include <QDialog>
 
+#include <optional>
+
 class FrmProfileEdit;
 class QLabel;
 class QPushButton;
 class QTableWidget;
 
-// File > Servers...: the saved server profiles in a table, added, changed and removed here. A profile's key goes to
+// File > Servers...: the saved server profiles in a table, added, changed and removed here. The editor opens
+// modal to this window and saves when it is accepted. A profile's key goes to
 // the secret store with it, moves when it is renamed and is deleted with it; what the store could not do is said
 // below the table and through keyProblem.
 class FrmServers : public QDialog {
@@ -31,6 +34,7 @@ private:
     void addProfile();
     void editProfile();
     void removeProfile();
+    void saveEdited();
     void updateButtons();
     QString highlightedName() const;
     // Takes the key along with the profile's change; before: the profile as it was (a new one has no name).
@@ -44,4 +48,5 @@ private:
     QPushButton* m_remove = nullptr;
     QPushButton* m_close = nullptr;
     FrmProfileEdit* m_editor = nullptr;
+    std::optional<ServerProfile> m_editing;  // the profile the editor shows as it was; none for a new one
 };

@@ -10,6 +10,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QEvent>
 #include <QLineEdit>
 
 using namespace Qt::StringLiterals;
@@ -20,6 +21,16 @@ ProfileCommands::ProfileCommands(QWidget& window, MainWindowLayout& ui, StatusNo
     // Only the user's choice fills the boxes (choosing the same profile again fills them anew), never a refill.
     connect(m_ui.cmbConnProfile, &QComboBox::activated, this, &ProfileCommands::chosenInChooser);
     connect(m_ui.actServers, &QAction::triggered, this, &ProfileCommands::openServers);
+    // Another window may have changed the saved profiles: the list is read again as the user turns to it.
+    m_ui.cmbConnProfile->installEventFilter(this);
+}
+
+bool ProfileCommands::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_ui.cmbConnProfile &&
+        (event->type() == QEvent::FocusIn || event->type() == QEvent::MouseButtonPress)) {
+        fillChooser();
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 ProfileCommands::~ProfileCommands() = default;
@@ -172,7 +183,7 @@ void ProfileCommands::openServers() {
         connect(m_servers, &FrmServers::keyProblem, this, &ProfileCommands::tell);
     }
     m_servers->refresh(m_current);
-    m_servers->exec();
+    m_servers->open();
 }
 
 void ProfileCommands::profilesChanged(const QString& renamedFrom, const QString& renamedTo) {

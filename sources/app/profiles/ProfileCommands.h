@@ -47,6 +47,9 @@ public:
     // The servers window once opened; nullptr before.
     FrmServers* serversWindow() const { return m_servers; }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void fillChooser();
     void chosenInChooser(int index);
