@@ -1,3 +1,4 @@
+#include "app/dnssec/FrmRollover.h"
 #include "app/mainwindow/AppWindows.h"
 #include "app/mainwindow/MessageBar.h"
 #include "app/mainwindow/TFrmMain.h"
@@ -21,6 +22,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -83,6 +85,7 @@ private slots:
     void commandLine_data();
     void commandLine();
     void lastUsedOffered();
+    void dnsPortGoesToRollover();
 
 private:
     TFrmMain& frm() const { return m_windows->frmMain(); }
@@ -481,6 +484,28 @@ void TestFrmServers::lastUsedOffered() {
     QCOMPARE(ProfileStore::lastUsed(), QString());
     makeWindows();
     QCOMPARE(control<QComboBox>(frm(), "cmbConnProfile")->currentText(), NoProfile);
+}
+
+// The checks that query the server over DNS ask at the profile's DNS port.
+void TestFrmServers::dnsPortGoesToRollover() {
+    ServerProfile lab = savedProfile(u"Lab"_s);
+    lab.groupId = 0;
+    lab.dnsPort = 5353;
+    QCOMPARE(ProfileStore::add(lab), QString());
+    m_fake->GetZoneDnssec(u"example.com"_s)->Sign(api::SigningPlan{});
+    makeWindows();
+    chooseInChooser(u"Lab"_s);
+    MainWindowDriver::setText(control<QLineEdit>(frm(), "edtConnPass"), u"secret"_s);
+    QTest::mouseClick(control<QPushButton>(frm(), "btnConnConnect"), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(driver().connected(), Timeout);
+    driver().openZone(u"example.com"_s, Timeout);
+    QTRY_VERIFY_WITH_TIMEOUT(control<QAction>(frm(), "actZoneRollover")->isEnabled(), Timeout);
+    control<QAction>(frm(), "actZoneRollover")->trigger();
+    FrmRollover* wizard = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((wizard = frm().findChild<FrmRollover*>(u"FrmRollover"_s)) != nullptr, Timeout);
+    QTRY_VERIFY(wizard->isVisible());
+    QCOMPARE(control<QSpinBox>(*wizard, "spnRolloverDnsPort")->value(), 5353);
+    wizard->close();
 }
 
 QTEST_MAIN(TestFrmServers)

@@ -74,10 +74,10 @@ TFrmMain::TFrmMain(QWidget* parent) : QMainWindow(parent), m_imgList(ZoneImages:
     // After the message bar's own handlers, so that what the servers window says stays.
     m_profiles = std::make_unique<ProfileCommands>(
         *this, *m_ui, *m_statusNote,
-        ProfileCommands::Hooks{[this](const QString& name, bool readOnly) { setProfile(name, readOnly); },
-                               [this](qint32 groupId) { useGroupId(groupId); },
-                               [this](const QString& line) { LogMsg(line); },
-                               [this] { m_ui->btnConnConnect->click(); }});
+        ProfileCommands::Hooks{
+            [this](const QString& name, bool readOnly) { setProfile(name, readOnly); },
+            [this](qint32 groupId) { useGroupId(groupId); }, [this](quint16 port) { m_dnssec->useDnsPort(port); },
+            [this](const QString& line) { LogMsg(line); }, [this] { m_ui->btnConnConnect->click(); }});
     setMinimumSize(minimumSizeHint());
     WindowSettings::restoreGeometry(*this);
     FormCreate();

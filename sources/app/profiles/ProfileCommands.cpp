@@ -65,6 +65,7 @@ bool ProfileCommands::choose(const QString& name) {
     m_ui.edtConnServer->setText(profile->server);
     m_ui.edtConnPort->setText(QString::number(profile->port));
     m_hooks.useGroupId(profile->groupId);
+    m_hooks.useDnsPort(profile->dnsPort);
     useCaFile(profile->caFile);
     fillFrom(profile->name, profile->rememberKey);
     m_hooks.setProfile(profile->name, profile->readOnly);
@@ -87,6 +88,7 @@ void ProfileCommands::chooseNone() {
     m_reading = false;
     m_connectAfterRead = false;
     useCaFile({});
+    m_hooks.useDnsPort(ServerProfile::DefaultDnsPort);
     m_hooks.setProfile({}, false);
 }
 

@@ -23,6 +23,7 @@ public:
     struct Hooks {
         std::function<void(const QString&, bool)> setProfile;  // the window's profile (name, read-only); "" for none
         std::function<void(qint32)> useGroupId;                // the group box and the group the next connect lists
+        std::function<void(quint16)> useDnsPort;               // where checks over DNS ask the server
         std::function<void(const QString&)> log;               // a line in the window's log
         std::function<void()> pressConnect;                    // Connect, as the button does
     };
