@@ -61,7 +61,13 @@ bool ProfileCommands::choose(const QString& name) {
         return false;
     }
     m_current = profile->name;
-    fillChooser();
+    // Only a list that lacks the profile is read again: this may run inside the chooser's own signal.
+    const int index = m_ui.cmbConnProfile->findData(m_current);
+    if (index < 0) {
+        fillChooser();
+    } else {
+        m_ui.cmbConnProfile->setCurrentIndex(index);
+    }
     m_ui.edtConnServer->setText(profile->server);
     m_ui.edtConnPort->setText(QString::number(profile->port));
     m_hooks.useGroupId(profile->groupId);
@@ -173,8 +179,8 @@ void ProfileCommands::connected() {
 
 void ProfileCommands::offerLastUsed() {
     const QString name = ProfileStore::lastUsed();
-    if (!name.isEmpty()) {
-        choose(name);
+    if (name.isEmpty() || !choose(name)) {
+        m_hooks.setProfile({}, false);  // the window hears its profile at start, none included
     }
 }
 
