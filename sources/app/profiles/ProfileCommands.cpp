@@ -13,8 +13,6 @@
 #include <QEvent>
 #include <QLineEdit>
 
-using namespace Qt::StringLiterals;
-
 ProfileCommands::ProfileCommands(QWidget& window, MainWindowLayout& ui, StatusNote& status, Hooks hooks)
     : m_window(window), m_ui(ui), m_status(status), m_hooks(std::move(hooks)) {
     fillChooser();
@@ -51,7 +49,8 @@ void ProfileCommands::chosenInChooser(int index) {
     if (name.isEmpty()) {
         chooseNone();
     } else if (!choose(name)) {
-        fillChooser();  // removed by another window meanwhile
+        // Removed by another window meanwhile; the list is read again once the chooser's signal is over.
+        QMetaObject::invokeMethod(this, &ProfileCommands::fillChooser, Qt::QueuedConnection);
     }
 }
 
