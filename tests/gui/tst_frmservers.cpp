@@ -77,6 +77,7 @@ private slots:
     void init();
     void cleanup();
     void addEditRemove();
+    void editorTabOrder();
     void refusedValues_data();
     void refusedValues();
     void chooserFills();
@@ -280,6 +281,33 @@ void TestFrmServers::addEditRemove() {
     QVERIFY(!control<QPushButton>(servers, "btnServerRemove")->isEnabled());
     QTest::keyClick(&servers, Qt::Key_Escape);
     QTRY_VERIFY(!servers.isVisible());
+}
+
+// Tab goes through the editor's controls as they stand, top to bottom, then OK and Cancel.
+void TestFrmServers::editorTabOrder() {
+    FrmProfileEdit& editor = openEditor(openServers(), "btnServerAdd");
+    QWidget* first = control<QLineEdit>(editor, "edtProfileName");
+    QStringList chain;
+    QWidget* widget = first;
+    do {
+        const QString name = widget->objectName();
+        if (name.startsWith(u"edtProfile"_s) || name.startsWith(u"btnProfile"_s) || name.startsWith(u"chkProfile"_s)) {
+            chain.append(name);
+        }
+        widget = widget->nextInFocusChain();
+    } while (widget != first && chain.size() < 50);
+    QCOMPARE(chain, (QStringList{u"edtProfileName"_s, u"edtProfileServer"_s, u"edtProfilePort"_s, u"edtProfileGroup"_s,
+                                 u"edtProfileCaFile"_s, u"btnProfileCaFileBrowse"_s, u"edtProfileDnsPort"_s,
+                                 u"chkProfileRememberKey"_s, u"edtProfileKey"_s, u"chkProfileReadOnly"_s,
+                                 u"btnProfileOk"_s, u"btnProfileCancel"_s}));
+    // The key box takes input only for a profile that remembers its key, and hides what is typed.
+    QVERIFY(!control<QLineEdit>(editor, "edtProfileKey")->isEnabled());
+    control<QCheckBox>(editor, "chkProfileRememberKey")->setChecked(true);
+    QVERIFY(control<QLineEdit>(editor, "edtProfileKey")->isEnabled());
+    QCOMPARE(control<QLineEdit>(editor, "edtProfileKey")->echoMode(), QLineEdit::Password);
+    QTest::keyClick(&editor, Qt::Key_Escape);
+    QTRY_VERIFY(!editor.isVisible());
+    QVERIFY(ProfileStore::profiles().isEmpty());
 }
 
 void TestFrmServers::refusedValues_data() {
