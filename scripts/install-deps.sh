@@ -12,6 +12,7 @@ packages=(
   libclang-rt-14-dev clang clang-format-16
   nginx-light openssl ca-certificates
   librsvg2-bin desktop-file-utils appstream dpkg-dev file
+  qtkeychain-qt6-dev dbus-daemon gnome-keyring libsecret-tools
 )
 
 missing=()

@@ -1,4 +1,5 @@
 #include "VarnelVersion.h"
+#include "app/profiles/ProfileStore.h"
 #include "app/startup/StartOptions.h"
 
 #include <QDir>
@@ -33,6 +34,8 @@ private slots:
     void parse();
     void refuse_data();
     void refuse();
+    void profile_data();
+    void profile();
     void caFile_data();
     void caFile();
     void programAnswersWithoutDisplay_data();
@@ -54,6 +57,10 @@ void TestStartOptions::initTestCase() {
     writeKeyFile(u"empty"_s, QByteArray());
     writeKeyFile(u"breaks"_s, "\r\n\n");
     writeKeyFile(u"ca.pem"_s, "-----BEGIN CERTIFICATE-----\nMIIB\n-----END CERTIFICATE-----\n");
+    ServerProfile lab;
+    lab.name = u"Lab Server"_s;
+    lab.server = u"127.0.0.1"_s;
+    QCOMPARE(ProfileStore::add(lab), QString());
 }
 
 void TestStartOptions::writeKeyFile(const QString& name, const QByteArray& content) const {
@@ -157,8 +164,8 @@ void TestStartOptions::parse() {
         case Outcome::PrintHelp:
             QVERIFY2(options.text().startsWith(u"Usage: varnel-client [options]\n"_s), qPrintable(options.text()));
             for (const QString& option :
-                 {u"--server <ADDRESS>"_s, u"--port <PORT>"_s, u"--group <ID>"_s, u"--key-file <FILE>"_s,
-                  u"--ca-file <FILE>"_s, u"--connect"_s, u"--version"_s}) {
+                 {u"--profile <NAME>"_s, u"--server <ADDRESS>"_s, u"--port <PORT>"_s, u"--group <ID>"_s,
+                  u"--key-file <FILE>"_s, u"--ca-file <FILE>"_s, u"--connect"_s, u"--version"_s}) {
                 QVERIFY2(options.text().contains(option), qPrintable(option));
             }
             break;
@@ -200,6 +207,11 @@ void TestStartOptions::refuse_data() {
     QTest::newRow("port far above range")
         << QStringList{u"--port"_s, u"99999999999"_s} << portRange + u"99999999999'."_s;
     QTest::newRow("unknown option") << QStringList{u"--verbose"_s} << u"Unknown option 'verbose'."_s;
+    QTest::newRow("unknown profile") << QStringList{u"--profile"_s, u"Lab"_s} << u"Unknown server profile: Lab"_s;
+    QTest::newRow("unknown profile among others")
+        << QStringList{u"--server"_s, u"127.0.0.1"_s, u"--profile=Lab Server 2"_s, u"--connect"_s}
+        << u"Unknown server profile: Lab Server 2"_s;
+    QTest::newRow("profile without value") << QStringList{u"--profile"_s} << u"Missing value after '--profile'."_s;
     QTest::newRow("no option takes the key") << QStringList{u"--key"_s, Key} << u"Unknown option 'key'."_s;
     QTest::newRow("server without value") << QStringList{u"--server"_s} << u"Missing value after '--server'."_s;
     QTest::newRow("key file without value")
@@ -223,6 +235,31 @@ void TestStartOptions::refuse() {
     QCOMPARE(options.text(), Program + u": "_s + message.replace(Folder, m_dir.path()));
     QVERIFY(!options.text().contains(u'\n'));
     QVERIFY(!options.key().has_value());
+}
+
+void TestStartOptions::profile_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("profile");  // empty: none
+    QTest::addColumn<QVariant>("server");  // no value: not given
+    QTest::newRow("none") << QStringList() << QString() << QVariant();
+    QTest::newRow("as saved") << QStringList{u"--profile"_s, u"Lab Server"_s} << u"Lab Server"_s << QVariant();
+    // Names are one whatever the case of their letters; the profile keeps its own spelling.
+    QTest::newRow("other case") << QStringList{u"--profile=lab server"_s} << u"Lab Server"_s << QVariant();
+    QTest::newRow("with a server of its own")
+        << QStringList{u"--server"_s, u"127.0.0.2"_s, u"--profile"_s, u"LAB SERVER"_s} << u"Lab Server"_s
+        << QVariant(u"127.0.0.2"_s);
+}
+
+// A known profile is taken; what the other options give stays theirs, to go over the profile's values.
+void TestStartOptions::profile() {
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, profile);
+    QFETCH(QVariant, server);
+    const StartOptions options = StartOptions::parse(withFolder(arguments));
+    QCOMPARE(options.outcome(), Outcome::OpenWindow);
+    QCOMPARE(options.profile().has_value(), !profile.isEmpty());
+    QCOMPARE(options.profile().value_or(QString()), profile);
+    QCOMPARE(options.server().value_or(QString()), server.toString());
 }
 
 void TestStartOptions::caFile_data() {
@@ -264,6 +301,8 @@ void TestStartOptions::programAnswersWithoutDisplay_data() {
                                        << u"varnel-client: --port needs a whole number from 1 to 65535, not '0'.\n"_s;
     QTest::newRow("unknown option") << u"xcb"_s << QStringList{u"--password"_s, u"x"_s} << 2 << QString()
                                     << u"varnel-client: Unknown option 'password'.\n"_s;
+    QTest::newRow("unknown profile") << QString() << QStringList{u"--profile"_s, u"Lab"_s, u"--connect"_s} << 2
+                                     << QString() << u"varnel-client: Unknown server profile: Lab\n"_s;
 }
 
 void TestStartOptions::programAnswersWithoutDisplay() {
@@ -279,6 +318,8 @@ void TestStartOptions::programAnswersWithoutDisplay() {
     if (!platform.isEmpty()) {
         environment.insert(u"QT_QPA_PLATFORM"_s, platform);
     }
+    // Settings of its own, where no server profile is saved: the user's are never read.
+    environment.insert(u"XDG_CONFIG_HOME"_s, m_dir.path());
     QProcess program;
     program.setProcessEnvironment(environment);
     program.start(QStringLiteral(VARNEL_CLIENT_PROGRAM), arguments);

@@ -99,6 +99,13 @@ void DnssecCommands::unsign() {
     m_queue(request);
 }
 
+void DnssecCommands::useDnsPort(quint16 port) {
+    m_dnsPort = port;
+    if (m_frmRollover != nullptr) {
+        m_frmRollover->setDnsPort(port);
+    }
+}
+
 void DnssecCommands::openRollover() {
     const QString zone = highlightedZone();
     if (zone.isEmpty() || m_tree.selectedSecondary() || !m_tree.selectedSigned()) {
@@ -106,6 +113,7 @@ void DnssecCommands::openRollover() {
     }
     if (m_frmRollover == nullptr) {
         m_frmRollover = new FrmRollover(m_queue, &m_window);
+        m_frmRollover->setDnsPort(m_dnsPort);
     }
     m_frmRollover->openOn(zone, serverAddress());
 }

@@ -28,6 +28,10 @@ public:
     DnssecCommands(QWidget& window, MainWindowLayout& ui, ZoneTreePanel& tree, Queue queue, Run run);
     ~DnssecCommands() override;
 
+    // The DNS port of the server the window works with (its profile's): the rollover's checks ask there, unless the
+    // user changes it in the wizard.
+    void useDnsPort(quint16 port);
+
     // IMainView::dnssecReplied: returns at once.
     void replied(const DnssecReply& reply);
 
@@ -53,4 +57,5 @@ private:
     QPointer<FrmDnssec> m_frmDnssec;
     QPointer<FrmSignZone> m_frmSign;
     QPointer<FrmRollover> m_frmRollover;
+    quint16 m_dnsPort = 53;
 };

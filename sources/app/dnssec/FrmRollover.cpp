@@ -245,6 +245,10 @@ QWidget* FrmRollover::buildButtons() {
     return strip;
 }
 
+void FrmRollover::setDnsPort(quint16 port) {
+    m_dnsPort->setValue(port);
+}
+
 void FrmRollover::openOn(const QString& zone, const QString& serverAddress) {
     m_zone = zone;
     m_server = serverAddress;

@@ -43,6 +43,8 @@ public:
 
     // Shows the wizard for the zone, whose name server answers DNS at serverAddress, and reads its keys.
     void openOn(const QString& zone, const QString& serverAddress);
+    // The port the checks ask the name server on; the user may change it in the wizard.
+    void setDnsPort(quint16 port);
     const QString& zone() const { return m_zone; }
     // A reply to a request the wizard sent.
     void showReply(const DnssecReply& reply);

@@ -12,6 +12,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QFrame>
 #include <QGridLayout>
@@ -158,6 +159,15 @@ QWidget* MainWindowLayout::buildConnectionBar() {
     pnlConnection = newStrip(u"pnlConnection"_s, ConnectionBarHeight, &m_window);
     QHBoxLayout* row = newRow(pnlConnection, 2);
 
+    // The saved server profiles, in front of the boxes they fill.
+    lblConnProfile = newLabel(u"lblConnProfile"_s, translated(" Profile: "), pnlConnection);
+    cmbConnProfile = new QComboBox(pnlConnection);
+    cmbConnProfile->setObjectName(u"cmbConnProfile"_s);
+    cmbConnProfile->setAccessibleName(translated("Server profile"));
+    cmbConnProfile->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    cmbConnProfile->setMinimumContentsLength(10);
+    lblConnProfile->setBuddy(cmbConnProfile);
+
     lblConnServer = newLabel(u"lblConnServer"_s, u"   Server:   "_s, pnlConnection);
     edtConnServer = newEdit(u"edtConnServer"_s, pnlConnection);
     edtConnServer->setText(u"192.168.10.2"_s);
@@ -179,8 +189,9 @@ QWidget* MainWindowLayout::buildConnectionBar() {
     btnConnDisconnect = newButton(u"btnConnDisconnect"_s, u"&Disconnect"_s, pnlConnection);
     btnConnDisconnect->setEnabled(false);
 
-    for (QWidget* control : std::initializer_list<QWidget*>{lblConnServer, edtConnServer, lblConnPort, edtConnPort,
-                                                            lblConnPass, edtConnPass}) {
+    for (QWidget* control :
+         std::initializer_list<QWidget*>{lblConnProfile, cmbConnProfile, lblConnServer, edtConnServer, lblConnPort,
+                                         edtConnPort, lblConnPass, edtConnPass}) {
         row->addWidget(control, 0, Qt::AlignVCenter);
     }
     row->addSpacing(8);
@@ -518,6 +529,8 @@ void MainWindowLayout::buildMenu() {
     buildSearchAction(*file);
     tvZones->setContextMenuPolicy(Qt::ActionsContextMenu);
     file->addSeparator();
+    actServers = file->addAction(translated("Servers..."));
+    actServers->setObjectName(u"actServers"_s);
     mnuFileCaFile = file->addAction(u"&CA File..."_s);
     mnuFileCaFile->setObjectName(u"mnuFileCaFile"_s);
     mnuFileCaFileClear = file->addAction(u"&Trust System Authorities Only"_s);

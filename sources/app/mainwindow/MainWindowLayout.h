@@ -5,6 +5,7 @@
 class QAbstractItemModel;
 class QAction;
 class QCheckBox;
+class QComboBox;
 class QFrame;
 class QLabel;
 class QLineEdit;
@@ -35,6 +36,8 @@ public:
 
     // Controls, under the names that are also their object names.
     QWidget* pnlConnection = nullptr;
+    QLabel* lblConnProfile = nullptr;
+    QComboBox* cmbConnProfile = nullptr;  // the saved server profiles; choosing one fills the boxes after it
     QLabel* lblConnServer = nullptr;
     QLineEdit* edtConnServer = nullptr;
     QLabel* lblConnPort = nullptr;
@@ -114,6 +117,7 @@ public:
     QAction* actZoneUnsign = nullptr;    // likewise
     QAction* actZoneRollover = nullptr;  // likewise: the guided key rollover
     QAction* actSearch = nullptr;        // File menu: the search over every zone
+    QAction* actServers = nullptr;       // the saved server profiles
     QAction* mnuFileCaFile = nullptr;
     QAction* mnuFileCaFileClear = nullptr;
     QAction* mnuFileExit = nullptr;

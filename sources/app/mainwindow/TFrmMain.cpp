@@ -10,6 +10,7 @@
 #include "app/mainwindow/UnsavedEditGuard.h"
 #include "app/mainwindow/ViewMoveTracker.h"
 #include "app/mainwindow/ZoneImages.h"
+#include "app/profiles/ProfileCommands.h"
 #include "app/recordeditor/RecordEditorPanel.h"
 #include "app/recordlist/RecordAddCommands.h"
 #include "app/recordlist/RecordBatchCommands.h"
@@ -70,11 +71,19 @@ TFrmMain::TFrmMain(QWidget* parent) : QMainWindow(parent), m_imgList(ZoneImages:
     connectHandlers();
     m_ui->frmMessageBar->dismissOnKeysIn(*this,
                                          {m_ui->edtConnServer, m_ui->edtConnPort, m_ui->edtConnPass, m_ui->edtGroupId});
+    // After the message bar's own handlers, so that what the servers window says stays.
+    m_profiles = std::make_unique<ProfileCommands>(
+        *this, *m_ui, *m_statusNote,
+        ProfileCommands::Hooks{
+            [this](const QString& name, bool readOnly) { setProfile(name, readOnly); },
+            [this](qint32 groupId) { useGroupId(groupId); }, [this](quint16 port) { m_dnssec->useDnsPort(port); },
+            [this](const QString& line) { LogMsg(line); }, [this] { m_ui->btnConnConnect->click(); }});
     setMinimumSize(minimumSizeHint());
     WindowSettings::restoreGeometry(*this);
     FormCreate();
     showRememberedConnection();
     CaFileChoice::applyRemembered();
+    m_profiles->offerLastUsed();
 }
 
 TFrmMain::~TFrmMain() {
@@ -340,6 +349,9 @@ void TFrmMain::FormCreate() {
 }
 
 void TFrmMain::btnConnConnectClick() {
+    if (!m_profiles->mayConnect()) {
+        return;
+    }
     m_dnsThread->RequestConnect(m_ui->edtConnServer->text(), m_ui->edtConnPort->text(), m_ui->edtConnPass->text());
 }
 
@@ -551,6 +563,7 @@ void TFrmMain::setStatusZonesCaption(const QString& caption) {
 void TFrmMain::connectionEstablished(const QString& server, const QString& port, qint32 groupId) {
     m_listedGroup = groupId;
     WindowSettings::rememberConnection({server, port, groupId});
+    m_profiles->connected();
 }
 
 void TFrmMain::setZoneNodes(const QList<ZoneNode>& nodes) {

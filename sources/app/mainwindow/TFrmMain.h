@@ -20,6 +20,7 @@ class QWidget;
 class DnssecCommands;
 class HistoryCommands;
 class MainWindowLayout;
+class ProfileCommands;
 class RecordEditorPanel;
 class RecordAddCommands;
 class RecordListModel;
@@ -106,6 +107,8 @@ public:
     // The search window's commands (the window once opened).
     SearchCommands& searchCommands() { return *m_search; }
     HistoryCommands& historyCommands() { return *m_history; }
+    // The saved server profiles: the chooser, File > Servers... and the checks at Connect.
+    ProfileCommands& profileCommands() { return *m_profiles; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -196,6 +199,7 @@ private:
     std::unique_ptr<RecordAddCommands> m_recordAdd;
     std::unique_ptr<HistoryCommands> m_history;
     std::unique_ptr<StatusNote> m_statusNote;
+    std::unique_ptr<ProfileCommands> m_profiles;
     UnsavedEditGuard* m_editGuard = nullptr;
     std::unique_ptr<TDnsThread> m_dnsThread;
     RecordListModel* m_recordModel = nullptr;

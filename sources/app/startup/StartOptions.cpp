@@ -2,6 +2,8 @@
 
 #include "VarnelVersion.h"
 #include "app/mainwindow/TFrmMain.h"
+#include "app/profiles/ProfileCommands.h"
+#include "app/profiles/ProfileStore.h"
 #include "app/startup/AppTitle.h"
 #include "app/startup/CaFileChoice.h"
 #include "platform/StrictInt32.h"
@@ -56,6 +58,13 @@ StartOptions StartOptions::parse(const QStringList& arguments) {
         u"Manages the DNS zones and records of a PowerDNS Authoritative server through its HTTP API."_s);
     const QCommandLineOption help({u"h"_s, u"help"_s}, u"Shows this help and ends."_s);
     const QCommandLineOption version(u"version"_s, u"Shows the program's version and ends."_s);
+    const QCommandLineOption profile(
+        u"profile"_s,
+        QCoreApplication::translate("StartOptions",
+                                    "Fills the connection from the saved server profile NAME (File > Servers...): "
+                                    "its server, port, group, CA file and remembered key; the other options "
+                                    "take precedence over its values."),
+        u"NAME"_s);
     const QCommandLineOption server(u"server"_s, u"The server's IPv4 address (alone or after http:// or https://)."_s,
                                     u"ADDRESS"_s);
     const QCommandLineOption port(u"port"_s, u"The port of the server's HTTP API."_s, u"PORT"_s);
@@ -69,7 +78,7 @@ StartOptions StartOptions::parse(const QStringList& arguments) {
                                     u"https:// servers, for this run; File > CA File remembers one."_s,
                                     u"FILE"_s);
     const QCommandLineOption connect(u"connect"_s, u"Connects as soon as the window shows."_s);
-    parser.addOptions({server, port, group, keyFile, caFile, connect, help, version});
+    parser.addOptions({profile, server, port, group, keyFile, caFile, connect, help, version});
 
     if (!parser.parse(arguments)) {
         return refused(programName, parser.errorText());
@@ -87,6 +96,15 @@ StartOptions StartOptions::parse(const QStringList& arguments) {
         options.m_outcome = Outcome::PrintVersion;
         options.m_text = AppTitle::text() + u' ' + QStringLiteral(VARNEL_VERSION);
         return options;
+    }
+    if (parser.isSet(profile)) {
+        const std::optional<ServerProfile> saved = ProfileStore::find(parser.value(profile));
+        if (!saved) {
+            return refused(
+                programName,
+                QCoreApplication::translate("StartOptions", "Unknown server profile: %1").arg(parser.value(profile)));
+        }
+        options.m_profile = saved->name;
     }
     if (parser.isSet(server)) {
         options.m_server = parser.value(server);
@@ -147,6 +165,10 @@ int StartOptions::answer() const {
 }
 
 void StartOptions::applyTo(TFrmMain& window) const {
+    // The profile first: what the other options give goes over its values.
+    if (m_profile) {
+        window.profileCommands().choose(*m_profile);
+    }
     window.presetConnection(m_server, m_port, m_key);
     if (m_groupId) {
         window.useGroupId(*m_groupId);
@@ -191,5 +213,10 @@ QString StartOptions::helpText(const QString& programName, const QString& parser
     return u"Usage: "_s + programName + u" [options]"_s + withoutTrailingLineBreaks(parserHelp.mid(firstLineEnd)) +
            u"\n\nA connection that worked (server, port and group, never the key) is remembered\n"
            u"for the next start, as is the CA file chosen in File > CA File; the options above\n"
-           u"take precedence over them."_s;
+           u"take precedence over them."_s +
+           QCoreApplication::translate(
+               "StartOptions",
+               "\n\nServer profiles are saved in File > Servers...; the one last connected with is\n"
+               "offered at the next start. A profile's key is kept only in the desktop's\n"
+               "secret store, never in a file.");
 }

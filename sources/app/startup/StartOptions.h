@@ -25,6 +25,8 @@ public:
     // Prints text() (an error to standard error, anything else to standard output) and returns exitCode().
     int answer() const;
 
+    // The saved server profile chosen, under its own spelling; checked to exist.
+    const std::optional<QString>& profile() const { return m_profile; }
     const std::optional<QString>& server() const { return m_server; }
     const std::optional<QString>& port() const { return m_port; }
     const std::optional<qint32>& groupId() const { return m_groupId; }
@@ -33,9 +35,9 @@ public:
     const std::optional<QString>& caFile() const { return m_caFile; }
     bool connectAtStart() const { return m_connect; }
 
-    // Fills what the options give into the window's boxes and the worker's group, and trusts the CA file for this
-    // run over the remembered one. With --connect the press is
-    // queued: it comes from the event loop, after the window has shown, through the button's own handler.
+    // Chooses the profile, then fills what the other options give into the window's boxes and the worker's group, and
+    // trusts the CA file for this run over the remembered one. With --connect the press is queued: it comes from the
+    // event loop, after the window has shown, through the button's own handler.
     void applyTo(TFrmMain& window) const;
 
 private:
@@ -45,6 +47,7 @@ private:
 
     Outcome m_outcome = Outcome::OpenWindow;
     QString m_text;
+    std::optional<QString> m_profile;
     std::optional<QString> m_server;
     std::optional<QString> m_port;
     std::optional<qint32> m_groupId;

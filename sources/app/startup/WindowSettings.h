@@ -35,6 +35,6 @@ public:
     static void restoreGeometry(QWidget& window);
     static void restoreSplitters(const QList<QSplitter*>& splitters);
 
-private:
+    // The program's settings, for the parts that keep their own entries there (server profiles).
     static std::unique_ptr<QSettings> open();
 };
