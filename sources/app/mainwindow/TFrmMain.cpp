@@ -6,6 +6,7 @@
 #include "app/mainwindow/ApplicationErrorBox.h"
 #include "app/mainwindow/MainWindowLayout.h"
 #include "app/mainwindow/MessageBar.h"
+#include "app/mainwindow/ReadOnlyGuard.h"
 #include "app/mainwindow/StatusNote.h"
 #include "app/mainwindow/UnsavedEditGuard.h"
 #include "app/mainwindow/ViewMoveTracker.h"
@@ -63,6 +64,10 @@ TFrmMain::TFrmMain(QWidget* parent) : QMainWindow(parent), m_imgList(ZoneImages:
                                      [this] { return requestRecordSave(); }, [this] { return editedRecordCaption(); },
                                      [this](const std::function<void()>& then) { runHandler(then); }});
     makePanels();
+    m_readOnly = new ReadOnlyGuard(*this, *m_ui->lblStatusReadOnly, [this](const QString& text) {
+        LogMsg(text);
+        m_ui->frmMessageBar->showMessage(text);
+    });
     m_ui->lblStatus->installEventFilter(this);  // its clicks come to the window first
     m_statusNote = std::make_unique<StatusNote>(*m_ui->lblStatusMessage);
     // Problems stay in sight until the user's next action.
@@ -72,9 +77,9 @@ TFrmMain::TFrmMain(QWidget* parent) : QMainWindow(parent), m_imgList(ZoneImages:
                                          {m_ui->edtConnServer, m_ui->edtConnPort, m_ui->edtConnPass, m_ui->edtGroupId});
     setMinimumSize(minimumSizeHint());
     WindowSettings::restoreGeometry(*this);
+    m_caFile = std::make_unique<CaFileChoice>();
     FormCreate();
     showRememberedConnection();
-    CaFileChoice::applyRemembered();
 }
 
 TFrmMain::~TFrmMain() {
@@ -155,7 +160,19 @@ void TFrmMain::presetConnection(const std::optional<QString>& server, const std:
     }
 }
 
-void TFrmMain::setProfile(const QString& /*name*/, bool /*readOnly*/) {}
+void TFrmMain::setProfile(const QString& name, bool readOnly) {
+    setWindowTitle(AppTitle::forWindow(name, readOnly));
+    m_dnsThread->SetReadOnly(readOnly);
+    m_readOnly->setReadOnly(readOnly);
+}
+
+bool TFrmMain::readOnly() const {
+    return m_readOnly->readOnly();
+}
+
+void TFrmMain::useCaFileForThisRun(const QString& path) {
+    m_caFile->applyForThisRun(path);
+}
 
 void TFrmMain::connectSoon() {
     QTimer::singleShot(0, m_ui->btnConnConnect, &QPushButton::click);
@@ -234,6 +251,7 @@ void TFrmMain::connectRecordCommands() {
 }
 
 void TFrmMain::connectMenu() {
+    connect(m_ui->actNewWindow, &QAction::triggered, this, &TFrmMain::newWindowRequested);
     onTrigger(m_ui->mnuFileRefresh, &TFrmMain::mnuFileRefreshClick);
     onTrigger(m_ui->mnuFileCaFile, &TFrmMain::mnuFileCaFileClick);
     onTrigger(m_ui->mnuFileCaFileClear, &TFrmMain::mnuFileCaFileClearClick);
@@ -241,7 +259,7 @@ void TFrmMain::connectMenu() {
     onTrigger(m_ui->mnuHelpAbout, &TFrmMain::mnuHelpAboutClick);
     // The command line may give a CA file after the window is made: the item follows whatever is in use.
     connect(m_ui->mnuFile, &QMenu::aboutToShow, this,
-            [this] { m_ui->mnuFileCaFileClear->setEnabled(!CaFileChoice::current().isEmpty()); });
+            [this] { m_ui->mnuFileCaFileClear->setEnabled(!m_caFile->current().isEmpty()); });
 }
 
 void TFrmMain::connectTargetButtons() {
@@ -273,6 +291,8 @@ void TFrmMain::clickIfEnabled(QPushButton* button, void (TFrmMain::*handler)()) 
     // isEnabled() is false also while a parent is disabled, as for the button itself.
     if (button->isEnabled() && button->isVisible()) {
         runHandler([this, handler] { (this->*handler)(); });
+    } else {
+        m_readOnly->tried(button);
     }
 }
 
@@ -304,6 +324,7 @@ void TFrmMain::closeEvent(QCloseEvent* event) {
         m_dnsThread->Terminate();
     }
     event->accept();
+    emit closed();
 }
 
 void TFrmMain::showEvent(QShowEvent* event) {
@@ -336,6 +357,7 @@ void TFrmMain::runHandler(const std::function<void()>& handler) {
 
 void TFrmMain::FormCreate() {
     m_dnsThread = std::make_unique<TDnsThread>(*this, true);
+    m_dnsThread->TrustAuthorities(m_caFile->authorities());
     m_dnsThread->Start();
 }
 
@@ -487,14 +509,14 @@ QList<api::RRsetConflict> TFrmMain::chooseOverwrites(const QString& words,
 }
 
 void TFrmMain::mnuFileCaFileClick() {
-    if (CaFileChoice::choose(this)) {
-        LogMsg(CaFileChoice::describe());
+    if (m_caFile->choose(this)) {
+        LogMsg(m_caFile->describe());
     }
 }
 
 void TFrmMain::mnuFileCaFileClearClick() {
-    CaFileChoice::forget();
-    LogMsg(CaFileChoice::describe());
+    m_caFile->forget();
+    LogMsg(m_caFile->describe());
 }
 
 void TFrmMain::mnuFileExitClick() {

@@ -17,6 +17,7 @@ class QPushButton;
 class QTimer;
 class QWidget;
 
+class CaFileChoice;
 class DnssecCommands;
 class HistoryCommands;
 class MainWindowLayout;
@@ -25,6 +26,7 @@ class RecordAddCommands;
 class RecordListModel;
 class RecordBatchCommands;
 class RecordListPanel;
+class ReadOnlyGuard;
 class SearchCommands;
 class StatusNote;
 class TDnsThread;
@@ -61,6 +63,10 @@ public:
     void connectSoon();
     // The server profile this window works with (empty: none chosen); a read-only profile's window writes nothing.
     void setProfile(const QString& name, bool readOnly);
+    bool readOnly() const;
+    // The CA file this window's connections trust, for this run only (the remembered choice stays).
+    void useCaFileForThisRun(const QString& path);
+    const CaFileChoice& caFileChoice() const { return *m_caFile; }
 
     const QList<QIcon>& imgList() const { return m_imgList; }
 
@@ -107,6 +113,12 @@ public:
     // The search window's commands (the window once opened).
     SearchCommands& searchCommands() { return *m_search; }
     HistoryCommands& historyCommands() { return *m_history; }
+
+signals:
+    // File > New Window: another main window is wanted.
+    void newWindowRequested();
+    // The window has closed and asked its worker to stop.
+    void closed();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -198,6 +210,8 @@ private:
     std::unique_ptr<HistoryCommands> m_history;
     std::unique_ptr<StatusNote> m_statusNote;
     UnsavedEditGuard* m_editGuard = nullptr;
+    std::unique_ptr<CaFileChoice> m_caFile;  // before the worker, which trusts it
+    ReadOnlyGuard* m_readOnly = nullptr;
     std::unique_ptr<TDnsThread> m_dnsThread;
     RecordListModel* m_recordModel = nullptr;
     QList<QIcon> m_imgList;

@@ -3,7 +3,6 @@
 #include "VarnelVersion.h"
 #include "app/mainwindow/TFrmMain.h"
 #include "app/startup/AppTitle.h"
-#include "app/startup/CaFileChoice.h"
 #include "platform/StrictInt32.h"
 #include "platform/TrustedAuthorities.h"
 #include "worker/ConvertError.h"
@@ -152,7 +151,7 @@ void StartOptions::applyTo(TFrmMain& window) const {
         window.useGroupId(*m_groupId);
     }
     if (m_caFile) {
-        CaFileChoice::applyForThisRun(*m_caFile);
+        window.useCaFileForThisRun(*m_caFile);
     }
     if (m_connect) {
         window.connectSoon();
