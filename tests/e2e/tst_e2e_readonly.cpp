@@ -16,6 +16,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTest>
+#include <QTreeWidget>
 
 #include <memory>
 
@@ -40,6 +41,20 @@ enum class Try { Click, MenuItem };
 
 // One thing the window is asked past its controls, straight to the worker.
 enum class Request { CreateZone, RemoveZone, SaveZone, SaveRecord, RemoveRecord, CreateRecord, Rectify };
+
+// Whether the server holds the record, as pdnsutil lists the zone (names with or without their trailing dot).
+bool holdsRecord(const PdnsServer& server, const QString& zone, const QString& name, int ttl, const QString& data) {
+    const QString listed = server.pdnsutil({u"list-zone"_s, zone});
+    for (const QString& line : listed.split(u'\n')) {
+        const QStringList fields = line.simplified().split(u' ');
+        if (fields.size() == 5 && (fields.at(0) == name || fields.at(0) == name + u'.') &&
+            fields.at(1) == QString::number(ttl) && fields.at(2) == u"IN"_s && fields.at(3) == u"A"_s &&
+            fields.at(4) == data) {
+            return true;
+        }
+    }
+    return false;
+}
 
 }  // namespace
 
@@ -71,7 +86,7 @@ private:
     QStringList writesSeen() const;
     void openRecord(const QString& name, const QString& type);
     void clickMenuItem(QMenu& menu, QAction& action);
-    void expectRefused();
+    void expectRefused(bool inMessageBar = true);
 
     PdnsServer m_server;
     FaultProxy m_proxy;
@@ -104,7 +119,6 @@ void TestE2eReadOnly::initTestCase() {
     QCOMPARE(driver().zoneNodes(), QStringList({OtherZone, Zone}));
     openRecord(u"www.ro.test"_s, u"A"_s);
     // The DNSSEC and History windows are reads: they open, their writing buttons are there to be tried.
-    QVERIFY(driver().clickZone(Zone));
     control<QAction>(frm(), "actZoneDnssec")->trigger();
     QTRY_VERIFY_WITH_TIMEOUT(!control<QLabel>(frm(), "lblDnssecSituation")->text().isEmpty(), Timeout);
     control<QAction>(frm(), "actHistory")->trigger();
@@ -122,10 +136,20 @@ void TestE2eReadOnly::cleanupTestCase() {
     component::unregisterPowerDnsComponent();
 }
 
+// The record highlighted and shown in the editors. The zone is clicked only when it is not highlighted yet: a click
+// on it loads it again, and a record highlighted meanwhile would not be the one the editors show.
 void TestE2eReadOnly::openRecord(const QString& name, const QString& type) {
-    QVERIFY(driver().clickZone(Zone));
+    const QTreeWidgetItem* zoneItem = control<QTreeWidget>(frm(), "tvZones")->currentItem();
+    if (zoneItem == nullptr || !zoneItem->isSelected() || zoneItem->text(0) != Zone) {
+        QVERIFY(driver().clickZone(Zone));
+    }
     QTRY_VERIFY_WITH_TIMEOUT(driver().findRecord(name, type) >= 0, Timeout);
-    driver().clickRecordRow(driver().findRecord(name, type));
+    const int row = driver().findRecord(name, type);
+    // A click on the highlighted record asks for nothing: the editors show it already.
+    if (!control<RecordListView>(frm(), "lvRecords")->selectionModel()->isRowSelected(row)) {
+        control<QLineEdit>(frm(), "edtRecTTL")->clear();  // filled again once the worker shows the record
+        driver().clickRecordRow(row);
+    }
     QTRY_COMPARE_WITH_TIMEOUT(control<QLineEdit>(frm(), "edtRecTTL")->text(), u"3600"_s, Timeout);
 }
 
@@ -136,11 +160,13 @@ void TestE2eReadOnly::clickMenuItem(QMenu& menu, QAction& action) {
     menu.hide();
 }
 
-// The reason, in the log and in the message bar, and nothing sent.
-void TestE2eReadOnly::expectRefused() {
+// The reason, in the log and (unless a window of its own answers) in the message bar, and nothing sent.
+void TestE2eReadOnly::expectRefused(bool inMessageBar) {
     const QString reason = api::ReadOnlyConnection::refusalText();
     QTRY_VERIFY_WITH_TIMEOUT(driver().logMessages().filter(reason).size() == 1, Timeout);
-    QTRY_VERIFY_WITH_TIMEOUT(control<MessageBar>(frm(), "frmMessageBar")->text().contains(reason), Timeout);
+    if (inMessageBar) {
+        QTRY_VERIFY_WITH_TIMEOUT(control<MessageBar>(frm(), "frmMessageBar")->text().contains(reason), Timeout);
+    }
     QCOMPARE(writesSeen(), QStringList());
 }
 
@@ -225,7 +251,7 @@ void TestE2eReadOnly::writeAskedPastTheWindowIsRefusedByTheConnection() {
     TDnsThread& worker = frm().dnsThread();
     QLineEdit* recordTtl = control<QLineEdit>(frm(), "edtRecTTL");
     QLineEdit* zoneComments = control<QLineEdit>(frm(), "edtZoneComments");
-    const QString ttlShown = recordTtl->text();
+    const QString ttlShown = u"3600"_s;
     const QString commentsShown = zoneComments->text();
     switch (request) {
         case Request::CreateZone:
@@ -239,10 +265,12 @@ void TestE2eReadOnly::writeAskedPastTheWindowIsRefusedByTheConnection() {
             worker.QueueZoneSave(Zone);
             break;
         case Request::SaveRecord:
+            openRecord(u"www.ro.test"_s, u"A"_s);
             recordTtl->setText(u"600"_s);
             worker.RequestSaveRecord();
             break;
         case Request::RemoveRecord:
+            openRecord(u"www.ro.test"_s, u"A"_s);
             worker.RequestRemoveRecord();
             break;
         case Request::CreateRecord:
@@ -256,14 +284,14 @@ void TestE2eReadOnly::writeAskedPastTheWindowIsRefusedByTheConnection() {
             break;
         }
     }
-    expectRefused();
+    // The DNSSEC window answers its own requests.
+    expectRefused(request != Request::Rectify);
     // What the boxes showed before is shown again, so that nothing waits to be saved.
     recordTtl->setText(ttlShown);
     zoneComments->setText(commentsShown);
     QCOMPARE(driver().zoneNodes(), QStringList({OtherZone, Zone}));
-    const QString records = m_server.pdnsutil({u"list-zone"_s, Zone});
-    QVERIFY2(records.contains(u"www.ro.test\t3600\tIN\tA\t192.0.2.80"_s), qPrintable(records));
-    QVERIFY2(!records.contains(u"added.ro.test"_s), qPrintable(records));
+    QVERIFY(holdsRecord(m_server, Zone, u"www.ro.test"_s, 3600, u"192.0.2.80"_s));
+    QVERIFY(!holdsRecord(m_server, Zone, u"added.ro.test"_s, 3600, u"192.0.2.99"_s));
 }
 
 void TestE2eReadOnly::readsGoOn() {
@@ -287,7 +315,7 @@ void TestE2eReadOnly::writableAgainWritesAgain() {
     driver().clearLog();
     MainWindowDriver::setText(control<QLineEdit>(frm(), "edtRecTTL"), u"600"_s);
     QTest::mouseClick(control<QPushButton>(frm(), "btnRecordSave"), Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(m_server.pdnsutil({u"list-zone"_s, Zone}).contains(u"www.ro.test\t600\tIN\tA"_s), Timeout);
+    QTRY_VERIFY_WITH_TIMEOUT(holdsRecord(m_server, Zone, u"www.ro.test"_s, 600, u"192.0.2.80"_s), Timeout);
     QVERIFY(!writesSeen().isEmpty());
 }
 

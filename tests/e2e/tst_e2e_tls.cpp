@@ -1,5 +1,6 @@
 #include "app/mainwindow/AppWindows.h"
 #include "app/mainwindow/TFrmMain.h"
+#include "app/startup/CaFileChoice.h"
 #include "app/startup/StartOptions.h"
 #include "app/startup/WindowSettings.h"
 #include "component/PowerDnsComponent.h"

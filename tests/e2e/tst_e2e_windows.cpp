@@ -40,6 +40,20 @@ QString largeZoneRecords() {
     return records;
 }
 
+// Whether the server holds the record, as pdnsutil lists the zone (names with or without their trailing dot).
+bool holdsRecord(const PdnsServer& server, const QString& zone, const QString& name, int ttl, const QString& data) {
+    const QString listed = server.pdnsutil({u"list-zone"_s, zone});
+    for (const QString& line : listed.split(u'\n')) {
+        const QStringList fields = line.simplified().split(u' ');
+        if (fields.size() == 5 && (fields.at(0) == name || fields.at(0) == name + u'.') &&
+            fields.at(1) == QString::number(ttl) && fields.at(2) == u"IN"_s && fields.at(3) == u"A"_s &&
+            fields.at(4) == data) {
+            return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 // Several main windows in one program, each with its own connection and worker: two windows on two servers act
@@ -64,9 +78,6 @@ private:
     TFrmMain& first() const { return *m_windows->windows().at(0); }
     TFrmMain& second() const { return *m_windows->windows().at(1); }
     static void saveTtl(TFrmMain& window, const QString& zone, const QString& name, const QString& ttl);
-    static QString held(const PdnsServer& server, const QString& zone) {
-        return server.pdnsutil({u"list-zone"_s, zone});
-    }
 
     PdnsServer m_serverA;
     PdnsServer m_serverB;
@@ -156,15 +167,13 @@ void TestE2eWindows::twoWindowsOnTwoServersActIndependently() {
     b.clearLog();
 
     saveTtl(first(), SharedZone, u"www.same.test"_s, u"600"_s);
-    QTRY_VERIFY_WITH_TIMEOUT(held(m_serverA, SharedZone).contains(u"www.same.test\t600\tIN\tA\t192.0.2.80"_s), Timeout);
+    QTRY_VERIFY_WITH_TIMEOUT(holdsRecord(m_serverA, SharedZone, u"www.same.test"_s, 600, u"192.0.2.80"_s), Timeout);
     saveTtl(second(), SharedZone, u"ns1.same.test"_s, u"900"_s);
-    QTRY_VERIFY_WITH_TIMEOUT(held(m_serverB, SharedZone).contains(u"ns1.same.test\t900\tIN\tA\t192.0.2.1"_s), Timeout);
+    QTRY_VERIFY_WITH_TIMEOUT(holdsRecord(m_serverB, SharedZone, u"ns1.same.test"_s, 900, u"192.0.2.1"_s), Timeout);
 
     // Each save reached its own window's server and never the other.
-    const QString onA = held(m_serverA, SharedZone);
-    const QString onB = held(m_serverB, SharedZone);
-    QVERIFY2(onA.contains(u"ns1.same.test\t3600\tIN\tA\t192.0.2.1"_s), qPrintable(onA));
-    QVERIFY2(onB.contains(u"www.same.test\t3600\tIN\tA\t192.0.2.80"_s), qPrintable(onB));
+    QVERIFY(holdsRecord(m_serverA, SharedZone, u"ns1.same.test"_s, 3600, u"192.0.2.1"_s));
+    QVERIFY(holdsRecord(m_serverB, SharedZone, u"www.same.test"_s, 3600, u"192.0.2.80"_s));
     // Each window logged its own work only.
     QTRY_VERIFY_WITH_TIMEOUT(!a.logMessages().isEmpty() && !b.logMessages().isEmpty(), Timeout);
     QVERIFY2(a.logMessages().filter(u"ns1.same.test"_s).isEmpty(), qPrintable(a.logMessages().join(u'\n')));
@@ -184,7 +193,7 @@ void TestE2eWindows::closingOneWindowLeavesTheOther() {
     QVERIFY(a.connected());
     QCOMPARE(a.zoneNodes(), QStringList({OwnZoneA, LargeZone, SharedZone}));
     saveTtl(first(), SharedZone, u"www.same.test"_s, u"700"_s);
-    QTRY_VERIFY_WITH_TIMEOUT(held(m_serverA, SharedZone).contains(u"www.same.test\t700\tIN\tA"_s), Timeout);
+    QTRY_VERIFY_WITH_TIMEOUT(holdsRecord(m_serverA, SharedZone, u"www.same.test"_s, 700, u"192.0.2.80"_s), Timeout);
 }
 
 // Two workers reading at once, each into its own window (also run under the thread sanitizer).

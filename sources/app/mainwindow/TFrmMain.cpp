@@ -7,13 +7,13 @@
 #include "app/mainwindow/MainWindowLayout.h"
 #include "app/mainwindow/MessageBar.h"
 #include "app/mainwindow/ReadOnlyGuard.h"
-#include "app/mainwindow/StatusNote.h"
 #include "app/mainwindow/UnsavedEditGuard.h"
 #include "app/mainwindow/ViewMoveTracker.h"
 #include "app/mainwindow/ZoneImages.h"
 #include "app/recordeditor/RecordEditorPanel.h"
 #include "app/recordlist/RecordAddCommands.h"
 #include "app/recordlist/RecordBatchCommands.h"
+#include "app/recordlist/RecordListKeys.h"
 #include "app/recordlist/RecordListModel.h"
 #include "app/recordlist/RecordListPanel.h"
 #include "app/recordlist/RecordListView.h"
@@ -25,15 +25,12 @@
 #include "app/zonetree/ZoneTreePanel.h"
 #include "dialogs/TFrmCreateZone.h"
 #include "dialogs/WindowLook.h"
-#include "model/MasterFileLine.h"
 #include "platform/LinkLauncher.h"
 #include "worker/ConvertError.h"
 #include "worker/TDnsThread.h"
 
 #include <QAction>
-#include <QClipboard>
 #include <QCloseEvent>
-#include <QGuiApplication>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
@@ -69,7 +66,10 @@ TFrmMain::TFrmMain(QWidget* parent) : QMainWindow(parent), m_imgList(ZoneImages:
         m_ui->frmMessageBar->showMessage(text);
     });
     m_ui->lblStatus->installEventFilter(this);  // its clicks come to the window first
-    m_statusNote = std::make_unique<StatusNote>(*m_ui->lblStatusMessage);
+    m_recordKeys = std::make_unique<RecordListKeys>(
+        RecordListKeys::Parts{*m_ui, *m_recordList, *m_editGuard, *m_batchCommands},
+        RecordListKeys::Hooks{[this] { return selectedZoneNode() >= 0; },
+                              [this] { clickIfEnabled(m_ui->btnRecordRemove, &TFrmMain::btnRecordRemoveClick); }});
     // Problems stay in sight until the user's next action.
     m_ui->frmMessageBar->dismissOnActionsIn(*this, {m_ui->tvZones, m_ui->lvRecords});
     connectHandlers();
@@ -238,13 +238,15 @@ void TFrmMain::connectRecordCommands() {
     onClick(m_ui->btnRecordRemove, &TFrmMain::btnRecordRemoveClick);
     connect(m_ui->actRecordSave, &QAction::triggered, this,
             [this] { clickIfEnabled(m_ui->btnRecordSave, &TFrmMain::btnRecordSaveClick); });
-    onTrigger(m_ui->actRecordRemove, &TFrmMain::removeHighlightedRecord);
-    onTrigger(m_ui->actRecordCopy, &TFrmMain::copyHighlightedRecord);
+    connect(m_ui->actRecordRemove, &QAction::triggered, this,
+            [this] { runHandler([this] { m_recordKeys->removeHighlighted(); }); });
+    connect(m_ui->actRecordCopy, &QAction::triggered, this,
+            [this] { runHandler([this] { m_recordKeys->copyHighlighted(); }); });
     onTriggerLeavingEdits(m_ui->actRecordDuplicate, &TFrmMain::actRecordDuplicateClick);
     connect(m_ui->lvRecords, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& position) { runHandler([this, position] { showRecordListMenu(position); }); });
+            [this](const QPoint& position) { runHandler([this, position] { m_recordKeys->showMenu(position); }); });
     auto* remove = new QShortcut(QKeySequence::Delete, m_ui->lvRecords, nullptr, nullptr, Qt::WidgetShortcut);
-    connect(remove, &QShortcut::activated, this, [this] { runHandler([this] { removeHighlightedRecord(); }); });
+    connect(remove, &QShortcut::activated, this, [this] { runHandler([this] { m_recordKeys->removeHighlighted(); }); });
     auto* save = new QShortcut(QKeySequence::Save, this);
     connect(save, &QShortcut::activated, this,
             [this] { clickIfEnabled(m_ui->btnRecordSave, &TFrmMain::btnRecordSaveClick); });
@@ -666,51 +668,6 @@ void TFrmMain::emptyRecordEditor() {
     setRecordBoxes(QString(), QString(), false);
     setRecordTtlNote(QString());
     setFieldRows({});
-}
-
-// ---- keys and the context menu of the record list ----
-
-// Remove asked for by a key or the menu: a word on why nothing happens where the button would simply be disabled.
-void TFrmMain::removeHighlightedRecord() {
-    const int row = selectedZoneNode() >= 0 ? selectedRecordRow() : -1;
-    if (row < 0) {
-        m_statusNote->show(tr("Nothing to remove: highlight a record in the list first."));
-        return;
-    }
-    if (m_batchCommands->several()) {
-        clickIfEnabled(m_ui->btnRecordRemove, &TFrmMain::btnRecordRemoveClick);
-        return;
-    }
-    if (m_recordList->row(row).type == u"SOA"_s) {
-        m_statusNote->show(tr("The SOA record belongs to the zone and cannot be removed."));
-        return;
-    }
-    clickIfEnabled(m_ui->btnRecordRemove, &TFrmMain::btnRecordRemoveClick);
-}
-
-// The record as the server holds it (the values the editors were filled with), not edits that are not saved.
-void TFrmMain::copyHighlightedRecord() {
-    const int row = selectedRecordRow();
-    if (row < 0) {
-        m_statusNote->show(tr("Nothing to copy: highlight a record in the list first."));
-        return;
-    }
-    const IMainView::RecordRow& shown = m_recordList->row(row);
-    if (shown.record != m_editGuard->editorRecord()) {
-        m_statusNote->show(tr("The record is still loading; copy it again in a moment."));
-        return;
-    }
-    const QString line = MasterFileLine::format(shown.name, m_editGuard->baseline().ttl.toInt(), shown.type,
-                                                m_editGuard->baseline().fieldValues);
-    QGuiApplication::clipboard()->setText(line);
-    m_statusNote->show(tr("Copied: %1").arg(line));
-}
-
-void TFrmMain::showRecordListMenu(const QPoint& position) {
-    m_ui->actRecordSave->setEnabled(m_ui->btnRecordSave->isEnabled());
-    m_ui->actRecordRemove->setEnabled(m_ui->btnRecordRemove->isEnabled());
-    m_ui->actRecordCopy->setEnabled(!selectedRecord().isNull());
-    m_ui->mnuRecordList->popup(m_ui->lvRecords->viewport()->mapToGlobal(position));
 }
 
 // ---- unsaved record edits ----

@@ -28,7 +28,7 @@ class RecordBatchCommands;
 class RecordListPanel;
 class ReadOnlyGuard;
 class SearchCommands;
-class StatusNote;
+class RecordListKeys;
 class TDnsThread;
 class TFrmAbout;
 class TFrmAddRec;
@@ -180,11 +180,6 @@ private:
 
     void emptyRecordEditor();
 
-    // Keys and the context menu of the record list.
-    void removeHighlightedRecord();
-    void copyHighlightedRecord();
-    void showRecordListMenu(const QPoint& position);
-
     // Buttons that act on the highlighted zone or record are enabled only while there is one.
     void connectTargetButtons();
     void updateTargetButtons();
@@ -208,7 +203,7 @@ private:
     std::unique_ptr<RecordBatchCommands> m_batchCommands;
     std::unique_ptr<RecordAddCommands> m_recordAdd;
     std::unique_ptr<HistoryCommands> m_history;
-    std::unique_ptr<StatusNote> m_statusNote;
+    std::unique_ptr<RecordListKeys> m_recordKeys;  // keys and the context menu of the record list
     UnsavedEditGuard* m_editGuard = nullptr;
     std::unique_ptr<CaFileChoice> m_caFile;  // before the worker, which trusts it
     ReadOnlyGuard* m_readOnly = nullptr;
