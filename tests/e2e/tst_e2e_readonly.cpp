@@ -310,6 +310,9 @@ void TestE2eReadOnly::writableAgainWritesAgain() {
     QCOMPARE(frm().windowTitle(), u"Varnel Client - admin"_s);
     QVERIFY(!control<QLabel>(frm(), "lblStatusReadOnly")->isVisible());
     QVERIFY(!control<QLineEdit>(frm(), "edtRecTTL")->isReadOnly());
+    // Controls that nothing else enables come back as they were before the window was read-only.
+    QVERIFY(control<QPushButton>(frm(), "btnZoneCreate")->isEnabled());
+    QVERIFY(control<QAction>(frm(), "actZoneImport")->isEnabled());
     openRecord(u"www.ro.test"_s, u"A"_s);
     QTRY_VERIFY_WITH_TIMEOUT(control<QPushButton>(frm(), "btnRecordSave")->isEnabled(), Timeout);
     driver().clearLog();

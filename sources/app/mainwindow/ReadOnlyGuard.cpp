@@ -53,12 +53,17 @@ const QSet<QString>& ReadOnlyGuard::writingControls() {
 }
 
 void ReadOnlyGuard::setReadOnly(bool readOnly) {
-    m_readOnly = readOnly;
+    if (readOnly != m_readOnly) {
+        m_readOnly = readOnly;
+        for (auto control = m_wanted.begin(); control != m_wanted.end(); ++control) {
+            if (readOnly) {
+                control.value() = ownerEnables(control.key());
+            }
+            hold(const_cast<QObject*>(control.key()), !readOnly && control.value());
+        }
+    }
     m_statusLabel.setVisible(readOnly);
     guardAll(m_window);
-    for (const QObject* control : std::as_const(m_guarded)) {
-        applyTo(const_cast<QObject*>(control));
-    }
     setEditable(!readOnly);
 }
 
@@ -90,41 +95,54 @@ void ReadOnlyGuard::guardAll(QObject& root) {
 }
 
 void ReadOnlyGuard::guardWidget(QWidget* widget) {
-    if (m_guarded.contains(widget)) {
+    if (m_wanted.contains(widget)) {
         return;
     }
-    m_guarded.insert(widget);
-    connect(widget, &QObject::destroyed, this, [this, widget] { m_guarded.remove(widget); });
+    m_wanted.insert(widget, ownerEnables(widget));
+    connect(widget, &QObject::destroyed, this, [this, widget] { m_wanted.remove(widget); });
     // Sees the enabling that others do, and the clicks that a disabled control does not take.
     widget->installEventFilter(this);
-    applyTo(widget);
+    if (m_readOnly) {
+        hold(widget, false);
+    }
 }
 
 void ReadOnlyGuard::guardAction(QAction* action) {
-    if (m_guarded.contains(action)) {
+    if (m_wanted.contains(action)) {
         return;
     }
-    m_guarded.insert(action);
-    connect(action, &QObject::destroyed, this, [this, action] { m_guarded.remove(action); });
+    m_wanted.insert(action, ownerEnables(action));
+    connect(action, &QObject::destroyed, this, [this, action] { m_wanted.remove(action); });
     connect(action, &QAction::enabledChanged, this, [this, action](bool enabled) {
+        if (m_holding) {
+            return;
+        }
+        m_wanted[action] = enabled;
         if (enabled && m_readOnly) {
-            action->setEnabled(false);
+            hold(action, false);
         }
     });
-    applyTo(action);
+    if (m_readOnly) {
+        hold(action, false);
+    }
 }
 
-// Read-only disables; back to writable, the control is left as it is until its owner enables it again, as the owner
-// does at its next update (selection, reply, state).
-void ReadOnlyGuard::applyTo(QObject* control) {
-    if (!m_readOnly) {
-        return;
+// What the control's owner last asked for, while the guard has not disabled it.
+bool ReadOnlyGuard::ownerEnables(const QObject* control) {
+    if (const auto* action = qobject_cast<const QAction*>(control)) {
+        return action->isEnabled();
     }
+    return !static_cast<const QWidget*>(control)->testAttribute(Qt::WA_ForceDisabled);
+}
+
+void ReadOnlyGuard::hold(QObject* control, bool enabled) {
+    m_holding = true;
     if (auto* action = qobject_cast<QAction*>(control)) {
-        action->setEnabled(false);
-    } else if (auto* widget = qobject_cast<QWidget*>(control)) {
-        widget->setEnabled(false);
+        action->setEnabled(enabled);
+    } else {
+        static_cast<QWidget*>(control)->setEnabled(enabled);
     }
+    m_holding = false;
 }
 
 void ReadOnlyGuard::setEditable(bool editable) {
@@ -151,10 +169,11 @@ bool ReadOnlyGuard::eventFilter(QObject* watched, QEvent* event) {
     if (!m_readOnly) {
         return false;
     }
-    if (event->type() == QEvent::EnabledChange && m_guarded.contains(watched)) {
+    if (event->type() == QEvent::EnabledChange && m_wanted.contains(watched) && !m_holding) {
         auto* widget = static_cast<QWidget*>(watched);
         if (widget->isEnabled()) {
-            widget->setEnabled(false);
+            m_wanted[widget] = true;
+            hold(widget, false);
         }
         return false;
     }
@@ -162,7 +181,7 @@ bool ReadOnlyGuard::eventFilter(QObject* watched, QEvent* event) {
         if (auto* menu = qobject_cast<QMenu*>(watched); menu != nullptr && m_menus.contains(menu)) {
             return triedInMenu(*menu, *event);
         }
-        if (m_guarded.contains(watched) && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+        if (m_wanted.contains(watched) && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
             refuse();
         }
     }
@@ -180,7 +199,7 @@ bool ReadOnlyGuard::triedInMenu(QMenu& menu, const QEvent& event) {
 }
 
 bool ReadOnlyGuard::guarded(const QObject* control) const {
-    return control != nullptr && m_guarded.contains(control);
+    return control != nullptr && m_wanted.contains(control);
 }
 
 void ReadOnlyGuard::refuse() {

@@ -164,6 +164,7 @@ void TFrmMain::setProfile(const QString& name, bool readOnly) {
     setWindowTitle(AppTitle::forWindow(name, readOnly));
     m_dnsThread->SetReadOnly(readOnly);
     m_readOnly->setReadOnly(readOnly);
+    updateTargetButtons();
 }
 
 bool TFrmMain::readOnly() const {

@@ -48,7 +48,6 @@ void WindowSet::openBeside(TFrmMain& from) {
     TFrmMain& window = open();
     window.move(from.pos() + QPoint(CascadeStep, CascadeStep));
     window.show();
-    emit windowOpened(window);
 }
 
 void WindowSet::closed(TFrmMain& window) {

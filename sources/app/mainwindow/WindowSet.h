@@ -28,10 +28,6 @@ public:
     // Asks every worker to stop and waits for each.
     void stopWorkers();
 
-signals:
-    // A window was opened through its File > New Window and shown.
-    void windowOpened(TFrmMain& window);
-
 private:
     void openBeside(TFrmMain& from);
     void closed(TFrmMain& window);
