@@ -10,8 +10,8 @@
 namespace component {
 
 // What InitConnection gave, and the group last listed. The registered factory hands one of these to every
-// connection it makes, so that a connection obtained anew (after the client let go of the old one) reaches the
-// same server without being told again, as an out-of-process component would. Thread-safe.
+// connection it makes for one client (ClientSettings), so that a connection obtained anew (after the client let go of
+// the old one) reaches the same server without being told again, as an out-of-process component would. Thread-safe.
 class ConnectionSettings {
 public:
     void set(std::shared_ptr<PowerDnsApi> api, const QString& password);

@@ -58,7 +58,7 @@ bash scripts/check-package.sh build
 
 stage "Thread sanitizer: thread layer, worker and window"
 tsan_tests=(tst_tthread tst_tdnsthread tst_frmmain tst_e2e_mainwindow tst_e2e_shownitem tst_e2e_dailytool tst_e2e_zonefile
-  tst_model_saves)
+  tst_model_saves tst_e2e_windows)
 configure build-tsan -DCMAKE_BUILD_TYPE=Debug -DVARNEL_SANITIZE=thread -DVARNEL_BUILD_BENCH=OFF
 cmake --build build-tsan --parallel "$jobs" --target "${tsan_tests[@]}"
 # Sanitized code runs several times slower: the tests wait for outcomes, never for fixed times, and get no retry.

@@ -41,7 +41,7 @@ QByteArray systemAuthorities(CURL* easy) {
 }
 
 void trustExtraAuthorities(CURL* easy, const QString& peer) {
-    const QString extraFile = platform::TrustedAuthorities::extraFile();
+    const QString extraFile = platform::TrustedAuthorities::extraFileOfThisThread();
     if (extraFile.isEmpty()) {
         return;
     }

@@ -2,6 +2,7 @@
 
 #include "api/ApiError.h"
 #include "api/ClassIds.h"
+#include "api/ReadOnlyConnection.h"
 #include "platform/ComRuntime.h"
 
 namespace api {
@@ -24,6 +25,7 @@ void TConnection::Connect() {
 }
 
 void TConnection::Disconnect() {
+    m_readOnlyInterface.reset();
     m_interface.reset();
 }
 
@@ -32,7 +34,13 @@ std::shared_ptr<_Connection> TConnection::DefaultInterface() {
     if (!m_interface) {
         throw ApiError(assertionMessage());
     }
-    return m_interface;
+    if (!readOnly()) {
+        return m_interface;
+    }
+    if (!m_readOnlyInterface) {
+        m_readOnlyInterface = std::make_shared<ReadOnlyConnection>(m_interface);
+    }
+    return m_readOnlyInterface;
 }
 
 void TConnection::InitConnection(const QString& server, qint32 port, const QString& password) {

@@ -1,5 +1,5 @@
-#include "app/mainwindow/AppWindows.h"
 #include "app/mainwindow/TFrmMain.h"
+#include "app/mainwindow/WindowSet.h"
 #include "app/startup/AppTitle.h"
 #include "app/startup/StartOptions.h"
 #include "component/PowerDnsComponent.h"
@@ -23,12 +23,13 @@ int main(int argc, char* argv[]) {
     QGuiApplication::setDesktopFileName(QStringLiteral("org.varnel.VarnelClient"));
     component::registerPowerDnsComponent();
 
-    AppWindows windows;
-    options.applyTo(windows.frmMain());
-    windows.frmMain().show();
+    WindowSet windows;
+    TFrmMain& first = windows.open();
+    options.applyTo(first);
+    first.show();
 
     const int exitCode = QApplication::exec();
-    // The window has closed and asked the worker to stop; let it leave its pass before the windows go.
-    windows.frmMain().stopWorker();
+    // The windows have closed and asked their workers to stop; let them leave their passes before the windows go.
+    windows.stopWorkers();
     return exitCode;
 }

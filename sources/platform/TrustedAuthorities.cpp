@@ -1,5 +1,7 @@
 #include "platform/TrustedAuthorities.h"
 
+#include "platform/WindowAuthorities.h"
+
 #include <QFile>
 #include <QFileInfo>
 
@@ -16,6 +18,7 @@ constexpr qint64 LargestFile = 16 * 1024 * 1024;
 
 std::mutex g_mutex;
 QString g_extraFile;  // guarded by g_mutex
+thread_local std::shared_ptr<const WindowAuthorities> t_bound;
 
 }  // namespace
 
@@ -27,6 +30,14 @@ void TrustedAuthorities::setExtraFile(const QString& path) {
 QString TrustedAuthorities::extraFile() {
     const std::lock_guard lock(g_mutex);
     return g_extraFile;
+}
+
+void TrustedAuthorities::bindToThisThread(std::shared_ptr<const WindowAuthorities> authorities) {
+    t_bound = std::move(authorities);
+}
+
+QString TrustedAuthorities::extraFileOfThisThread() {
+    return t_bound ? t_bound->extraFile() : extraFile();
 }
 
 QString TrustedAuthorities::problemWithFile(const QString& path) {

@@ -3,6 +3,7 @@
 #include "model/TDnsZone.h"
 #include "platform/ComRuntime.h"
 #include "platform/ThreadStop.h"
+#include "platform/TrustedAuthorities.h"
 #include "worker/ErrorMessage.h"
 #include "worker/RecordIdIndex.h"
 #include "worker/RecordRows.h"
@@ -156,6 +157,7 @@ void TDnsThread::Execute() {
         // Without the apartment every server call fails with its own clear message; the loop still serves.
     }
     platform::ThreadStop::installCancel(&m_cancelCalls);
+    platform::TrustedAuthorities::bindToThisThread(m_authorities);
     while (!Terminated()) {
         try {
             runPass();
@@ -168,6 +170,7 @@ void TDnsThread::Execute() {
         }
     }
     platform::ThreadStop::installCancel(nullptr);
+    platform::TrustedAuthorities::bindToThisThread(nullptr);
     if (joined) {
         platform::CoUninitialize();
     }

@@ -18,10 +18,15 @@
 #include <atomic>
 #include <condition_variable>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <optional>
 
 class TDnsZone;
+
+namespace platform {
+class WindowAuthorities;
+}
 
 // The background worker: owns the server connection and serves the window's requests one after the other,
 // in a fixed order, every 200 ms. The window raises requests only through the Request*/Queue* functions
@@ -88,6 +93,14 @@ public:
     void QueueRecordBatch(RecordBatchRequest request);
     // Undo, redo, revert or apply again a change of the journal; served in order.
     void QueueChange(const ChangeRequest& request);
+
+    // From now on every write to the server is refused before anything is sent (the connection's own guard), also
+    // a request raised past the window's disabled controls; reads go on. Thread-safe.
+    void SetReadOnly(bool readOnly) { Dns.Connection.setReadOnly(readOnly); }
+    // The CA file the worker's secure connections trust: its window's. Given before Start().
+    void TrustAuthorities(std::shared_ptr<const platform::WindowAuthorities> authorities) {
+        m_authorities = std::move(authorities);
+    }
 
     // Passes finished so far (served or ended by an error) and pauses taken after them; for diagnostics.
     quint64 passCount() const { return m_passCount.load(std::memory_order_acquire); }
@@ -205,4 +218,5 @@ private:
     // give up at once (platform::ThreadStop::cancelRequested). Cleared once the disconnect is served, or when a new
     // connection is asked for.
     std::atomic<bool> m_cancelCalls{false};
+    std::shared_ptr<const platform::WindowAuthorities> m_authorities;  // set before the thread starts
 };

@@ -1,5 +1,6 @@
 #include "app/mainwindow/AppWindows.h"
 #include "app/mainwindow/TFrmMain.h"
+#include "app/startup/CaFileChoice.h"
 #include "app/startup/StartOptions.h"
 #include "app/startup/WindowSettings.h"
 #include "component/PowerDnsComponent.h"
@@ -54,6 +55,7 @@ private slots:
     void certificateThatDoesNotVerifyIsRefusedInTheLog_data();
     void certificateThatDoesNotVerifyIsRefusedInTheLog();
     void commandLineCaFileServesThisRunOnly();
+    void caFileServesOnlyTheWindowItWasChosenIn();
 
 private:
     TFrmMain& frm() const { return m_windows->frmMain(); }
@@ -151,9 +153,8 @@ void TestE2eTls::caFileChosenInTheMenuIsUsedAndRemembered() {
     expectListed();
     closeWindow();
 
-    platform::TrustedAuthorities::setExtraFile({});
     openWindow();
-    QCOMPARE(platform::TrustedAuthorities::extraFile(), caFile);
+    QCOMPARE(frm().caFileChoice().current(), caFile);
     driver().clearLog();
     driver().connectThrough(SecureServer, m_proxy.port(Kind::Valid), m_server);
     expectListed();
@@ -179,7 +180,7 @@ void TestE2eTls::fileThatHoldsNoCertificateIsNotTaken() {
     chooseInMenu(notCertificates);
     QVERIFY(warning.seen().shown);
     QVERIFY2(warning.seen().text.contains(u"it holds no certificate in PEM form"_s), qPrintable(warning.seen().text));
-    QCOMPARE(platform::TrustedAuthorities::extraFile(), QString());
+    QCOMPARE(frm().caFileChoice().current(), QString());
     QCOMPARE(WindowSettings::caFile(), QString());
     QVERIFY(driver().logMessages().isEmpty());
 }
@@ -221,6 +222,36 @@ void TestE2eTls::commandLineCaFileServesThisRunOnly() {
     QTRY_COMPARE_WITH_TIMEOUT(driver().zoneNodes(), QStringList{u"example.com"_s}, Timeout);
     QCOMPARE(WindowSettings::rememberedConnection()->server, SecureServer);
     QCOMPARE(WindowSettings::caFile(), QString());
+}
+
+// Two windows of one program: the CA file chosen in one is trusted by that window's connections alone; the other,
+// opened before the choice, still trusts the system's authorities only.
+void TestE2eTls::caFileServesOnlyTheWindowItWasChosenIn() {
+    const QString caFile = m_proxy.certificates().caFile();
+    openWindow();
+    AppWindows other;
+    MainWindowDriver otherDriver(other.frmMain());
+    otherDriver.show();
+    chooseInMenu(caFile);
+    QCOMPARE(frm().caFileChoice().current(), caFile);
+    QCOMPARE(other.frmMain().caFileChoice().current(), QString());
+
+    driver().clearLog();
+    driver().connectThrough(SecureServer, m_proxy.port(Kind::Valid), m_server);
+    expectListed();
+    otherDriver.clearLog();
+    otherDriver.connectThrough(SecureServer, m_proxy.port(Kind::Valid), m_server);
+    const QString failure = u"DnsObj.GetAllZone.VarnelApi: Unable to connect securely to the server at 127.0.0.1:"_s +
+                            port(Kind::Valid) + u": "_s + Untrusted;
+    QTRY_VERIFY_WITH_TIMEOUT(otherDriver.logMessages().filter(failure).size() == 1, Timeout);
+    QVERIFY(otherDriver.zoneNodes().isEmpty());
+    // The first window's connection, made again, still trusts its file.
+    QTest::mouseClick(control<QPushButton>(frm(), "btnConnDisconnect"), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(control<QPushButton>(frm(), "btnConnConnect")->isEnabled(), Timeout);
+    driver().clearLog();
+    driver().connectThrough(SecureServer, m_proxy.port(Kind::Valid), m_server);
+    expectListed();
+    other.frmMain().close();
 }
 
 QTEST_MAIN(TestE2eTls)

@@ -281,26 +281,29 @@ void TestFrmMain::startLooksAsDesigned() {
     QCOMPARE(menus.at(1)->text(), u"&Edit"_s);
     QCOMPARE(menus.at(2)->text(), u"&Help"_s);
     const QList<QAction*> fileItems = menus.at(0)->menu()->actions();
-    // Refresh and Exit as designed; zone export and import, the zone's DNSSEC, the search over every zone, then the
-    // saved server profiles and the CA file items for secure connections, between them.
+    // A new window first; Refresh and Exit as designed; zone export and import, the zone's DNSSEC, the search over
+    // every zone, then the saved server profiles and the CA file items for secure connections, between them.
     QStringList fileLayout;
     for (const QAction* item : fileItems) {
         fileLayout << (item->isSeparator() ? u"-"_s : item->objectName());
     }
-    QCOMPARE(fileLayout, (QStringList{u"mnuFileRefresh"_s, u"-"_s, u"actZoneExport"_s, u"actZoneImport"_s, u"-"_s,
-                                      u"actZoneDnssec"_s, u"actZoneSign"_s, u"actZoneUnsign"_s, u"actZoneRollover"_s,
-                                      u"-"_s, u"actSearch"_s, u"-"_s, u"actServers"_s, u"mnuFileCaFile"_s,
-                                      u"mnuFileCaFileClear"_s, u"-"_s, u"mnuFileExit"_s}));
-    QCOMPARE(fileItems.at(0)->text(), u"&Refresh"_s);
-    QCOMPARE(fileItems.at(2)->text(), u"&Export zone..."_s);
-    QCOMPARE(fileItems.at(3)->text(), u"&Import zone file..."_s);
-    QCOMPARE(fileItems.at(5)->text(), u"DNSSEC..."_s);
-    QCOMPARE(fileItems.at(6)->text(), u"Sign zone..."_s);
-    QCOMPARE(fileItems.at(7)->text(), u"Unsign zone..."_s);
-    QCOMPARE(fileItems.at(8)->text(), u"Key rollover..."_s);
-    QCOMPARE(fileItems.at(10)->text(), u"Search all zones..."_s);
-    QCOMPARE(fileItems.at(12)->text(), u"Servers..."_s);
-    QCOMPARE(fileItems.at(16)->text(), u"&Exit"_s);
+    QCOMPARE(fileLayout,
+             (QStringList{u"actNewWindow"_s, u"-"_s, u"mnuFileRefresh"_s, u"-"_s, u"actZoneExport"_s,
+                          u"actZoneImport"_s, u"-"_s, u"actZoneDnssec"_s, u"actZoneSign"_s, u"actZoneUnsign"_s,
+                          u"actZoneRollover"_s, u"-"_s, u"actSearch"_s, u"-"_s, u"actServers"_s, u"mnuFileCaFile"_s,
+                          u"mnuFileCaFileClear"_s, u"-"_s, u"mnuFileExit"_s}));
+    QCOMPARE(fileItems.at(0)->text(), u"New Window"_s);
+    QCOMPARE(fileItems.at(0)->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_N));
+    QCOMPARE(fileItems.at(2)->text(), u"&Refresh"_s);
+    QCOMPARE(fileItems.at(4)->text(), u"&Export zone..."_s);
+    QCOMPARE(fileItems.at(5)->text(), u"&Import zone file..."_s);
+    QCOMPARE(fileItems.at(7)->text(), u"DNSSEC..."_s);
+    QCOMPARE(fileItems.at(8)->text(), u"Sign zone..."_s);
+    QCOMPARE(fileItems.at(9)->text(), u"Unsign zone..."_s);
+    QCOMPARE(fileItems.at(10)->text(), u"Key rollover..."_s);
+    QCOMPARE(fileItems.at(12)->text(), u"Search all zones..."_s);
+    QCOMPARE(fileItems.at(14)->text(), u"Servers..."_s);
+    QCOMPARE(fileItems.at(18)->text(), u"&Exit"_s);
     QCOMPARE(menus.at(2)->menu()->actions().size(), 1);
     QCOMPARE(menus.at(2)->menu()->actions().at(0)->text(), u"&About..."_s);
     // Edit: Undo and Redo of this window's changes (disabled while there is none), then the History window.
@@ -310,10 +313,10 @@ void TestFrmMain::startLooksAsDesigned() {
     }
     QCOMPARE(editLayout, (QStringList{u"actUndo=Ctrl+Z"_s, u"actRedo=Ctrl+Shift+Z"_s, u"-"_s, u"actHistory=Ctrl+H"_s}));
     QVERIFY(!menus.at(1)->menu()->actions().at(0)->isEnabled());
-    QCOMPARE(fileItems.at(0)->shortcut(), QKeySequence(Qt::Key_F5));
-    QCOMPARE(fileItems.at(10)->shortcut(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F));
-    QCOMPARE(fileItems.at(16)->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));
-    for (QAction* item : fileItems.mid(1, 9) + fileItems.mid(11, 5) + menus.at(2)->menu()->actions()) {
+    QCOMPARE(fileItems.at(2)->shortcut(), QKeySequence(Qt::Key_F5));
+    QCOMPARE(fileItems.at(12)->shortcut(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F));
+    QCOMPARE(fileItems.at(18)->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));
+    for (QAction* item : fileItems.mid(3, 9) + fileItems.mid(13, 5) + menus.at(2)->menu()->actions()) {
         QVERIFY(item->shortcut().isEmpty());
     }
 

@@ -118,7 +118,6 @@ void TestFrmServers::initTestCase() {
 
 void TestFrmServers::init() {
     PrivateSettings::clear();
-    CaFileChoice::forget();
     m_fake = FakeComponent::install();
     m_fake->addZone(u"example.com"_s);
     m_fake->addSoaAndNs(u"example.com"_s);
@@ -129,7 +128,6 @@ void TestFrmServers::cleanup() {
     m_windows.reset();
     FakeComponent::uninstall();
     m_fake.reset();
-    CaFileChoice::forget();
 }
 
 void TestFrmServers::makeWindows() {
@@ -369,7 +367,7 @@ void TestFrmServers::chooserFills() {
     QCOMPARE(control<QLineEdit>(frm(), "edtConnServer")->text(), Loopback);
     QCOMPARE(control<QLineEdit>(frm(), "edtConnPort")->text(), u"8081"_s);
     QCOMPARE(control<QLineEdit>(frm(), "edtGroupId")->text(), u"5"_s);
-    QCOMPARE(CaFileChoice::current(), caFile);
+    QCOMPARE(frm().caFileChoice().current(), caFile);
     // Another server's key is not offered to this one.
     QCOMPARE(control<QLineEdit>(frm(), "edtConnPass")->text(), QString());
     QCOMPARE(frm().profileCommands().current(), u"Lab"_s);
@@ -381,7 +379,7 @@ void TestFrmServers::chooserFills() {
     chooseInChooser(NoProfile);
     QCOMPARE(frm().profileCommands().current(), QString());
     QCOMPARE(control<QLineEdit>(frm(), "edtConnServer")->text(), u"127.0.0.9"_s);
-    QCOMPARE(CaFileChoice::current(), QString());  // back to the program's own choice: none
+    QCOMPARE(frm().caFileChoice().current(), QString());  // back to the program's own choice: none
 }
 
 // Shown marked in the table, said when chosen, and refused at Connect before anything reaches the server.
@@ -406,7 +404,7 @@ void TestFrmServers::caFileGone() {
 
     chooseInChooser(u"Old CA"_s);
     QVERIFY2(messageBarText().contains(u"cannot serve: No such file or directory"_s), qPrintable(messageBarText()));
-    QCOMPARE(CaFileChoice::current(), QString());
+    QCOMPARE(frm().caFileChoice().current(), QString());
     MainWindowDriver::setText(control<QLineEdit>(frm(), "edtConnPass"), u"secret"_s);
     driver().clearLog();
     QTest::mouseClick(control<QPushButton>(frm(), "btnConnConnect"), Qt::LeftButton);

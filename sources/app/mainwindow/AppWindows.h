@@ -7,9 +7,9 @@ class TFrmAddRec;
 class TFrmCreateZone;
 class TFrmMain;
 
-// The program's four windows, created once each in start-up order: main window, create-zone dialog, add-record
-// dialog, About window. The main window is created first, so its worker runs before the dialogs exist. The
-// dialogs belong to the main window and go with it.
+// One main window and its own dialogs, created in this order: main window, create-zone dialog, add-record dialog,
+// About window. The main window is created first, so its worker runs before the dialogs exist. The dialogs belong
+// to the main window and go with it. The program has one of these per open main window (WindowSet).
 class AppWindows {
 public:
     AppWindows();

@@ -505,6 +505,9 @@ QFrame* MainWindowLayout::buildStatusBar() {
     lblStatusMessage = newLabel(u"lblStatusMessage"_s, QString(), pnlStatus);
     lblStatusMessage->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     row->addWidget(lblStatusMessage);
+    lblStatusReadOnly = newLabel(u"lblStatusReadOnly"_s, QString(), pnlStatus);
+    lblStatusReadOnly->hide();
+    row->addWidget(lblStatusReadOnly);
     row->addSpacing(4);
     return pnlStatus;
 }
@@ -515,6 +518,10 @@ void MainWindowLayout::buildMenu() {
     QMenu* file = bar->addMenu(u"&File"_s);
     file->setObjectName(u"mnuFile"_s);
     mnuFile = file;
+    actNewWindow = file->addAction(translated("New Window"));
+    actNewWindow->setObjectName(u"actNewWindow"_s);
+    actNewWindow->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
+    file->addSeparator();
     mnuFileRefresh = file->addAction(u"&Refresh"_s);
     mnuFileRefresh->setObjectName(u"mnuFileRefresh"_s);
     mnuFileRefresh->setShortcut(QKeySequence(Qt::Key_F5));

@@ -106,9 +106,11 @@ public:
     QLabel* lblStatusZones = nullptr;
     QFrame* bevStatus = nullptr;
     QLabel* lblStatus = nullptr;
-    QLabel* lblStatusMessage = nullptr;  // a short note on what a key or menu item did not do, and why
+    QLabel* lblStatusMessage = nullptr;   // a short note on what a key or menu item did not do, and why
+    QLabel* lblStatusReadOnly = nullptr;  // shown while the window writes nothing
 
     QMenu* mnuFile = nullptr;
+    QAction* actNewWindow = nullptr;  // another main window, with a connection of its own
     QAction* mnuFileRefresh = nullptr;
     QAction* actZoneExport = nullptr;    // in the File menu and the zone tree's context menu
     QAction* actZoneImport = nullptr;    // likewise

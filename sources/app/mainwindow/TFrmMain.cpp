@@ -6,6 +6,7 @@
 #include "app/mainwindow/ApplicationErrorBox.h"
 #include "app/mainwindow/MainWindowLayout.h"
 #include "app/mainwindow/MessageBar.h"
+#include "app/mainwindow/ReadOnlyGuard.h"
 #include "app/mainwindow/StatusNote.h"
 #include "app/mainwindow/UnsavedEditGuard.h"
 #include "app/mainwindow/ViewMoveTracker.h"
@@ -14,6 +15,7 @@
 #include "app/recordeditor/RecordEditorPanel.h"
 #include "app/recordlist/RecordAddCommands.h"
 #include "app/recordlist/RecordBatchCommands.h"
+#include "app/recordlist/RecordListKeys.h"
 #include "app/recordlist/RecordListModel.h"
 #include "app/recordlist/RecordListPanel.h"
 #include "app/recordlist/RecordListView.h"
@@ -25,15 +27,12 @@
 #include "app/zonetree/ZoneTreePanel.h"
 #include "dialogs/TFrmCreateZone.h"
 #include "dialogs/WindowLook.h"
-#include "model/MasterFileLine.h"
 #include "platform/LinkLauncher.h"
 #include "worker/ConvertError.h"
 #include "worker/TDnsThread.h"
 
 #include <QAction>
-#include <QClipboard>
 #include <QCloseEvent>
-#include <QGuiApplication>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
@@ -64,16 +63,25 @@ TFrmMain::TFrmMain(QWidget* parent) : QMainWindow(parent), m_imgList(ZoneImages:
                                      [this] { return requestRecordSave(); }, [this] { return editedRecordCaption(); },
                                      [this](const std::function<void()>& then) { runHandler(then); }});
     makePanels();
+    m_readOnly = new ReadOnlyGuard(*this, *m_ui->lblStatusReadOnly, [this](const QString& text) {
+        LogMsg(text);
+        m_ui->frmMessageBar->showMessage(text);
+    });
     m_ui->lblStatus->installEventFilter(this);  // its clicks come to the window first
     m_statusNote = std::make_unique<StatusNote>(*m_ui->lblStatusMessage);
+    m_recordKeys = std::make_unique<RecordListKeys>(
+        RecordListKeys::Parts{*m_ui, *m_recordList, *m_editGuard, *m_batchCommands, *m_statusNote},
+        RecordListKeys::Hooks{[this] { return selectedZoneNode() >= 0; },
+                              [this] { clickIfEnabled(m_ui->btnRecordRemove, &TFrmMain::btnRecordRemoveClick); }});
     // Problems stay in sight until the user's next action.
     m_ui->frmMessageBar->dismissOnActionsIn(*this, {m_ui->tvZones, m_ui->lvRecords});
     connectHandlers();
     m_ui->frmMessageBar->dismissOnKeysIn(*this,
                                          {m_ui->edtConnServer, m_ui->edtConnPort, m_ui->edtConnPass, m_ui->edtGroupId});
+    m_caFile = std::make_unique<CaFileChoice>();
     // After the message bar's own handlers, so that what the servers window says stays.
     m_profiles = std::make_unique<ProfileCommands>(
-        *this, *m_ui, *m_statusNote,
+        *this, *m_ui, *m_statusNote, *m_caFile,
         ProfileCommands::Hooks{
             [this](const QString& name, bool readOnly) { setProfile(name, readOnly); },
             [this](qint32 groupId) { useGroupId(groupId); }, [this](quint16 port) { m_dnssec->useDnsPort(port); },
@@ -82,7 +90,6 @@ TFrmMain::TFrmMain(QWidget* parent) : QMainWindow(parent), m_imgList(ZoneImages:
     WindowSettings::restoreGeometry(*this);
     FormCreate();
     showRememberedConnection();
-    CaFileChoice::applyRemembered();
     m_profiles->offerLastUsed();
 }
 
@@ -164,7 +171,20 @@ void TFrmMain::presetConnection(const std::optional<QString>& server, const std:
     }
 }
 
-void TFrmMain::setProfile(const QString& /*name*/, bool /*readOnly*/) {}
+void TFrmMain::setProfile(const QString& name, bool readOnly) {
+    setWindowTitle(AppTitle::forWindow(name, readOnly));
+    m_dnsThread->SetReadOnly(readOnly);
+    m_readOnly->setReadOnly(readOnly);
+    updateTargetButtons();
+}
+
+bool TFrmMain::readOnly() const {
+    return m_readOnly->readOnly();
+}
+
+void TFrmMain::useCaFileForThisRun(const QString& path) {
+    m_caFile->applyForThisRun(path);
+}
 
 void TFrmMain::connectSoon() {
     QTimer::singleShot(0, m_ui->btnConnConnect, &QPushButton::click);
@@ -230,19 +250,22 @@ void TFrmMain::connectRecordCommands() {
     onClick(m_ui->btnRecordRemove, &TFrmMain::btnRecordRemoveClick);
     connect(m_ui->actRecordSave, &QAction::triggered, this,
             [this] { clickIfEnabled(m_ui->btnRecordSave, &TFrmMain::btnRecordSaveClick); });
-    onTrigger(m_ui->actRecordRemove, &TFrmMain::removeHighlightedRecord);
-    onTrigger(m_ui->actRecordCopy, &TFrmMain::copyHighlightedRecord);
+    connect(m_ui->actRecordRemove, &QAction::triggered, this,
+            [this] { runHandler([this] { m_recordKeys->removeHighlighted(); }); });
+    connect(m_ui->actRecordCopy, &QAction::triggered, this,
+            [this] { runHandler([this] { m_recordKeys->copyHighlighted(); }); });
     onTriggerLeavingEdits(m_ui->actRecordDuplicate, &TFrmMain::actRecordDuplicateClick);
     connect(m_ui->lvRecords, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& position) { runHandler([this, position] { showRecordListMenu(position); }); });
+            [this](const QPoint& position) { runHandler([this, position] { m_recordKeys->showMenu(position); }); });
     auto* remove = new QShortcut(QKeySequence::Delete, m_ui->lvRecords, nullptr, nullptr, Qt::WidgetShortcut);
-    connect(remove, &QShortcut::activated, this, [this] { runHandler([this] { removeHighlightedRecord(); }); });
+    connect(remove, &QShortcut::activated, this, [this] { runHandler([this] { m_recordKeys->removeHighlighted(); }); });
     auto* save = new QShortcut(QKeySequence::Save, this);
     connect(save, &QShortcut::activated, this,
             [this] { clickIfEnabled(m_ui->btnRecordSave, &TFrmMain::btnRecordSaveClick); });
 }
 
 void TFrmMain::connectMenu() {
+    connect(m_ui->actNewWindow, &QAction::triggered, this, &TFrmMain::newWindowRequested);
     onTrigger(m_ui->mnuFileRefresh, &TFrmMain::mnuFileRefreshClick);
     onTrigger(m_ui->mnuFileCaFile, &TFrmMain::mnuFileCaFileClick);
     onTrigger(m_ui->mnuFileCaFileClear, &TFrmMain::mnuFileCaFileClearClick);
@@ -250,7 +273,7 @@ void TFrmMain::connectMenu() {
     onTrigger(m_ui->mnuHelpAbout, &TFrmMain::mnuHelpAboutClick);
     // The command line may give a CA file after the window is made: the item follows whatever is in use.
     connect(m_ui->mnuFile, &QMenu::aboutToShow, this,
-            [this] { m_ui->mnuFileCaFileClear->setEnabled(!CaFileChoice::current().isEmpty()); });
+            [this] { m_ui->mnuFileCaFileClear->setEnabled(!m_caFile->current().isEmpty()); });
 }
 
 void TFrmMain::connectTargetButtons() {
@@ -282,6 +305,8 @@ void TFrmMain::clickIfEnabled(QPushButton* button, void (TFrmMain::*handler)()) 
     // isEnabled() is false also while a parent is disabled, as for the button itself.
     if (button->isEnabled() && button->isVisible()) {
         runHandler([this, handler] { (this->*handler)(); });
+    } else {
+        m_readOnly->tried(button);
     }
 }
 
@@ -313,6 +338,7 @@ void TFrmMain::closeEvent(QCloseEvent* event) {
         m_dnsThread->Terminate();
     }
     event->accept();
+    emit closed();
 }
 
 void TFrmMain::showEvent(QShowEvent* event) {
@@ -345,6 +371,7 @@ void TFrmMain::runHandler(const std::function<void()>& handler) {
 
 void TFrmMain::FormCreate() {
     m_dnsThread = std::make_unique<TDnsThread>(*this, true);
+    m_dnsThread->TrustAuthorities(m_caFile->authorities());
     m_dnsThread->Start();
 }
 
@@ -498,14 +525,14 @@ api::OverwriteChoice TFrmMain::chooseOverwrites(const QString& words, const api:
 }
 
 void TFrmMain::mnuFileCaFileClick() {
-    if (CaFileChoice::choose(this)) {
-        LogMsg(CaFileChoice::describe());
+    if (m_caFile->choose(this)) {
+        LogMsg(m_caFile->describe());
     }
 }
 
 void TFrmMain::mnuFileCaFileClearClick() {
-    CaFileChoice::forget();
-    LogMsg(CaFileChoice::describe());
+    m_caFile->forget();
+    LogMsg(m_caFile->describe());
 }
 
 void TFrmMain::mnuFileExitClick() {
@@ -656,51 +683,6 @@ void TFrmMain::emptyRecordEditor() {
     setRecordBoxes(QString(), QString(), false);
     setRecordTtlNote(QString());
     setFieldRows({});
-}
-
-// ---- keys and the context menu of the record list ----
-
-// Remove asked for by a key or the menu: a word on why nothing happens where the button would simply be disabled.
-void TFrmMain::removeHighlightedRecord() {
-    const int row = selectedZoneNode() >= 0 ? selectedRecordRow() : -1;
-    if (row < 0) {
-        m_statusNote->show(tr("Nothing to remove: highlight a record in the list first."));
-        return;
-    }
-    if (m_batchCommands->several()) {
-        clickIfEnabled(m_ui->btnRecordRemove, &TFrmMain::btnRecordRemoveClick);
-        return;
-    }
-    if (m_recordList->row(row).type == u"SOA"_s) {
-        m_statusNote->show(tr("The SOA record belongs to the zone and cannot be removed."));
-        return;
-    }
-    clickIfEnabled(m_ui->btnRecordRemove, &TFrmMain::btnRecordRemoveClick);
-}
-
-// The record as the server holds it (the values the editors were filled with), not edits that are not saved.
-void TFrmMain::copyHighlightedRecord() {
-    const int row = selectedRecordRow();
-    if (row < 0) {
-        m_statusNote->show(tr("Nothing to copy: highlight a record in the list first."));
-        return;
-    }
-    const IMainView::RecordRow& shown = m_recordList->row(row);
-    if (shown.record != m_editGuard->editorRecord()) {
-        m_statusNote->show(tr("The record is still loading; copy it again in a moment."));
-        return;
-    }
-    const QString line = MasterFileLine::format(shown.name, m_editGuard->baseline().ttl.toInt(), shown.type,
-                                                m_editGuard->baseline().fieldValues);
-    QGuiApplication::clipboard()->setText(line);
-    m_statusNote->show(tr("Copied: %1").arg(line));
-}
-
-void TFrmMain::showRecordListMenu(const QPoint& position) {
-    m_ui->actRecordSave->setEnabled(m_ui->btnRecordSave->isEnabled());
-    m_ui->actRecordRemove->setEnabled(m_ui->btnRecordRemove->isEnabled());
-    m_ui->actRecordCopy->setEnabled(!selectedRecord().isNull());
-    m_ui->mnuRecordList->popup(m_ui->lvRecords->viewport()->mapToGlobal(position));
 }
 
 // ---- unsaved record edits ----

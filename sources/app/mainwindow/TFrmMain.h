@@ -17,6 +17,7 @@ class QPushButton;
 class QTimer;
 class QWidget;
 
+class CaFileChoice;
 class DnssecCommands;
 class HistoryCommands;
 class MainWindowLayout;
@@ -26,7 +27,9 @@ class RecordAddCommands;
 class RecordListModel;
 class RecordBatchCommands;
 class RecordListPanel;
+class ReadOnlyGuard;
 class SearchCommands;
+class RecordListKeys;
 class StatusNote;
 class TDnsThread;
 class TFrmAbout;
@@ -62,6 +65,10 @@ public:
     void connectSoon();
     // The server profile this window works with (empty: none chosen); a read-only profile's window writes nothing.
     void setProfile(const QString& name, bool readOnly);
+    bool readOnly() const;
+    // The CA file this window's connections trust, for this run only (the remembered choice stays).
+    void useCaFileForThisRun(const QString& path);
+    const CaFileChoice& caFileChoice() const { return *m_caFile; }
 
     const QList<QIcon>& imgList() const { return m_imgList; }
 
@@ -109,6 +116,12 @@ public:
     HistoryCommands& historyCommands() { return *m_history; }
     // The saved server profiles: the chooser, File > Servers... and the checks at Connect.
     ProfileCommands& profileCommands() { return *m_profiles; }
+
+signals:
+    // File > New Window: another main window is wanted.
+    void newWindowRequested();
+    // The window has closed and asked its worker to stop.
+    void closed();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -170,11 +183,6 @@ private:
 
     void emptyRecordEditor();
 
-    // Keys and the context menu of the record list.
-    void removeHighlightedRecord();
-    void copyHighlightedRecord();
-    void showRecordListMenu(const QPoint& position);
-
     // Buttons that act on the highlighted zone or record are enabled only while there is one.
     void connectTargetButtons();
     void updateTargetButtons();
@@ -199,8 +207,11 @@ private:
     std::unique_ptr<RecordAddCommands> m_recordAdd;
     std::unique_ptr<HistoryCommands> m_history;
     std::unique_ptr<StatusNote> m_statusNote;
+    std::unique_ptr<CaFileChoice> m_caFile;  // before the profiles, which set it, and the worker, which trusts it
     std::unique_ptr<ProfileCommands> m_profiles;
+    std::unique_ptr<RecordListKeys> m_recordKeys;  // keys and the context menu of the record list
     UnsavedEditGuard* m_editGuard = nullptr;
+    ReadOnlyGuard* m_readOnly = nullptr;
     std::unique_ptr<TDnsThread> m_dnsThread;
     RecordListModel* m_recordModel = nullptr;
     QList<QIcon> m_imgList;

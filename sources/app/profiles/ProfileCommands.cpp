@@ -13,8 +13,9 @@
 #include <QEvent>
 #include <QLineEdit>
 
-ProfileCommands::ProfileCommands(QWidget& window, MainWindowLayout& ui, StatusNote& status, Hooks hooks)
-    : m_window(window), m_ui(ui), m_status(status), m_hooks(std::move(hooks)) {
+ProfileCommands::ProfileCommands(QWidget& window, MainWindowLayout& ui, StatusNote& status, CaFileChoice& caFile,
+                                 Hooks hooks)
+    : m_window(window), m_ui(ui), m_status(status), m_caFile(caFile), m_hooks(std::move(hooks)) {
     fillChooser();
     // Only the user's choice fills the boxes (choosing the same profile again fills them anew), never a refill.
     connect(m_ui.cmbConnProfile, &QComboBox::activated, this, &ProfileCommands::chosenInChooser);
@@ -208,15 +209,15 @@ void ProfileCommands::profilesChanged(const QString& renamedFrom, const QString&
 }
 
 void ProfileCommands::useCaFile(const QString& caFile) {
-    const QString before = CaFileChoice::current();
+    const QString before = m_caFile.current();
     // A profile without a CA file, or one whose file cannot serve, leaves the program's own choice in force.
     if (caFile.isEmpty() || !platform::TrustedAuthorities::problemWithFile(caFile).isEmpty()) {
-        CaFileChoice::applyRemembered();
+        m_caFile.applyRemembered();
     } else {
-        CaFileChoice::applyForThisRun(caFile);
+        m_caFile.applyForThisRun(caFile);
     }
-    if (CaFileChoice::current() != before) {
-        m_hooks.log(CaFileChoice::describe());
+    if (m_caFile.current() != before) {
+        m_hooks.log(m_caFile.describe());
     }
 }
 

@@ -8,6 +8,7 @@
 
 #include <functional>
 
+class CaFileChoice;
 class MainWindowLayout;
 class StatusNote;
 class QWidget;
@@ -28,7 +29,8 @@ public:
         std::function<void()> pressConnect;                    // Connect, as the button does
     };
 
-    ProfileCommands(QWidget& window, MainWindowLayout& ui, StatusNote& status, Hooks hooks);
+    // caFile: the window's own; a profile's CA file is trusted by this window alone.
+    ProfileCommands(QWidget& window, MainWindowLayout& ui, StatusNote& status, CaFileChoice& caFile, Hooks hooks);
     ~ProfileCommands() override;
 
     // Chooses the profile as the chooser does; false, changing nothing, when there is none of that name.
@@ -65,6 +67,7 @@ private:
     QWidget& m_window;
     MainWindowLayout& m_ui;
     StatusNote& m_status;
+    CaFileChoice& m_caFile;
     Hooks m_hooks;
     QString m_current;
     QString m_keyFromStore;  // the key the store gave for the current profile

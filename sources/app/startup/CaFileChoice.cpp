@@ -2,6 +2,7 @@
 
 #include "app/startup/WindowSettings.h"
 #include "platform/TrustedAuthorities.h"
+#include "platform/WindowAuthorities.h"
 
 #include <QDir>
 #include <QFileDialog>
@@ -10,12 +11,20 @@
 
 using namespace Qt::StringLiterals;
 
-void CaFileChoice::applyRemembered() {
-    platform::TrustedAuthorities::setExtraFile(WindowSettings::caFile());
+CaFileChoice::CaFileChoice() : m_authorities(std::make_shared<platform::WindowAuthorities>()) {
+    m_authorities->setExtraFile(WindowSettings::caFile());
+}
+
+std::shared_ptr<const platform::WindowAuthorities> CaFileChoice::authorities() const {
+    return m_authorities;
 }
 
 void CaFileChoice::applyForThisRun(const QString& path) {
-    platform::TrustedAuthorities::setExtraFile(path);
+    m_authorities->setExtraFile(path);
+}
+
+void CaFileChoice::applyRemembered() {
+    m_authorities->setExtraFile(WindowSettings::caFile());
 }
 
 bool CaFileChoice::choose(QWidget* parent) {
@@ -33,21 +42,21 @@ bool CaFileChoice::choose(QWidget* parent) {
             u"The file '%1' cannot serve as CA file: %2.\n\nThe CA file in use stays as it was."_s.arg(path, problem));
         return false;
     }
-    platform::TrustedAuthorities::setExtraFile(path);
+    m_authorities->setExtraFile(path);
     WindowSettings::rememberCaFile(path);
     return true;
 }
 
 void CaFileChoice::forget() {
-    platform::TrustedAuthorities::setExtraFile({});
+    m_authorities->setExtraFile({});
     WindowSettings::rememberCaFile({});
 }
 
-QString CaFileChoice::current() {
-    return platform::TrustedAuthorities::extraFile();
+QString CaFileChoice::current() const {
+    return m_authorities->extraFile();
 }
 
-QString CaFileChoice::describe() {
+QString CaFileChoice::describe() const {
     const QString file = current();
     return file.isEmpty() ? u"Secure connections trust the system's certificate authorities"_s
                           : u"Secure connections trust the system's certificate authorities and those in "_s + file;

@@ -5,7 +5,6 @@
 #include "app/profiles/ProfileCommands.h"
 #include "app/profiles/ProfileStore.h"
 #include "app/startup/AppTitle.h"
-#include "app/startup/CaFileChoice.h"
 #include "platform/StrictInt32.h"
 #include "platform/TrustedAuthorities.h"
 #include "worker/ConvertError.h"
@@ -174,7 +173,7 @@ void StartOptions::applyTo(TFrmMain& window) const {
         window.useGroupId(*m_groupId);
     }
     if (m_caFile) {
-        CaFileChoice::applyForThisRun(*m_caFile);
+        window.useCaFileForThisRun(*m_caFile);
     }
     if (m_connect) {
         window.connectSoon();
