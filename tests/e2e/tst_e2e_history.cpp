@@ -23,6 +23,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
 #include <QTableView>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -78,6 +79,7 @@ private slots:
     void undoOfAChangeChangedSinceAsksFirst_data();
     void undoOfAChangeChangedSinceAsksFirst();
     void journalSurvivesARestart();
+    void journalHoldsASaveOfAClientKilledRightAfter();
 
 private:
     TFrmMain& frm() const { return m_windows->frmMain(); }
@@ -88,6 +90,8 @@ private:
     void waitForLogStart(const QString& start) const;
     // What the server serves by zone transfer, the serial blanked.
     QStringList served() const;
+    // The newest change in the journal (0: none).
+    qint64 newestEntryId() const;
     // The RRsets as the server's API holds them: "name type ttl content disabled" and the comments, serial blanked.
     QStringList apiState() const;
     quint32 servedSerial() const;
@@ -148,6 +152,15 @@ void TestE2eHistory::waitForLogStart(const QString& start) const {
         return false;
     };
     QTRY_VERIFY2_WITH_TIMEOUT(logged(), qPrintable(driver().logMessages().join(u'\n')), Timeout);
+}
+
+qint64 TestE2eHistory::newestEntryId() const {
+    ChangeJournal journal(PrivateSettings::journalPath());
+    if (!journal.open()) {
+        return 0;
+    }
+    const std::vector<JournalEntry> entries = journal.page({}, 0, 1);
+    return entries.empty() ? 0 : entries.front().id;
 }
 
 QStringList TestE2eHistory::served() const {
@@ -369,15 +382,18 @@ void TestE2eHistory::undoRestoresAndRedoMakesAgain() {
 }
 
 void TestE2eHistory::undoOfAChangeChangedSinceAsksFirst_data() {
-    QTest::addColumn<bool>("record");  // a record's TTL; else the zone's comment and default TTL
-    QTest::newRow("record") << true;
-    QTest::newRow("zone settings") << false;
+    QTest::addColumn<bool>("record");     // a record's TTL; else the zone's comment and default TTL
+    QTest::addColumn<bool>("inHistory");  // taken back by Revert in the History window; else by Undo
+    QTest::newRow("record, undo") << true << false;
+    QTest::newRow("zone settings, undo") << false << false;
+    QTest::newRow("record, revert in History") << true << true;
 }
 
-// Undo of a change whose RRset (or zone setting) a second client changed since: nothing written, the difference
-// shown; with the user's go-ahead exactly the change's "before" is written there.
+// Undo (or Revert) of a change whose RRset (or zone setting) a second client changed since: nothing written, the
+// difference shown; with the user's go-ahead exactly the change's "before" is written there.
 void TestE2eHistory::undoOfAChangeChangedSinceAsksFirst() {
     QFETCH(bool, record);
+    QFETCH(bool, inHistory);
     openZone();
     const QString comment = QString::fromUtf16(api::CommentSettingKind);
     const QString defaultTtl = QString::fromUtf16(api::DefaultTtlSettingKind);
@@ -396,6 +412,23 @@ void TestE2eHistory::undoOfAChangeChangedSinceAsksFirst() {
     }
     QAction* undo = control<QAction>(frm(), "actUndo");
     QTRY_VERIFY_WITH_TIMEOUT(undo->isEnabled(), Timeout);
+    const qint64 changeId = newestEntryId();
+    const auto takeBack = [&] {
+        if (!inHistory) {
+            undo->trigger();
+            return;
+        }
+        control<QAction>(frm(), "actHistory")->trigger();
+        auto* history = frm().findChild<FrmHistory*>(u"FrmHistory"_s);
+        QVERIFY(history != nullptr);
+        auto* list = history->findChild<QTableView*>(u"tblHistory"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(list->model()->rowCount() >= 1, Timeout);
+        list->selectRow(0);
+        QTRY_COMPARE_WITH_TIMEOUT(history->selectedId(), changeId, Timeout);
+        history->findChild<QPushButton*>(u"btnHistoryRevert"_s)->click();
+    };
+    const QString refused = inHistory ? u"Nothing written for revert change"_s : u"Nothing written for undo"_s;
+    const QString done = inHistory ? u"Change reverted: "_s : u"Change undone: "_s;
 
     QStringList shown;
     {
@@ -407,8 +440,8 @@ void TestE2eHistory::undoOfAChangeChangedSinceAsksFirst() {
             dialog.btnOverwriteCancel->click();
         });
         driver().clearLog();
-        undo->trigger();
-        waitForLogStart(u"Nothing written for undo"_s);
+        takeBack();
+        waitForLogStart(refused);
     }
     QCOMPARE(shown.size(), 1);
     QVERIFY2(shown.first().startsWith(record ? u"www.hist.test A | TTL 999: 192.0.2.10; 192.0.2.77"_s
@@ -428,8 +461,8 @@ void TestE2eHistory::undoOfAChangeChangedSinceAsksFirst() {
         dialog.btnOverwriteWrite->click();
     });
     driver().clearLog();
-    undo->trigger();
-    waitForLogStart(u"Change undone: "_s);
+    takeBack();
+    waitForLogStart(done);
     if (!record) {
         QVERIFY2(!apiState().join(u'\n').contains(u"setting "_s), qPrintable(apiState().join(u'\n')));
         return;
@@ -438,6 +471,38 @@ void TestE2eHistory::undoOfAChangeChangedSinceAsksFirst() {
     www.sort();
     QCOMPARE(www, (QStringList{u"192.0.2.10"_s, u"192.0.2.11"_s}));
     QVERIFY(apiState().contains(u"www.hist.test. 3600 A 192.0.2.10 on"_s));
+}
+
+// A client killed (SIGKILL, no chance to tidy up) right after the journal said it holds a save: the journal, opened
+// afresh, has the change, as the server has the record.
+void TestE2eHistory::journalHoldsASaveOfAClientKilledRightAfter() {
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(u"VARNEL_JOURNAL"_s, PrivateSettings::journalPath());
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QStringLiteral(JOURNAL_SAVE_CHILD),
+                {m_server.address(), QString::number(m_server.apiPort()), m_server.apiKey(), Zone});
+    QVERIFY(child.waitForStarted(Timeout));
+    QByteArray said;
+    QTRY_VERIFY_WITH_TIMEOUT(
+        (said += child.readAllStandardOutput()).contains('\n') || child.state() == QProcess::NotRunning, Timeout);
+    QVERIFY2(said.startsWith("JOURNALED "), said.constData());
+    child.kill();
+    QVERIFY(child.waitForFinished(Timeout));
+    QCOMPARE(child.exitStatus(), QProcess::CrashExit);
+    const qint64 id = said.mid(10).trimmed().toLongLong();
+
+    ChangeJournal journal(PrivateSettings::journalPath());
+    QVERIFY2(journal.open(), qPrintable(journal.lastError()));
+    const std::optional<JournalEntry> entry = journal.entry(id);
+    QVERIFY(entry.has_value());
+    QCOMPARE(entry->change.zone, Zone);
+    QCOMPARE(entry->change.rrsets.size(), size_t(1));
+    QCOMPARE(entry->change.rrsets.front().name, u"killed.hist.test"_s);
+    QVERIFY(!entry->change.rrsets.front().before.exists);
+    QCOMPARE(entry->change.rrsets.front().after.records.size(), size_t(1));
+    QCOMPARE(m_server.dig(u"killed.hist.test"_s, u"A"_s), QStringList{u"192.0.2.66"_s});
 }
 
 // A change confirmed is in the journal also for a client that is gone right after it.
